@@ -1,0 +1,33 @@
+# Unit tests (GoogleTest): the engine tests link only the plain engine library;
+# the plug-in tests link the whole core library.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB DOVRANE_ENGINE_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/engine/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/engine/*.h")
+add_executable(dovrane_engine_tests ${DOVRANE_ENGINE_TEST_SOURCES})
+target_compile_options(dovrane_engine_tests PRIVATE ${DOVRANE_WARNINGS})
+target_include_directories(dovrane_engine_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(dovrane_engine_tests PRIVATE dovrane_engine GTest::gtest GTest::gtest_main)
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(EBUR128 QUIET IMPORTED_TARGET libebur128)
+endif()
+if(EBUR128_FOUND)
+  # An independent loudness reference, used by the tests only.
+  target_link_libraries(dovrane_engine_tests PRIVATE PkgConfig::EBUR128)
+  target_compile_definitions(dovrane_engine_tests PRIVATE DOVRANE_HAVE_EBUR128=1)
+endif()
+gtest_discover_tests(dovrane_engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS engine)
+
+if(DOVRANE_BUILD_PLUGIN)
+  file(GLOB DOVRANE_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.h")
+  add_executable(dovrane_plugin_tests ${DOVRANE_PLUGIN_TEST_SOURCES})
+  dovrane_link_core(dovrane_plugin_tests)
+  dovrane_own_sources(${DOVRANE_PLUGIN_TEST_SOURCES})
+  target_include_directories(dovrane_plugin_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(dovrane_plugin_tests PRIVATE GTest::gtest)
+  gtest_discover_tests(dovrane_plugin_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS plugin ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
+
+  include(HostChecks)
+endif()
