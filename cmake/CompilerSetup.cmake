@@ -1,8 +1,11 @@
 # Compiler launcher and the warning set for the project's own sources.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # Paths relative to the source tree let every build folder and every clone
+  # share one cache of JUCE's module objects.
+  set(DOVRANE_LAUNCHER "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1" "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${DOVRANE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${DOVRANE_LAUNCHER})
 endif()
 
 # JUCE's module sources are compiled inside our targets, so warnings are set
