@@ -1,0 +1,166 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace qlx
+{
+
+struct LoudnessShared;
+
+// Loudness of the core's dry input and of its processed output, side by side
+// (ITU-R BS.1770 K-weighting, EBU R 128 gating), so that gain match can make
+// the output as loud as the input.
+//
+// The audio thread feeds it with push() and publish() and never waits: it
+// writes a stamped history of 100 ms buckets and a sequence-locked reading.
+// Readers (message thread) call read(), which drains the history into their
+// own copy under a mutex that only readers take.
+class LoudnessMatch
+{
+public:
+    // Sums of one 100 ms stretch (or of the stretch being filled).
+    struct Bucket
+    {
+        double input = 0.0;  // sum of kL^2 + kR^2 of the K-weighted dry input
+        double output = 0.0; // the same for the K-weighted processed output
+        std::int32_t samples = 0;
+    };
+
+    // One complete reading for the message thread. A value whose flag is
+    // false is -120.
+    struct Reading
+    {
+        double seconds = 0.0; // audio captured since the last restart
+        bool momentaryValid = false;
+        bool shortTermValid = false;
+        bool integratedValid = false;
+        double momentaryIn = -120.0;
+        double momentaryOut = -120.0;
+        double shortTermIn = -120.0;
+        double shortTermOut = -120.0;
+        double integratedIn = -120.0;
+        double integratedOut = -120.0;
+    };
+
+    // One normalised second-order section in transposed direct form II.
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+        double a1 = 0.0, a2 = 0.0;
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    LoudnessMatch();
+    ~LoudnessMatch();
+    LoudnessMatch (const LoudnessMatch&) = delete;
+    LoudnessMatch& operator= (const LoudnessMatch&) = delete;
+
+    // Not while processing: sets the rate (48 kHz for anything not above
+    // 1 kHz), designs the weighting, restarts and publishes.
+    void prepare (double sampleRate);
+
+    // Audio thread, or while the host is not processing: restarts at once.
+    void reset() noexcept;
+
+    // Any thread: asks the audio side to restart at its next push or publish.
+    void requestRestart() noexcept;
+
+    // Audio thread: one sample instant of dry input and processed output.
+    void push (double inputLeft, double inputRight, double outputLeft, double outputRight) noexcept;
+
+    // Audio thread, once per block: publishes momentary and short-term values.
+    void publish() noexcept;
+
+    // Message thread: the current reading including the integrated values.
+    Reading read() const;
+
+    // -0.691 + 10 log10 (meanSquare), or -120 for anything not above 1e-20.
+    static double lufs (double meanSquare) noexcept;
+
+    // One sample through a K-weighting pair (shelf, then high-pass), with the
+    // input cleaned up and a filter that went non-finite cleared.
+    static double shape (Section& shelf, Section& highPass, double sample) noexcept;
+
+    // Gain-match correction in dB for a reading: mode 2 momentary, 1 short-term,
+    // anything else integrated. NaN when the reading cannot give one.
+    static double correctionFor (const Reading& reading, std::int32_t mode) noexcept;
+
+private:
+    static constexpr std::size_t kRecentBuckets = 30;
+
+    void design() noexcept;
+    void applyRestartIfNeeded() noexcept;
+    void resetAudioState (std::uint64_t generation) noexcept;
+    bool window (double seconds, double& inputMean, double& outputMean) const noexcept;
+    void publishHistory (const Bucket& bucket) noexcept;
+    void publishReading (const Reading& reading) noexcept;
+
+    // Reader side; each runs with the reader lock held.
+    Reading readPublished (std::uint64_t generation) const noexcept;
+    void drainHistory (std::uint64_t generation) const noexcept;
+    void recomputeIntegrated() const noexcept;
+
+    std::unique_ptr<LoudnessShared> shared;
+    double rate = 48000.0;
+    std::int32_t bucketLength = 4800;
+    std::uint64_t capturedSamples = 0;
+    std::uint64_t capturedBuckets = 0;
+    std::uint64_t appliedGeneration = 0;
+    Bucket filling;
+    std::array<Bucket, kRecentBuckets> recent{};
+    std::uint64_t recentNext = 0;
+    std::uint64_t recentCount = 0;
+    // Input left, input right, output left, output right; shelf then high-pass each.
+    std::array<Section, 8> weighting{};
+    std::atomic<std::uint64_t> requestedGeneration{ 1 };
+};
+
+// The block shared between the audio side and the readers, allocated once.
+// Everything the two sides both touch is atomic; the bucket and reading data
+// are guarded by sequence stamps rather than locks.
+struct LoudnessShared
+{
+    static constexpr std::size_t kHistoryBuckets = 36000; // one hour of 100 ms buckets
+
+    struct HistorySlot
+    {
+        std::atomic<std::uint64_t> sequence{ 0 }; // bucket number + 1, 0 while written
+        std::atomic<double> input{ 0.0 };
+        std::atomic<double> output{ 0.0 };
+        std::atomic<std::int32_t> samples{ 0 };
+    };
+
+    // Writer side: written by the audio thread only.
+    std::array<HistorySlot, kHistoryBuckets> history;
+    std::atomic<std::uint64_t> historyCount{ 0 };
+    std::atomic<std::uint64_t> historyGeneration{ 0 };
+
+    alignas (64) std::atomic<std::uint64_t> readingSequence{ 0 }; // odd while written
+    std::atomic<std::uint64_t> readingGeneration{ 0 };
+    std::atomic<double> readingSeconds{ 0.0 };
+    std::atomic<bool> momentaryValid{ false };
+    std::atomic<bool> shortTermValid{ false };
+    std::atomic<double> momentaryIn{ -120.0 };
+    std::atomic<double> momentaryOut{ -120.0 };
+    std::atomic<double> shortTermIn{ -120.0 };
+    std::atomic<double> shortTermOut{ -120.0 };
+
+    // Reader side: used only under readerLock.
+    alignas (64) std::mutex readerLock;
+    std::array<LoudnessMatch::Bucket, kHistoryBuckets> mirror{};
+    std::uint64_t mirrorNext = 0;
+    std::uint64_t mirrorCount = 0;
+    std::uint64_t nextBucket = 1;
+    std::uint64_t readerGeneration = 0;
+    std::uint64_t lastDrained = 0;
+    std::uint64_t lastComputed = 0;
+    bool integratedValid = false;
+    double integratedIn = -120.0;
+    double integratedOut = -120.0;
+};
+
+} // namespace qlx
