@@ -1,53 +1,501 @@
 #include "engine/LoudnessMatch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <thread>
 
 namespace qlx
 {
+namespace
+{
+constexpr double kSilentLufs = -120.0;
+constexpr double kPi = 3.14159265358979323846;
 
-LoudnessMatch::LoudnessMatch() : shared (std::make_unique<LoudnessShared>()) {}
+// Slice boundaries spread evenly over a bucket, so slices differ by at most a
+// sample when the bucket length is not a multiple of the slice count.
+template <std::size_t N>
+void placeSliceEnds (std::array<std::int32_t, N>& ends, std::int32_t bucketLength) noexcept
+{
+    for (std::size_t j = 0; j < N; ++j)
+        ends[j] =
+            static_cast<std::int32_t> ((static_cast<std::int64_t> (bucketLength) * static_cast<std::int64_t> (j + 1)) /
+                                       static_cast<std::int64_t> (N));
+}
+
+void addInto (LoudnessMatch::Bucket& sum, const LoudnessMatch::Bucket& part) noexcept
+{
+    sum.input += part.input;
+    sum.output += part.output;
+    sum.samples += part.samples;
+}
+
+struct GateResult
+{
+    bool found = false;
+    double input = kSilentLufs;
+    double output = kSilentLufs;
+};
+
+// One pass of the EBU R 128 gate over buckets in time order: 400 ms windows
+// stepping by one bucket, each counted for both sides or for neither.
+template <typename BucketAt>
+GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double inputThreshold,
+                 double outputThreshold) noexcept
+{
+    GateResult result;
+    if (count < 4)
+        return result;
+
+    double totalIn = 0.0;
+    double totalOut = 0.0;
+    double totalSamples = 0.0;
+    for (std::uint64_t start = 0; start + 4 <= count; ++start)
+    {
+        // Summed afresh for each window rather than slid: subtracting a loud
+        // bucket from a running sum would leave rounding residue behind it.
+        double in = 0.0;
+        double out = 0.0;
+        double samples = 0.0;
+        for (std::uint64_t i = start; i < start + 4; ++i)
+        {
+            const LoudnessMatch::Bucket& b = bucketAt (i);
+            in += b.input;
+            out += b.output;
+            samples += static_cast<double> (std::max<std::int32_t> (b.samples, 0));
+        }
+        if (samples == 0.0)
+            continue;
+
+        const double lin = LoudnessMatch::lufs (in / samples);
+        const double outMean = out / samples;
+        if (! std::isfinite (outMean) || ! (outMean > 1e-20))
+            continue;
+        const double lout = LoudnessMatch::lufs (outMean);
+        if (lin < -70.0 || lout < -70.0)
+            continue;
+        if (relative && (lout < outputThreshold || lin < inputThreshold))
+            continue;
+
+        totalIn += in;
+        totalOut += out;
+        totalSamples += samples;
+    }
+
+    if (totalSamples == 0.0)
+        return result;
+    result.found = true;
+    result.input = LoudnessMatch::lufs (totalIn / totalSamples);
+    result.output = LoudnessMatch::lufs (totalOut / totalSamples);
+    return result;
+}
+} // namespace
+
+LoudnessMatch::LoudnessMatch() : shared (std::make_unique<LoudnessShared>())
+{
+    placeSliceEnds (sliceEnds, bucketLength);
+}
 
 LoudnessMatch::~LoudnessMatch() = default;
 
-void LoudnessMatch::prepare (double) {}
-void LoudnessMatch::reset() noexcept {}
+void LoudnessMatch::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) && sampleRate > 1000.0 ? sampleRate : 48000.0;
+    const double length = std::round (0.1 * rate);
+    bucketLength = static_cast<std::int32_t> (
+        std::clamp (length, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max() / 2)));
+    placeSliceEnds (sliceEnds, bucketLength);
+    design();
+    reset();
+}
+
+void LoudnessMatch::design() noexcept
+{
+    const double fs = rate;
+
+    // BS.1770 pre-filter: the head's high-frequency shelf.
+    {
+        const double f = std::min (0.45 * fs, 1681.974450955533);
+        const double k = std::tan (kPi * f / fs);
+        const double vh = 1.5848647011308556;
+        const double vb = 1.2587209302325617;
+        const double q = 0.7071752369554196;
+        const double a0 = 1.0 + k / q + k * k;
+        Biquad& proto = weighting[0];
+        proto.b0 = (vh + vb * k / q + k * k) / a0;
+        proto.b1 = 2.0 * (k * k - vh) / a0;
+        proto.b2 = (vh - vb * k / q + k * k) / a0;
+        proto.a1 = 2.0 * (k * k - 1.0) / a0;
+        proto.a2 = (1.0 - k / q + k * k) / a0;
+    }
+
+    // RLB high-pass. Its numerator is normalised by a0 as well (about -0.04 dB
+    // against the standard's (1, -2, 1)); input and output share it, so the
+    // correction is unaffected.
+    {
+        const double f = std::min (0.45 * fs, 38.13547087602444);
+        const double k = std::tan (kPi * f / fs);
+        const double q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        Biquad& proto = weighting[1];
+        proto.b0 = 1.0 / a0;
+        proto.b1 = -2.0 / a0;
+        proto.b2 = 1.0 / a0;
+        proto.a1 = 2.0 * (k * k - 1.0) / a0;
+        proto.a2 = (1.0 - k / q + k * k) / a0;
+    }
+
+    for (std::size_t i = 2; i < weighting.size(); ++i)
+    {
+        const Biquad& proto = weighting[i % 2];
+        weighting[i].b0 = proto.b0;
+        weighting[i].b1 = proto.b1;
+        weighting[i].b2 = proto.b2;
+        weighting[i].a1 = proto.a1;
+        weighting[i].a2 = proto.a2;
+    }
+}
+
+void LoudnessMatch::reset() noexcept
+{
+    const std::uint64_t generation = requestedGeneration.fetch_add (1) + 1;
+    resetAudioState (generation);
+    publish();
+}
+
 void LoudnessMatch::requestRestart() noexcept
 {
     requestedGeneration.fetch_add (1);
 }
-void LoudnessMatch::push (double, double, double, double) noexcept {}
-void LoudnessMatch::publish() noexcept {}
-LoudnessMatch::Reading LoudnessMatch::read() const
+
+void LoudnessMatch::applyRestartIfNeeded() noexcept
 {
-    return {};
-}
-double LoudnessMatch::lufs (double) noexcept
-{
-    return -120.0;
-}
-double LoudnessMatch::shape (Section&, Section&, double) noexcept
-{
-    return 0.0;
-}
-double LoudnessMatch::correctionFor (const Reading&, std::int32_t) noexcept
-{
-    return std::nan ("");
+    const std::uint64_t requested = requestedGeneration.load (std::memory_order_acquire);
+    if (requested != appliedGeneration)
+        resetAudioState (requested);
 }
 
-void LoudnessMatch::design() noexcept {}
-void LoudnessMatch::applyRestartIfNeeded() noexcept {}
-void LoudnessMatch::resetAudioState (std::uint64_t) noexcept {}
-bool LoudnessMatch::window (double, double&, double&) const noexcept
+void LoudnessMatch::resetAudioState (std::uint64_t generation) noexcept
 {
-    return false;
+    capturedSamples = 0;
+    capturedBuckets = 0;
+    filling = {};
+    fillingSlice = {};
+    sliceIndex = 0;
+    recent.fill (Bucket{});
+    recentNext = 0;
+    recentCount = 0;
+    // The count goes first so that a reader who sees the new generation
+    // cannot pair it with the old count.
+    shared->historyCount.store (0, std::memory_order_relaxed);
+    shared->historyGeneration.store (generation, std::memory_order_release);
+    for (auto& section : weighting)
+        section.clearState();
+    appliedGeneration = generation;
 }
-void LoudnessMatch::publishHistory (const Bucket&) noexcept {}
-void LoudnessMatch::publishReading (const Reading&) noexcept {}
-LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t) const noexcept
+
+double LoudnessMatch::shape (Biquad& shelf, Biquad& highPass, double sample) noexcept
 {
-    return {};
+    const double x = std::isfinite (sample) ? std::clamp (sample, -1.0e6, 1.0e6) : 0.0;
+    const double y = highPass.process (shelf.process (x));
+    if (std::isfinite (y))
+        return y;
+    shelf.clearState();
+    highPass.clearState();
+    return 0.0;
 }
-void LoudnessMatch::drainHistory (std::uint64_t) const noexcept {}
-void LoudnessMatch::recomputeIntegrated() const noexcept {}
+
+void LoudnessMatch::push (double inputLeft, double inputRight, double outputLeft, double outputRight) noexcept
+{
+    applyRestartIfNeeded();
+
+    const double kil = shape (weighting[0], weighting[1], inputLeft);
+    const double kir = shape (weighting[2], weighting[3], inputRight);
+    const double kol = shape (weighting[4], weighting[5], outputLeft);
+    const double kor = shape (weighting[6], weighting[7], outputRight);
+
+    const Bucket instant{ kil * kil + kir * kir, kol * kol + kor * kor, 1 };
+    addInto (filling, instant);
+    addInto (fillingSlice, instant);
+    capturedSamples += 1;
+
+    if (filling.samples < sliceEnds[sliceIndex])
+        return;
+
+    recent[recentNext] = fillingSlice;
+    recentNext = (recentNext + 1) % kRecentSlices;
+    recentCount = std::min (recentCount + 1, kRecentSlices);
+    fillingSlice = {};
+    sliceIndex += 1;
+
+    if (filling.samples >= bucketLength)
+    {
+        publishHistory (filling);
+        filling = {};
+        sliceIndex = 0;
+    }
+}
+
+bool LoudnessMatch::window (double seconds, double& inputMean, double& outputMean) const noexcept
+{
+    const auto wanted = static_cast<std::int64_t> (std::max (1.0, std::round (seconds * rate)));
+
+    double in = fillingSlice.input;
+    double out = fillingSlice.output;
+    std::int64_t count = fillingSlice.samples;
+    for (std::size_t j = 0; j < recentCount && count < wanted; ++j)
+    {
+        const Bucket& b = recent[(recentNext + kRecentSlices - 1 - j) % kRecentSlices];
+        const std::int64_t missing = wanted - count;
+        if (missing < b.samples)
+        {
+            const double share = static_cast<double> (missing) / static_cast<double> (b.samples);
+            in += b.input * share;
+            out += b.output * share;
+            count = wanted;
+        }
+        else
+        {
+            in += b.input;
+            out += b.output;
+            count += b.samples;
+        }
+    }
+
+    if (count < wanted)
+        return false;
+    inputMean = in / static_cast<double> (count);
+    outputMean = out / static_cast<double> (count);
+    return true;
+}
+
+void LoudnessMatch::publishHistory (const Bucket& bucket) noexcept
+{
+    const std::uint64_t k = capturedBuckets;
+    capturedBuckets = k + 1;
+
+    // Per-slot sequence lock: a reader accepts the slot only if it sees the
+    // same stamp before and after copying. The release fence keeps the data
+    // stores from moving above the cleared stamp.
+    LoudnessShared::HistorySlot& slot = shared->history[k % LoudnessShared::kHistoryBuckets];
+    slot.sequence.store (0);
+    std::atomic_thread_fence (std::memory_order_release);
+    slot.input.store (bucket.input, std::memory_order_relaxed);
+    slot.output.store (bucket.output, std::memory_order_relaxed);
+    slot.samples.store (bucket.samples, std::memory_order_relaxed);
+    slot.sequence.store (k + 1, std::memory_order_release);
+    shared->historyCount.store (k + 1, std::memory_order_release);
+}
+
+void LoudnessMatch::publish() noexcept
+{
+    applyRestartIfNeeded();
+
+    Reading reading;
+    reading.seconds = static_cast<double> (capturedSamples) / rate;
+
+    double inMean = 0.0;
+    double outMean = 0.0;
+    if (window (0.4, inMean, outMean))
+    {
+        reading.momentaryValid = true;
+        reading.momentaryIn = lufs (inMean);
+        reading.momentaryOut = lufs (outMean);
+    }
+    if (window (3.0, inMean, outMean))
+    {
+        reading.shortTermValid = true;
+        reading.shortTermIn = lufs (inMean);
+        reading.shortTermOut = lufs (outMean);
+    }
+    publishReading (reading);
+}
+
+void LoudnessMatch::publishReading (const Reading& reading) noexcept
+{
+    LoudnessShared& s = *shared;
+    // Only this thread writes the counter, so a plain increment suffices;
+    // odd tells readers to wait.
+    const std::uint64_t sequence = s.readingSequence.load (std::memory_order_relaxed);
+    s.readingSequence.store (sequence + 1);
+    std::atomic_thread_fence (std::memory_order_release);
+    s.readingGeneration.store (appliedGeneration, std::memory_order_relaxed);
+    s.readingSeconds.store (reading.seconds, std::memory_order_relaxed);
+    s.momentaryValid.store (reading.momentaryValid, std::memory_order_relaxed);
+    s.shortTermValid.store (reading.shortTermValid, std::memory_order_relaxed);
+    s.momentaryIn.store (reading.momentaryIn, std::memory_order_relaxed);
+    s.momentaryOut.store (reading.momentaryOut, std::memory_order_relaxed);
+    s.shortTermIn.store (reading.shortTermIn, std::memory_order_relaxed);
+    s.shortTermOut.store (reading.shortTermOut, std::memory_order_relaxed);
+    s.readingSequence.store (sequence + 2, std::memory_order_release);
+}
+
+LoudnessMatch::Reading LoudnessMatch::read() const
+{
+    LoudnessShared& s = *shared;
+    std::lock_guard<std::mutex> lock (s.readerLock);
+
+    const std::uint64_t generation = requestedGeneration.load (std::memory_order_acquire);
+    if (generation != s.readerGeneration)
+    {
+        s.mirror.fill (Bucket{});
+        s.mirrorNext = 0;
+        s.mirrorCount = 0;
+        s.nextBucket = 1;
+        s.lastDrained = 0;
+        s.lastComputed = 0;
+        s.integratedValid = false;
+        s.integratedIn = kSilentLufs;
+        s.integratedOut = kSilentLufs;
+        s.readerGeneration = generation;
+    }
+
+    if (s.historyGeneration.load (std::memory_order_acquire) == generation)
+        drainHistory (generation);
+    recomputeIntegrated();
+
+    Reading result = readPublished (generation);
+    // A restart requested meanwhile may already have reached the audio side;
+    // nothing read in this call can be trusted to belong to one generation.
+    if (requestedGeneration.load (std::memory_order_acquire) != generation)
+        return Reading{};
+
+    result.integratedValid = s.integratedValid;
+    result.integratedIn = s.integratedIn;
+    result.integratedOut = s.integratedOut;
+    return result;
+}
+
+LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t generation) const noexcept
+{
+    const LoudnessShared& s = *shared;
+    Reading copy;
+    std::uint64_t copiedGeneration = 0;
+    for (;;)
+    {
+        const std::uint64_t before = s.readingSequence.load (std::memory_order_acquire);
+        if ((before & 1u) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        copiedGeneration = s.readingGeneration.load (std::memory_order_relaxed);
+        copy.seconds = s.readingSeconds.load (std::memory_order_relaxed);
+        copy.momentaryValid = s.momentaryValid.load (std::memory_order_relaxed);
+        copy.shortTermValid = s.shortTermValid.load (std::memory_order_relaxed);
+        copy.momentaryIn = s.momentaryIn.load (std::memory_order_relaxed);
+        copy.momentaryOut = s.momentaryOut.load (std::memory_order_relaxed);
+        copy.shortTermIn = s.shortTermIn.load (std::memory_order_relaxed);
+        copy.shortTermOut = s.shortTermOut.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (s.readingSequence.load (std::memory_order_relaxed) == before)
+            break;
+    }
+    return copiedGeneration == generation ? copy : Reading{};
+}
+
+void LoudnessMatch::drainHistory (std::uint64_t generation) const noexcept
+{
+    (void)generation; // the caller has matched it against the history's
+    LoudnessShared& s = *shared;
+    constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
+
+    const std::uint64_t published = s.historyCount.load (std::memory_order_acquire);
+    std::uint64_t m = s.nextBucket;
+    if (published + 1 < m)
+        return;
+
+    if (published >= m + capacity)
+    {
+        // Fallen a whole history behind: keep the newest hour only.
+        s.mirrorNext = 0;
+        s.mirrorCount = 0;
+        m = published - (capacity - 1);
+        s.nextBucket = m;
+    }
+
+    while (m <= published)
+    {
+        const LoudnessShared::HistorySlot& slot = s.history[(m - 1) % capacity];
+        if (slot.sequence.load (std::memory_order_acquire) != m)
+            return;
+        Bucket copy;
+        copy.input = slot.input.load (std::memory_order_relaxed);
+        copy.output = slot.output.load (std::memory_order_relaxed);
+        copy.samples = slot.samples.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (slot.sequence.load (std::memory_order_relaxed) != m)
+            return;
+
+        s.mirror[s.mirrorNext] = copy;
+        s.mirrorNext = (s.mirrorNext + 1) % capacity;
+        s.mirrorCount = std::min (s.mirrorCount + 1, capacity);
+        s.lastDrained = m;
+        m += 1;
+        s.nextBucket = m;
+    }
+}
+
+void LoudnessMatch::recomputeIntegrated() const noexcept
+{
+    LoudnessShared& s = *shared;
+    if (s.lastDrained == s.lastComputed)
+        return;
+    s.lastComputed = s.lastDrained;
+    s.integratedValid = false;
+    s.integratedIn = kSilentLufs;
+    s.integratedOut = kSilentLufs;
+
+    constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
+    const std::uint64_t count = s.mirrorCount;
+    if (count < 30)
+        return;
+
+    const std::uint64_t first = (s.mirrorNext + capacity - count) % capacity;
+    const auto bucketAt = [&s, first] (std::uint64_t i) -> const Bucket& { return s.mirror[(first + i) % capacity]; };
+
+    const GateResult absolute = gate (count, bucketAt, false, 0.0, 0.0);
+    if (! absolute.found)
+        return;
+    const GateResult relative = gate (count, bucketAt, true, absolute.input - 10.0, absolute.output - 10.0);
+    if (! relative.found)
+        return;
+
+    s.integratedValid = true;
+    s.integratedIn = relative.input;
+    s.integratedOut = relative.output;
+}
+
+double LoudnessMatch::lufs (double meanSquare) noexcept
+{
+    if (! std::isfinite (meanSquare) || ! (meanSquare > 1e-20))
+        return kSilentLufs;
+    return -0.691 + 10.0 * std::log10 (meanSquare);
+}
+
+double LoudnessMatch::correctionFor (const Reading& reading, std::int32_t mode) noexcept
+{
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+    bool valid = reading.integratedValid;
+    double in = reading.integratedIn;
+    double out = reading.integratedOut;
+    if (mode == 2)
+    {
+        valid = reading.momentaryValid;
+        in = reading.momentaryIn;
+        out = reading.momentaryOut;
+    }
+    else if (mode == 1)
+    {
+        valid = reading.shortTermValid;
+        in = reading.shortTermIn;
+        out = reading.shortTermOut;
+    }
+
+    if (! valid || ! std::isfinite (in) || ! std::isfinite (out) || in < -70.0 || out < -70.0)
+        return kNone;
+    return std::clamp (in - out, -20.0, 20.0);
+}
 
 } // namespace qlx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Biquad.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -46,14 +48,6 @@ public:
         double integratedOut = -120.0;
     };
 
-    // One normalised second-order section in transposed direct form II.
-    struct Section
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0;
-        double a1 = 0.0, a2 = 0.0;
-        double s1 = 0.0, s2 = 0.0;
-    };
-
     LoudnessMatch();
     ~LoudnessMatch();
     LoudnessMatch (const LoudnessMatch&) = delete;
@@ -83,14 +77,21 @@ public:
 
     // One sample through a K-weighting pair (shelf, then high-pass), with the
     // input cleaned up and a filter that went non-finite cleared.
-    static double shape (Section& shelf, Section& highPass, double sample) noexcept;
+    static double shape (Biquad& shelf, Biquad& highPass, double sample) noexcept;
 
     // Gain-match correction in dB for a reading: mode 2 momentary, 1 short-term,
     // anything else integrated. NaN when the reading cannot give one.
     static double correctionFor (const Reading& reading, std::int32_t mode) noexcept;
 
 private:
-    static constexpr std::size_t kRecentBuckets = 30;
+    // The momentary and short-term windows end at the last sample of a block,
+    // which rarely falls on a bucket boundary. Their oldest stretch is taken
+    // pro rata from a recent sum; keeping those sums at a tenth of a bucket
+    // bounds that estimate's error to 10 ms of audio, where whole buckets
+    // would misjudge a level change inside them by up to 100 ms (several
+    // tenths of a dB on a 400 ms window).
+    static constexpr std::size_t kSlicesPerBucket = 10;
+    static constexpr std::size_t kRecentSlices = 310; // 3 s and one spare bucket
 
     void design() noexcept;
     void applyRestartIfNeeded() noexcept;
@@ -107,15 +108,18 @@ private:
     std::unique_ptr<LoudnessShared> shared;
     double rate = 48000.0;
     std::int32_t bucketLength = 4800;
+    std::array<std::int32_t, kSlicesPerBucket> sliceEnds{}; // sample counts within a bucket
     std::uint64_t capturedSamples = 0;
     std::uint64_t capturedBuckets = 0;
     std::uint64_t appliedGeneration = 0;
     Bucket filling;
-    std::array<Bucket, kRecentBuckets> recent{};
-    std::uint64_t recentNext = 0;
-    std::uint64_t recentCount = 0;
+    Bucket fillingSlice;
+    std::size_t sliceIndex = 0; // slice of `filling` being filled
+    std::array<Bucket, kRecentSlices> recent{};
+    std::size_t recentNext = 0;
+    std::size_t recentCount = 0;
     // Input left, input right, output left, output right; shelf then high-pass each.
-    std::array<Section, 8> weighting{};
+    std::array<Biquad, 8> weighting{};
     std::atomic<std::uint64_t> requestedGeneration{ 1 };
 };
 
