@@ -275,14 +275,15 @@ void LoudnessMatch::publishHistory (const Bucket& bucket) noexcept
     capturedBuckets = k + 1;
 
     // Per-slot sequence lock: a reader accepts the slot only if it sees the
-    // same stamp before and after copying. The release fence keeps the data
-    // stores from moving above the cleared stamp.
+    // same stamp before and after copying. The data are stored with release
+    // and loaded with acquire, so a reader that catches any of them from a
+    // later write also sees the cleared stamp on its second look; this needs
+    // no fences, which the race checker cannot follow.
     LoudnessShared::HistorySlot& slot = shared->history[k % LoudnessShared::kHistoryBuckets];
     slot.sequence.store (0);
-    std::atomic_thread_fence (std::memory_order_release);
-    slot.input.store (bucket.input, std::memory_order_relaxed);
-    slot.output.store (bucket.output, std::memory_order_relaxed);
-    slot.samples.store (bucket.samples, std::memory_order_relaxed);
+    slot.input.store (bucket.input, std::memory_order_release);
+    slot.output.store (bucket.output, std::memory_order_release);
+    slot.samples.store (bucket.samples, std::memory_order_release);
     slot.sequence.store (k + 1, std::memory_order_release);
     shared->historyCount.store (k + 1, std::memory_order_release);
 }
@@ -315,18 +316,18 @@ void LoudnessMatch::publishReading (const Reading& reading) noexcept
 {
     LoudnessShared& s = *shared;
     // Only this thread writes the counter, so a plain increment suffices;
-    // odd tells readers to wait.
+    // odd tells readers to wait. Release stores pair with the readers'
+    // acquire loads as in publishHistory.
     const std::uint64_t sequence = s.readingSequence.load (std::memory_order_relaxed);
     s.readingSequence.store (sequence + 1);
-    std::atomic_thread_fence (std::memory_order_release);
-    s.readingGeneration.store (appliedGeneration, std::memory_order_relaxed);
-    s.readingSeconds.store (reading.seconds, std::memory_order_relaxed);
-    s.momentaryValid.store (reading.momentaryValid, std::memory_order_relaxed);
-    s.shortTermValid.store (reading.shortTermValid, std::memory_order_relaxed);
-    s.momentaryIn.store (reading.momentaryIn, std::memory_order_relaxed);
-    s.momentaryOut.store (reading.momentaryOut, std::memory_order_relaxed);
-    s.shortTermIn.store (reading.shortTermIn, std::memory_order_relaxed);
-    s.shortTermOut.store (reading.shortTermOut, std::memory_order_relaxed);
+    s.readingGeneration.store (appliedGeneration, std::memory_order_release);
+    s.readingSeconds.store (reading.seconds, std::memory_order_release);
+    s.momentaryValid.store (reading.momentaryValid, std::memory_order_release);
+    s.shortTermValid.store (reading.shortTermValid, std::memory_order_release);
+    s.momentaryIn.store (reading.momentaryIn, std::memory_order_release);
+    s.momentaryOut.store (reading.momentaryOut, std::memory_order_release);
+    s.shortTermIn.store (reading.shortTermIn, std::memory_order_release);
+    s.shortTermOut.store (reading.shortTermOut, std::memory_order_release);
     s.readingSequence.store (sequence + 2, std::memory_order_release);
 }
 
@@ -379,15 +380,14 @@ LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t generation) c
             std::this_thread::yield();
             continue;
         }
-        copiedGeneration = s.readingGeneration.load (std::memory_order_relaxed);
-        copy.seconds = s.readingSeconds.load (std::memory_order_relaxed);
-        copy.momentaryValid = s.momentaryValid.load (std::memory_order_relaxed);
-        copy.shortTermValid = s.shortTermValid.load (std::memory_order_relaxed);
-        copy.momentaryIn = s.momentaryIn.load (std::memory_order_relaxed);
-        copy.momentaryOut = s.momentaryOut.load (std::memory_order_relaxed);
-        copy.shortTermIn = s.shortTermIn.load (std::memory_order_relaxed);
-        copy.shortTermOut = s.shortTermOut.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+        copiedGeneration = s.readingGeneration.load (std::memory_order_acquire);
+        copy.seconds = s.readingSeconds.load (std::memory_order_acquire);
+        copy.momentaryValid = s.momentaryValid.load (std::memory_order_acquire);
+        copy.shortTermValid = s.shortTermValid.load (std::memory_order_acquire);
+        copy.momentaryIn = s.momentaryIn.load (std::memory_order_acquire);
+        copy.momentaryOut = s.momentaryOut.load (std::memory_order_acquire);
+        copy.shortTermIn = s.shortTermIn.load (std::memory_order_acquire);
+        copy.shortTermOut = s.shortTermOut.load (std::memory_order_acquire);
         if (s.readingSequence.load (std::memory_order_relaxed) == before)
             break;
     }
@@ -396,7 +396,7 @@ LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t generation) c
 
 void LoudnessMatch::drainHistory (std::uint64_t generation) const noexcept
 {
-    (void)generation; // the caller has matched it against the history's
+    (void) generation; // the caller has matched it against the history's
     LoudnessShared& s = *shared;
     constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
 
@@ -420,10 +420,9 @@ void LoudnessMatch::drainHistory (std::uint64_t generation) const noexcept
         if (slot.sequence.load (std::memory_order_acquire) != m)
             return;
         Bucket copy;
-        copy.input = slot.input.load (std::memory_order_relaxed);
-        copy.output = slot.output.load (std::memory_order_relaxed);
-        copy.samples = slot.samples.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+        copy.input = slot.input.load (std::memory_order_acquire);
+        copy.output = slot.output.load (std::memory_order_acquire);
+        copy.samples = slot.samples.load (std::memory_order_acquire);
         if (slot.sequence.load (std::memory_order_relaxed) != m)
             return;
 
