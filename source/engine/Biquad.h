@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// One normalised second-order section (a0 = 1) with its own state, run in
+// transposed direct form II. Designing a section replaces the five
+// coefficients only, so a running section can be redesigned without a click.
+struct Biquad
+{
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void setIdentity() noexcept
+    {
+        b0 = 1.0;
+        b1 = b2 = a1 = a2 = 0.0;
+    }
+
+    void clearState() noexcept { s1 = s2 = 0.0; }
+};
+
+// A cascade of up to four sections; the first `count` run in order.
+using SectionArray = std::array<Biquad, 4>;
+
+struct SectionChain
+{
+    SectionArray sections{};
+    std::int32_t count = 0;
+
+    double process (double x) noexcept
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            x = sections[static_cast<std::size_t> (i)].process (x);
+        return x;
+    }
+
+    void clearState() noexcept
+    {
+        for (auto& s : sections)
+            s.clearState();
+    }
+};
+
+// Keeps a section frequency inside 1 Hz .. 0.4495 fs, where the bilinear
+// designs below stay well-behaved.
+double guardFrequency (double hz, double sampleRate) noexcept;
+
+// Cookbook peaking equaliser (bilinear transform of the analogue
+// s^2 + s (A/Q) + 1 over s^2 + s / (A Q) + 1). Identity below 1e-9 dB.
+void designPeak (Biquad& section, double hz, double gainDb, double q, double sampleRate) noexcept;
+
+// The peaking equaliser with its width fixed at Q = 0.65.
+void designFixedPeak (Biquad& section, double hz, double gainDb, double sampleRate) noexcept;
+
+// Cookbook shelves with slope 1 (shelf midpoint at hz). Identity below 1e-9 dB.
+void designLowShelf (Biquad& section, double hz, double gainDb, double sampleRate) noexcept;
+void designHighShelf (Biquad& section, double hz, double gainDb, double sampleRate) noexcept;
+
+// Second-order Butterworth-like low-pass (Q = 1/1.41421356), unguarded: the
+// callers keep hz below Nyquist themselves.
+void designLowPass (Biquad& section, double hz, double sampleRate) noexcept;

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "engine/Biquad.h"
+#include "engine/Controls.h"
+#include "engine/LoudnessMatch.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+
+// The ten meter values of one block, single precision.
+struct CoreMeters
+{
+    float inputPeakLeft = 0.0f;
+    float inputPeakRight = 0.0f;
+    float outputPeakLeft = 0.0f;
+    float outputPeakRight = 0.0f;
+    float outputPeakMid = 0.0f;
+    float outputPeakSide = 0.0f;
+    float balance = 0.0f;
+    float correlation = 0.0f;
+    float outputLevelLeft = 0.0f; // 300 ms follower of the block peaks
+    float outputLevelRight = 0.0f;
+};
+
+// The equaliser: four band lanes working side by side on mid and side, with
+// the input, shelving, drive, voicing, stereo, tilt and output stages around
+// them. Processes one stereo block in place at whatever rate it is prepared
+// for; double precision inside for both buffer types.
+//
+// Settings glide towards the record handed to process() and the filters are
+// redesigned once per 64 samples, but only where a design's inputs changed.
+// Switches that cannot glide (boost/cut, slopes, monitor, bypass) crossfade
+// over 20 ms. Nothing allocates, locks or calls the system while processing.
+class ParallelCore
+{
+public:
+    // The inputs a filter design was made from; a redesign is skipped while
+    // they stay equal. Exact comparison, so a NaN input always redesigns.
+    struct DesignKey
+    {
+        std::array<double, 8> values{};
+        bool valid = false;
+
+        // True (and remembers the inputs) when a redesign is needed.
+        bool changed (std::array<double, 8> inputs) noexcept
+        {
+            if (valid && inputs == values)
+                return false;
+            values = inputs;
+            valid = true;
+            return true;
+        }
+    };
+
+    struct Lane
+    {
+        SectionChain midChain;
+        SectionChain sideChain;
+        SectionChain fadingMid; // the chains before a boost/cut flip, faded out
+        SectionChain fadingSide;
+        double fade = 1.0;
+        bool active = false;
+        bool designed = false;
+        bool lastBoost = false;
+        double midTrim = 1.0;
+        double sideTrim = 1.0;
+        DesignKey key;
+    };
+
+    struct ShelfPath
+    {
+        SectionChain chain;
+        SectionChain fading; // the chain before a slope or on/off change, faded out
+        double fade = 1.0;
+        bool designed = false;
+        bool lastSteep = false;
+        bool active = false;
+        DesignKey key;
+    };
+
+    // Keeps the drive stage's output level up with its input.
+    struct LevelHold
+    {
+        double powerIn = 0.0;
+        double powerOut = 0.0;
+        double gain = 1.0;
+    };
+
+    // Mid level dB, side level dB, mid phase degrees, side phase degrees.
+    using Transfer = std::array<double, 4>;
+
+    ParallelCore();
+
+    // Not while processing. A rate not above 0 means 48 kHz.
+    void prepare (double newSampleRate, std::int32_t newMaxBlock);
+    void reset() noexcept;
+
+    // Clears the signal state; settings, meters, loudness and tonal tracking stay.
+    void resetProcessing() noexcept;
+
+    // Takes the settings at once: no glide, no crossfade.
+    void snap (const Controls& target) noexcept;
+
+    // Swaps the signal state with another core, so that each continues the
+    // other's sound sample-exactly. Rates, meters, loudness and tonal tracking
+    // stay where they are.
+    void exchangeProcessing (ParallelCore& other) noexcept;
+
+    // Processes in place; a count below 1 only refreshes the meters.
+    void process (float* left, float* right, std::int32_t numSamples, const Controls& target) noexcept;
+    void process (double* left, double* right, std::int32_t numSamples, const Controls& target) noexcept;
+
+    // Goes on sounding at the current settings, without tracking tonal
+    // changes or feeding loudness: the outgoing side of a hand-over.
+    void processHeld (float* left, float* right, std::int32_t numSamples) noexcept;
+    void processHeld (double* left, double* right, std::int32_t numSamples) noexcept;
+
+    // Tracks tonal changes for one block; a change that holds for 100 ms
+    // restarts the loudness comparison.
+    void noteTonal (const Controls& target, std::int32_t numSamples) noexcept;
+
+    // 0.1 dB while any colouring stage is engaged, else 0.
+    static double listeningTrimDb (const Controls& c) noexcept;
+
+    // One band's cascade (three sections) for its mid (upper false) or side
+    // version; trim receives the gain its output is multiplied by.
+    static void designBandStatic (const BandControl& band, SectionArray& sections, std::int32_t& count,
+                                  double sampleRate, bool upper, double& trim) noexcept;
+
+    // Complex response of the first count sections at omega radians per sample.
+    static std::complex<double> chainResponse (const SectionArray& sections, std::int32_t count, double omega) noexcept;
+
+    // What the linear stages do to a small sine, from the target settings.
+    static Transfer linearTransfer (const Controls& settings, double frequencyHz, double sampleRate) noexcept;
+
+    // Read by the renderer and the processor between blocks.
+    double sampleRate = 48000.0;
+
+private:
+    std::int32_t maxBlock = 0;
+
+public:
+    bool initialised = false;
+
+private:
+    Controls current;
+    double bypassMix = 0.0;
+    std::int32_t monitorFrom = 0;
+    std::int32_t monitorTo = 0;
+    double monitorMix = 1.0;
+
+    std::array<Lane, 4> lanes{};
+    ShelfPath hpfMid, hpfSide, lpfMid, lpfSide;
+
+    using StereoSection = std::array<Biquad, 2>; // left, right
+    StereoSection transformerLow{}, driveEmphasis{}, driveDeemphasis{}, driveSplit{};
+    std::array<LevelHold, 2> driveHold{};
+    StereoSection variationLow{}, variationHigh{}, tiltLow{}, tiltHigh{};
+    DesignKey transformerKey, focusKey, splitKey, variationKey, tiltKey;
+
+    double smoothedTilt = 0.0;
+    double monoLowMid = 0.0;
+    double monoLowSide = 0.0;
+    double trimGain = 1.0;
+
+public:
+    CoreMeters meters;
+    qlx::LoudnessMatch loudness;
+
+private:
+    Controls committedTonal;
+    Controls pendingTonal;
+    std::int32_t pendingSamples = 0;
+    bool tonalArmed = false;
+    bool held = false;
+
+    // Values of one control tick used by the sample loop.
+    struct Tick
+    {
+        double inputGain = 1.0;
+        double outputGain = 1.0;
+        double outputScale = 1.0;
+        double transformerDrive = 0.0;
+        double driveAmount = 0.0;
+        std::array<double, 4> midWeight{};
+        std::array<double, 4> sideWeight{};
+        std::array<double, 4> saturation{}; // 0.1 a^2, or 0 without band saturation
+        std::array<bool, 4> laneOn{};
+        double widthMid = 1.0;
+        double widthSide = 1.0;
+        double monoCoeff = 0.0;
+        double trimTarget = 1.0;
+        bool hpfActive = false;
+        bool lpfActive = false;
+        bool monoActive = false;
+        bool stereoActive = false;
+        bool transparent = true;
+    };
+
+    // Memo of a dB-to-gain conversion, so that a resting tick calls no pow.
+    struct GainMemo
+    {
+        double db = 0.0;
+        double gain = 1.0;
+        double operator() (double newDb) noexcept;
+    };
+
+    // Frequencies and weights of the contour band's loudness trim at one rate.
+    struct TrimGrid
+    {
+        std::array<double, 64> cosW{};
+        std::array<double, 64> sinW{};
+        std::array<double, 64> weight{};
+        double weightSum = 0.0;
+        void build (double rate) noexcept;
+    };
+
+    template <typename Sample>
+    void processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept;
+
+    void controlTick (const Controls& target, std::int32_t numSamples, Tick& tick) noexcept;
+    void redesign() noexcept;
+    void updateLane (std::size_t index) noexcept;
+    void recover (const Controls& target, Tick& tick) noexcept;
+    void updateRateConstants() noexcept;
+    void refreshMeters (std::int32_t numSamples, const std::array<float, 6>& peaks, double sumLL, double sumLR,
+                        double sumRR) noexcept;
+
+    static void designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate,
+                            bool upper, double& trim, const TrimGrid& grid) noexcept;
+
+    // Derived from the rate at prepare.
+    double rampStep = 1.0 / 960.0;
+    double holdCoeff = 0.0;
+    double alphaFullTick = 0.0;
+    std::int32_t tonalHoldSamples = 4800;
+    TrimGrid trimGrid;
+
+    // Memos of the tick's conversions; pure functions of their inputs.
+    GainMemo inputGainMemo, outputGainMemo, matchGainMemo;
+    double widthMemoPct = 0.0, widthMemoMid = 1.0, widthMemoSide = 1.0;
+    double monoMemoPosition = -1.0, monoMemoCoeff = 0.0;
+    double transformerMemoPct = 0.0, transformerMemoDrive = 0.0;
+    std::int32_t alphaMemoSamples = 64;
+    double alphaMemo = 0.0;
+    std::int32_t levelMemoSamples = -1;
+    double levelMemoDecay = 1.0;
+};
