@@ -8,7 +8,7 @@ packages=(
   juce-modules-source lv2-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev lilv-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev lilv-utils serdi
   clang libclang-rt-dev clang-format clang-tidy cppcheck
 )
 

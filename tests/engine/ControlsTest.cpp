@@ -140,11 +140,11 @@ TEST (ControlsRecord, DefaultIsTheNeutralSetting)
     const double widths[] = { 0.71, 0.61, 0.5, 0.71 };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (c.bands[(size_t)i].kind, i);
-        EXPECT_EQ (c.bands[(size_t)i].freqHz, freqs[i]);
-        EXPECT_EQ (c.bands[(size_t)i].bandwidth, widths[i]);
-        EXPECT_EQ (c.bands[(size_t)i].amount, 0.0);
-        EXPECT_TRUE (c.bands[(size_t)i].boost);
+        EXPECT_EQ (c.bands[(size_t) i].kind, i);
+        EXPECT_EQ (c.bands[(size_t) i].freqHz, freqs[i]);
+        EXPECT_EQ (c.bands[(size_t) i].bandwidth, widths[i]);
+        EXPECT_EQ (c.bands[(size_t) i].amount, 0.0);
+        EXPECT_TRUE (c.bands[(size_t) i].boost);
     }
     EXPECT_EQ (c.lpfPosition, 1.0);
     EXPECT_TRUE (c.variationAnalog);

@@ -1,0 +1,34 @@
+# Host checks: the built bundles are loaded from disk the way hosts load them,
+# through JUCE's VST3 and LV2 hosting and through lilv's lv2info, not through
+# the processor class.
+juce_add_console_app(dovrane_host_check PRODUCT_NAME "dovrane_host_check")
+file(GLOB DOVRANE_HOST_CHECK_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
+target_sources(dovrane_host_check PRIVATE ${DOVRANE_HOST_CHECK_SOURCES})
+dovrane_own_sources(${DOVRANE_HOST_CHECK_SOURCES})
+target_compile_definitions(dovrane_host_check PRIVATE
+  ${DOVRANE_JUCE_DEFINITIONS}
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_PLUGINHOST_LV2=1
+  JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries(dovrane_host_check PRIVATE
+  juce::juce_audio_processors
+  juce::juce_recommended_config_flags
+  GTest::gtest)
+add_dependencies(dovrane_host_check Dovrane_VST3 Dovrane_LV2)
+
+get_target_property(DOVRANE_VST3_BUNDLE Dovrane_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(DOVRANE_LV2_BUNDLE Dovrane_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+get_filename_component(DOVRANE_LV2_FOLDER "${DOVRANE_LV2_BUNDLE}" DIRECTORY)
+
+set(DOVRANE_HOST_ENVIRONMENT
+  "DOVRANE_VST3_BUNDLE=${DOVRANE_VST3_BUNDLE}"
+  "DOVRANE_LV2_FOLDER=${DOVRANE_LV2_FOLDER}"
+  "DOVRANE_LV2_URI=${DOVRANE_LV2_URI}"
+  "QLX_SKIP_USER_DEFAULT=1")
+add_test(NAME host.vst3 COMMAND dovrane_host_check --gtest_filter=Vst3Host.*)
+add_test(NAME host.lv2 COMMAND dovrane_host_check --gtest_filter=Lv2Host.*)
+set_tests_properties(host.vst3 host.lv2 PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
+
+add_test(NAME host.lv2info
+  COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/lv2info_check.sh" "${DOVRANE_LV2_FOLDER}" "${DOVRANE_LV2_URI}")
+set_tests_properties(host.lv2info PROPERTIES LABELS host TIMEOUT 120)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the plug-in in every format, prints where the bundles are, and loads
+# them the way hosts do (the host checks).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${DOVRANE_BUILD_DIR:-$here/build}
+jobs=${DOVRANE_JOBS:-$(nproc)}
+
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check
+
+artefacts="$build/Dovrane_artefacts/Release"
+echo
+echo "VST3:       $artefacts/VST3/Quorlax Dovrane.vst3"
+echo "LV2:        $artefacts/LV2/Quorlax Dovrane.lv2"
+echo "Standalone: $artefacts/Standalone/Quorlax Dovrane"
+echo
+ctest --test-dir "$build" -L host --output-on-failure

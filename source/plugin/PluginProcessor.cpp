@@ -1,0 +1,377 @@
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kProductName = "Quorlax Dovrane";
+constexpr const char* kInitialProgram = "Initial";
+constexpr const char* kCleanReferenceProgram = "Clean Reference";
+
+// Nearest integer with halves to even (the default floating-point rounding).
+int roundHalfEven (float value) noexcept
+{
+    return (int) std::nearbyint (value);
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties DovraneProcessor::stereoInOut()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+DovraneProcessor::DovraneProcessor()
+    : juce::AudioProcessor (stereoInOut()), parameters (*this, &undoManager, "PARAMETERS", qlx::createParameterLayout())
+{
+    cachePointers();
+    for (auto& snapshot : snapshots)
+        snapshot = tonalTree();
+    loadStoredDefault();
+}
+
+DovraneProcessor::~DovraneProcessor() = default;
+
+void DovraneProcessor::cachePointers()
+{
+    for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+    {
+        parameterValues[i] = parameters.getRawParameterValue (qlx::kParameterIds[i]);
+        jassert (parameterValues[i] != nullptr);
+    }
+}
+
+const juce::String DovraneProcessor::getName() const
+{
+    return kProductName;
+}
+
+bool DovraneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo() &&
+           layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    hostSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const int factorChoice = roundHalfEven (value ("quality.factor"));
+    const int filterChoice = roundHalfEven (value ("quality.filter"));
+    renderer.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, factorChoice, filterChoice);
+    setLatencySamples (renderer.latency);
+}
+
+void DovraneProcessor::releaseResources()
+{
+    renderer.reset();
+}
+
+void DovraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, false);
+}
+
+void DovraneProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, false);
+}
+
+void DovraneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, true);
+}
+
+void DovraneProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    render (buffer, true);
+}
+
+template <typename Sample>
+void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2)
+    {
+        buffer.clear();
+        return;
+    }
+    if (numSamples < 1)
+        return; // nothing to render; meters and spectrum keep their state
+
+    Sample* left = buffer.getWritePointer (0);
+    Sample* right = buffer.getWritePointer (1);
+
+    if (bypass)
+    {
+        renderer.processBypassed (left, right, numSamples);
+    }
+    else
+    {
+        const Controls target = controls();
+        renderer.process (left, right, numSamples, target);
+        publishMeters (renderer.meters);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        pushSpectrum ((double) left[i], (double) right[i]);
+}
+
+template void DovraneProcessor::render (juce::AudioBuffer<float>&, bool) noexcept;
+template void DovraneProcessor::render (juce::AudioBuffer<double>&, bool) noexcept;
+
+void DovraneProcessor::publishMeters (const RenderMeters& source) noexcept
+{
+    const float values[] = { source.inputPeakLeft,   source.inputPeakRight, source.outputPeakLeft,
+                             source.outputPeakRight, source.outputPeakMid,  source.outputPeakSide,
+                             source.balance,         source.correlation,    source.outputLevelLeft,
+                             source.outputLevelRight };
+    for (std::size_t i = 0; i < meterValues.size(); ++i)
+        meterValues[i].store (values[i]);
+}
+
+MeterSnapshot DovraneProcessor::meters() const noexcept
+{
+    MeterSnapshot snapshot;
+    snapshot.inputPeakLeft = meterValues[0].load();
+    snapshot.inputPeakRight = meterValues[1].load();
+    snapshot.outputPeakLeft = meterValues[2].load();
+    snapshot.outputPeakRight = meterValues[3].load();
+    snapshot.outputPeakMid = meterValues[4].load();
+    snapshot.outputPeakSide = meterValues[5].load();
+    snapshot.balance = meterValues[6].load();
+    snapshot.correlation = meterValues[7].load();
+    snapshot.outputLevelLeft = meterValues[8].load();
+    snapshot.outputLevelRight = meterValues[9].load();
+    return snapshot;
+}
+
+Controls DovraneProcessor::controls() const noexcept
+{
+    auto raw = [this] (std::size_t index) { return parameterValues[index]->load (std::memory_order_relaxed); };
+    auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
+    auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
+
+    Controls c;
+    c.bypass = flag (0);
+    c.inputGainDb = plain (1);
+    c.transformerPct = plain (2);
+
+    // Each band: amount, [boost], freq, bandwidth, mid/side, offset.
+    auto readBand = [&] (BandControl& band, std::size_t first, bool hasBoost)
+    {
+        std::size_t i = first;
+        band.amount = plain (i++);
+        band.boost = hasBoost ? flag (i++) : true;
+        band.freqHz = plain (i++);
+        band.bandwidth = plain (i++);
+        band.msPct = plain (i++);
+        band.offsetOct = plain (i);
+    };
+    readBand (c.bands[0], 3, true);
+    readBand (c.bands[1], 9, false);
+    readBand (c.bands[2], 14, true);
+    readBand (c.bands[3], 20, true);
+
+    c.hpfPosition = plain (26);
+    c.hpfSteep = flag (27);
+    c.lpfPosition = plain (28);
+    c.lpfSteep = flag (29);
+    c.driveAmountPct = plain (30);
+    c.driveFocusPct = plain (31);
+    c.outputGainDb = plain (32);
+    c.variationChannel = roundHalfEven (raw (33));
+    c.variationAmountPct = plain (34);
+    c.variationAnalog = raw (35) < 0.5f;
+    c.monoPosition = plain (36);
+    c.widthPct = plain (37);
+    c.monitorMode = roundHalfEven (raw (38));
+    c.gainMatchDb = plain (40);
+    c.tiltDb = plain (46);
+    c.bandSaturation = true;
+    return c;
+}
+
+float DovraneProcessor::value (const juce::String& id) const noexcept
+{
+    const int index = qlx::parameterIndex (id.toRawUTF8());
+    return index < 0 ? 0.0f : parameterValues[(std::size_t) index]->load();
+}
+
+void DovraneProcessor::pushSpectrum (double left, double right) noexcept
+{
+    const auto count = spectrumCount.load (std::memory_order_relaxed);
+    const auto slot = (std::size_t) (count % kSpectrumSize);
+    spectrumMid[slot] = (float) ((left + right) * 0.5);
+    spectrumSide[slot] = (float) ((left - right) * 0.5);
+    spectrumCount.store (count + 1, std::memory_order_release);
+}
+
+bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const noexcept
+{
+    if (mid == nullptr || side == nullptr || count < 1 || count > kSpectrumSize)
+        return false;
+
+    const auto wanted = (std::uint64_t) count;
+    auto copyFrom = [&] (std::uint64_t start)
+    {
+        for (std::uint64_t i = 0; i < wanted; ++i)
+        {
+            const auto slot = (std::size_t) ((start + i) % kSpectrumSize);
+            mid[i] = spectrumMid[slot];
+            side[i] = spectrumSide[slot];
+        }
+    };
+    // The span survived the copy when the writer has not come round to its
+    // oldest slot in the meantime.
+    auto intact = [&] (std::uint64_t start)
+    { return spectrumCount.load (std::memory_order_acquire) - start < (std::uint64_t) kSpectrumSize; };
+
+    const auto written = spectrumCount.load (std::memory_order_acquire);
+    if (written < wanted)
+        return false;
+
+    auto start = written - wanted;
+    copyFrom (start);
+    if (intact (start))
+        return true;
+
+    start = spectrumCount.load (std::memory_order_acquire) - wanted;
+    copyFrom (start);
+    return intact (start);
+}
+
+juce::String DovraneProcessor::qualityStatus() const
+{
+    static const char* const choiceNames[] = { "Auto", "1x", "2x", "4x", "8x", "16x" };
+    static const char* const filterNames[] = { "Min", "Smooth", "Standard", "Steep" };
+
+    const int requestedChoice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
+    const int requestedFilter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
+    const int requestedFactor = resolveOversamplingFactor (requestedChoice, hostSampleRate);
+    const int activeFactor = renderer.factor;
+    const int activeFilter = juce::jlimit (0, 3, (int) renderer.filter);
+
+    juce::String activeText = juce::String (activeFactor) + "x";
+    activeText += activeFactor >= 2 ? juce::String (" ") + filterNames[activeFilter] : juce::String (" active");
+
+    if (requestedFactor == activeFactor && (activeFactor < 2 || requestedFilter == activeFilter))
+        return activeFactor == 1 ? juce::String ("1x active") : activeText;
+
+    return juce::String (choiceNames[requestedChoice]) + " pending, " + activeText;
+}
+
+const juce::String DovraneProcessor::getProgramName (int index)
+{
+    return index == 1 ? kCleanReferenceProgram : kInitialProgram;
+}
+
+void DovraneProcessor::setCurrentProgram (int index)
+{
+    currentProgram = index == 1 ? 1 : 0;
+    if (currentProgram == 1)
+        applyCleanReference();
+    else
+        applyInitial();
+    presetName = getProgramName (currentProgram);
+    renderer.fadeArmed.store (true);
+}
+
+void DovraneProcessor::applyInitial()
+{
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void DovraneProcessor::setPlainValue (const char* id, float plainValue)
+{
+    if (auto* parameter = parameters.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void DovraneProcessor::applyCleanReference()
+{
+    applyInitial();
+    const std::pair<const char*, float> cleanValues[] = {
+        { "input.transformer_pct", 0.0f },
+        { "drive.amount_pct", 0.0f },
+        { "drive.focus_pct", 0.0f },
+        { "curve.tilt", 0.0f },
+        { "variation.amount_pct", 0.0f },
+        { "quality.factor", 1.0f },
+        { "low.amount", 0.0f },
+        { "contour.amount", 0.0f },
+        { "mid.amount", 0.0f },
+        { "high.amount", 0.0f },
+        { "hpf.position", 0.0f },
+        { "lpf.position", 1.0f },
+        { "stereo.mono_position", 0.0f },
+        { "stereo.width_pct", 0.0f },
+        { "input.gain_db", 0.0f },
+        { "output.gain_db", 0.0f },
+        { "gain_match.correction_db", 0.0f },
+        { "monitor.mode", 0.0f },
+    };
+    for (const auto& [id, plainValue] : cleanValues)
+        setPlainValue (id, plainValue);
+}
+
+juce::ValueTree DovraneProcessor::tonalTree() const
+{
+    juce::ValueTree tree ("Snapshot");
+    for (const auto* id : qlx::kTonalIds)
+        if (auto* parameter = parameters.getParameter (id))
+            tree.setProperty (id, parameter->getValue(), nullptr);
+    return tree;
+}
+
+void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
+{
+    auto live = parameters.state;
+    for (const auto* id : qlx::kTonalIds)
+    {
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr || ! tree.hasProperty (id))
+            continue;
+
+        const auto normalised = (float) tree.getProperty (id);
+        const auto plainValue = parameter->convertFrom0to1 (normalised);
+        live.getChildWithProperty ("id", juce::String (id)).setProperty ("value", plainValue, nullptr);
+        parameter->setValueNotifyingHost (normalised);
+    }
+}
+
+void DovraneProcessor::rememberPreset (const juce::String& name)
+{
+    presetName = name.isEmpty() ? juce::String ("Untitled") : name;
+}
+
+void DovraneProcessor::loadStoredDefault()
+{
+    // Filled by the preset library: a new instance opens the user's default preset.
+}
+
+void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessorEditor* DovraneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DovraneProcessor();
+}

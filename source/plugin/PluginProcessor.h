@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/Controls.h"
+#include "engine/QualityRender.h"
+#include "plugin/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The ten meter values of the last processed block, in publishing order.
+struct MeterSnapshot
+{
+    float inputPeakLeft = 0.0f;
+    float inputPeakRight = 0.0f;
+    float outputPeakLeft = 0.0f;
+    float outputPeakRight = 0.0f;
+    float outputPeakMid = 0.0f;
+    float outputPeakSide = 0.0f;
+    float balance = 0.0f;
+    float correlation = 0.0f;
+    float outputLevelLeft = 0.0f;
+    float outputLevelRight = 0.0f;
+};
+
+class DovraneProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int kSpectrumSize = 16384;
+    static constexpr int kSnapshotCount = 5;
+
+    DovraneProcessor();
+    ~DovraneProcessor() override;
+
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 2; }
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The current parameter values as an engine control record. Audio thread
+    // (every block) and message thread (response drawing).
+    Controls controls() const noexcept;
+
+    MeterSnapshot meters() const noexcept;
+
+    // Plain value of a parameter by identifier, 0 when unknown. Not for the
+    // audio thread: it searches the identifier table.
+    float value (const juce::String& id) const noexcept;
+
+    void pushSpectrum (double left, double right) noexcept;
+
+    // Copies the most recent `count` output pairs as mid and side, oldest first.
+    // False when there are not enough pairs yet or the audio thread overwrote
+    // the span while it was being copied.
+    bool copySpectrum (float* mid, float* side, int count) const noexcept;
+
+    juce::String qualityStatus() const;
+
+    // Sound changes that are not parameter edits.
+    juce::ValueTree tonalTree() const;
+    void applyTonalTree (const juce::ValueTree& tree);
+    void applyInitial();
+    void applyCleanReference();
+    void rememberPreset (const juce::String& name);
+    void loadStoredDefault();
+
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::AudioProcessorValueTreeState parameters;
+    QualityRender renderer;
+
+    std::array<juce::ValueTree, kSnapshotCount> snapshots;
+    int activeSnapshot = 0;
+    int currentProgram = 0;
+    juce::String presetName{ "Initial" };
+    double hostSampleRate = 48000.0;
+
+    std::atomic<bool> displayOpen{ true };
+    std::atomic<bool> twinVuOpen{ false };
+    std::atomic<bool> analysisSpectrum{ false };
+    std::atomic<float> zoom{ 100.0f };
+    std::atomic<float> vuCalibration{ -18.0f };
+
+private:
+    static BusesProperties stereoInOut();
+    void cachePointers();
+    void setPlainValue (const char* id, float plainValue);
+    void publishMeters (const RenderMeters& source) noexcept;
+
+    template <typename Sample>
+    void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
+
+    std::array<std::atomic<float>*, qlx::kParameterIds.size()> parameterValues{};
+    std::array<std::atomic<float>, 10> meterValues{};
+    std::array<float, kSpectrumSize> spectrumMid{};
+    std::array<float, kSpectrumSize> spectrumSide{};
+    std::atomic<std::uint64_t> spectrumCount{ 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneProcessor)
+};

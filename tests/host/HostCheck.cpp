@@ -1,0 +1,234 @@
+// Loads the built plug-in bundles through JUCE's plug-in hosting, as a host
+// does, and checks what the host sees.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+juce::String environment (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? juce::String (value) : juce::String();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadFirst (juce::AudioPluginFormat& format, const juce::String& identifier,
+                                                      juce::PluginDescription& description)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, identifier);
+    if (found.isEmpty())
+        return nullptr;
+
+    description = *found[0];
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, kRate, kBlock, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+template <typename Sample>
+juce::AudioBuffer<Sample> sineBlock (int channels)
+{
+    juce::AudioBuffer<Sample> buffer (channels, kBlock);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < kBlock; ++i)
+            buffer.setSample (c, i,
+                              (Sample) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / kRate)));
+    return buffer;
+}
+
+template <typename Sample>
+bool allFinite (const juce::AudioBuffer<Sample>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite ((double) buffer.getSample (c, i)))
+                return false;
+    return true;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (128) == name)
+            return p;
+    return nullptr;
+}
+
+struct Vst3Host : ::testing::Test
+{
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+
+    void SetUp() override
+    {
+        const auto bundle = environment ("DOVRANE_VST3_BUNDLE");
+        ASSERT_TRUE (juce::File (bundle).isDirectory()) << "no VST3 bundle at '" << bundle << "'";
+        plugin = loadFirst (format, bundle, description);
+        ASSERT_NE (plugin, nullptr);
+    }
+};
+
+TEST_F (Vst3Host, IdentityAndCategory)
+{
+    EXPECT_EQ (description.name, "Quorlax Dovrane");
+    EXPECT_EQ (description.manufacturerName, "Quorlax");
+    EXPECT_EQ (description.version, "0.1.1");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_TRUE (description.category.contains ("EQ")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (plugin->getName(), "Quorlax Dovrane");
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (plugin->supportsDoublePrecisionProcessing());
+}
+
+TEST_F (Vst3Host, ParametersAsTheHostSeesThem)
+{
+    const auto& parameters = plugin->getParameters();
+    // The VST3 wrapper adds its own "Bypass" and "Program" parameters after ours.
+    ASSERT_EQ (parameters.size(), 49);
+    EXPECT_EQ (parameters[47]->getName (128), "Bypass");
+    EXPECT_EQ (parameters[48]->getName (128), "Program");
+
+    EXPECT_EQ (parameters[0]->getName (128), "POWER");
+    EXPECT_EQ (parameters[46]->getName (128), "TILT");
+
+    struct Case
+    {
+        const char* name;
+        const char* defaultText;
+        bool automatable;
+    };
+    const Case cases[] = {
+        { "POWER", "On", true },
+        { "LOW FREQ", "58.0 Hz", true },
+        { "MID FREQ", "640 Hz", true },
+        { "HIGH FREQ", "15.00 kHz", true },
+        { "DRIVE", "25.0 %", true },
+        { "LPF", "OFF", true },
+        { "VU SOURCE", "Output", true },
+        { "GAIN MATCH MEASUREMENT", "Integrated", false },
+        { "OVERSAMPLING", "Auto", false },
+        { "OVERSAMPLING FILTER", "MinimumPhase", false },
+        { "OFFLINE OVERSAMPLING", "UseRealtime", false },
+        { "OFFLINE FILTER", "UseRealtime", false },
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = findParameter (*plugin, c.name);
+        ASSERT_NE (p, nullptr) << c.name;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), juce::String (c.defaultText)) << c.name;
+        EXPECT_EQ (p->getText (p->getValue(), 64), juce::String (c.defaultText)) << c.name;
+        EXPECT_EQ (p->isAutomatable(), c.automatable) << c.name;
+    }
+}
+
+TEST_F (Vst3Host, OnlyStereoInAndOutIsAccepted)
+{
+    using Set = juce::AudioChannelSet;
+    auto layoutOf = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    };
+    EXPECT_EQ (plugin->getBusCount (true), 1);
+    EXPECT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_TRUE (plugin->setBusesLayout (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (plugin->setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_FALSE (plugin->setBusesLayout (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (plugin->setBusesLayout (layoutOf (Set::create5point1(), Set::create5point1())));
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+}
+
+TEST_F (Vst3Host, ProgramsAndLatency)
+{
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    ASSERT_EQ (plugin->getNumPrograms(), 2);
+    EXPECT_EQ (plugin->getProgramName (0), "Initial");
+    EXPECT_EQ (plugin->getProgramName (1), "Clean Reference");
+}
+
+TEST_F (Vst3Host, ProcessesSingleAndDoublePrecisionBlocks)
+{
+    juce::MidiBuffer midi;
+    plugin->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
+    plugin->prepareToPlay (kRate, kBlock);
+    auto single = sineBlock<float> (2);
+    for (int i = 0; i < 8; ++i)
+        plugin->processBlock (single, midi);
+    EXPECT_TRUE (allFinite (single));
+    plugin->releaseResources();
+
+    plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    plugin->prepareToPlay (kRate, kBlock);
+    auto twice = sineBlock<double> (2);
+    for (int i = 0; i < 8; ++i)
+        plugin->processBlock (twice, midi);
+    EXPECT_TRUE (allFinite (twice));
+    plugin->releaseResources();
+}
+
+TEST_F (Vst3Host, StateRoundTripThroughTheHostInterface)
+{
+    auto* drive = findParameter (*plugin, "DRIVE");
+    auto* lowFreq = findParameter (*plugin, "LOW FREQ");
+    ASSERT_NE (drive, nullptr);
+    ASSERT_NE (lowFreq, nullptr);
+    drive->setValueNotifyingHost (0.8f);
+    lowFreq->setValueNotifyingHost (0.25f);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    juce::PluginDescription secondDescription;
+    auto second = loadFirst (format, environment ("DOVRANE_VST3_BUNDLE"), secondDescription);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_NEAR (findParameter (*second, "DRIVE")->getValue(), 0.8f, 1e-6f);
+    EXPECT_NEAR (findParameter (*second, "LOW FREQ")->getValue(), 0.25f, 1e-6f);
+}
+
+TEST (Lv2Host, LoadsFromTheBuildOutputAndProcesses)
+{
+    const auto folder = environment ("DOVRANE_LV2_FOLDER");
+    const auto uri = environment ("DOVRANE_LV2_URI");
+    ASSERT_TRUE (juce::File (folder).isDirectory()) << folder;
+
+    juce::LV2PluginFormat format;
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (folder), true, false);
+    ASSERT_TRUE (uris.contains (uri)) << uris.joinIntoString (", ");
+
+    juce::PluginDescription description;
+    auto plugin = loadFirst (format, uri, description);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (description.name, "Quorlax Dovrane");
+
+    juce::MidiBuffer midi;
+    plugin->prepareToPlay (kRate, kBlock);
+    auto buffer = sineBlock<float> (2);
+    plugin->processBlock (buffer, midi);
+    EXPECT_TRUE (allFinite (buffer));
+    plugin->releaseResources();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
