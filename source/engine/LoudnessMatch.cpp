@@ -10,6 +10,11 @@ namespace qlx
 namespace
 {
 constexpr double kSilentLufs = -120.0;
+
+// The audio side must never take a lock, not even one hidden in an atomic.
+static_assert (std::atomic<double>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free &&
+                   std::atomic<std::int32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+               "loudness hand-over needs lock-free atomics");
 constexpr double kPi = 3.14159265358979323846;
 
 // Slice boundaries spread evenly over a bucket, so slices differ by at most a

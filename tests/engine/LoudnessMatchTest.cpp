@@ -84,7 +84,7 @@ public:
         return n;
     }
 
-    // The next stereo frame; silence-free material continues where the last stretch stopped.
+    // The next stereo frame; the sine keeps its phase from one stretch to the next.
     void next (double& left, double& right)
     {
         while (segment < segments.size() && used >= std::llround (segments[segment].seconds * kRate))
