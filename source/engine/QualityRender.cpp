@@ -1,6 +1,98 @@
 #include "engine/QualityRender.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+using FilterType = juce::dsp::Oversampling<float>::FilterType;
+
+// Transition widths and stop-band levels (dB) of the up- and down-sampling
+// filters of the three linear-phase choices.
+struct LinearStageDesign
+{
+    float widthUp, stopUp, widthDown, stopDown;
+};
+constexpr LinearStageDesign kLinearDesigns[] = {
+    { 0.14f, -60.0f, 0.18f, -50.0f },   // LinearSmooth
+    { 0.08f, -90.0f, 0.10f, -75.0f },   // LinearStandard
+    { 0.03f, -120.0f, 0.04f, -100.0f }, // LinearSteep
+};
+
+template <typename Sample>
+std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (int filter, int stages)
+{
+    using Oversampling = juce::dsp::Oversampling<Sample>;
+    if (filter == 0)
+        return std::make_unique<Oversampling> (2, (size_t) stages, Oversampling::filterHalfBandPolyphaseIIR, true,
+                                               true);
+
+    auto oversampler = std::make_unique<Oversampling> (2);
+    oversampler->clearOversamplingStages();
+    oversampler->setUsingIntegerLatency (true);
+    const auto& design = kLinearDesigns[filter - 1];
+    for (int i = 0; i < stages; ++i)
+        oversampler->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, design.widthUp, design.stopUp,
+                                           design.widthDown, design.stopDown);
+    return oversampler;
+}
+
+// Peaks and sums of a rendered block, finished into meter values the same
+// way the core finishes its own.
+struct MeterAccumulator
+{
+    float inputLeft = 0.0f, inputRight = 0.0f;
+    float left = 0.0f, right = 0.0f, mid = 0.0f, side = 0.0f;
+    double sumLL = 0.0, sumLR = 0.0, sumRR = 0.0;
+
+    void addOutput (double l, double r) noexcept
+    {
+        left = std::max (left, std::abs ((float) l));
+        right = std::max (right, std::abs ((float) r));
+        mid = std::max (mid, std::abs ((float) ((l + r) * 0.5)));
+        side = std::max (side, std::abs ((float) ((l - r) * 0.5)));
+        sumLL += l * l;
+        sumLR += l * r;
+        sumRR += r * r;
+    }
+
+    void addInput (double l, double r) noexcept
+    {
+        inputLeft = std::max (inputLeft, std::abs ((float) l));
+        inputRight = std::max (inputRight, std::abs ((float) r));
+    }
+
+    // Output peaks, balance and correlation; the smoothed levels move from
+    // `levelsFrom` towards the peaks with a 300 ms time constant.
+    void finishOutput (CoreMeters& m, const CoreMeters& levelsFrom, int numSamples, double rate) const noexcept
+    {
+        m.outputPeakLeft = left;
+        m.outputPeakRight = right;
+        m.outputPeakMid = mid;
+        m.outputPeakSide = side;
+        const double power = sumLL + sumRR;
+        m.balance = power < 1e-18 ? 0.0f : (float) ((sumLL - sumRR) / power);
+        const double root = std::sqrt (sumLL * sumRR);
+        m.correlation = root < 1e-12 ? 0.0f : (float) (sumLR / root);
+
+        m.outputLevelLeft = levelsFrom.outputLevelLeft;
+        m.outputLevelRight = levelsFrom.outputLevelRight;
+        if (numSamples > 0)
+        {
+            const double d = std::exp (-numSamples / std::max (0.3 * rate, 1.0));
+            m.outputLevelLeft += (float) ((1.0 - d) * (left - m.outputLevelLeft));
+            m.outputLevelRight += (float) ((1.0 - d) * (right - m.outputLevelRight));
+        }
+    }
+};
+
+template <typename Sample>
+void zeroFill (std::array<std::vector<Sample>, 2>& channels) noexcept
+{
+    for (auto& channel : channels)
+        std::fill (channel.begin(), channel.end(), Sample (0));
+}
+} // namespace
 
 int resolveOversamplingFactor (int choice, double sampleRate) noexcept
 {
@@ -11,41 +103,283 @@ int resolveOversamplingFactor (int choice, double sampleRate) noexcept
         return 1;
 
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    for (int factor = 1; factor < 16; factor *= 2)
-        if (rate * factor >= 176400.0)
-            return factor;
+    for (int candidate = 1; candidate < 16; candidate *= 2)
+        if (rate * candidate >= 176400.0)
+            return candidate;
     return 16;
 }
 
-void QualityRender::prepare (double, int, int, int filterChoice)
+QualityRender::QualityRender() = default;
+QualityRender::~QualityRender() = default;
+
+template <>
+QualityRender::Buffers<float>& QualityRender::buffersFor<float>() noexcept
 {
-    factor = 1;
+    return buffers32;
+}
+
+template <>
+QualityRender::Buffers<double>& QualityRender::buffersFor<double>() noexcept
+{
+    return buffers64;
+}
+
+template <typename Sample>
+void QualityRender::prepareBuffers (Buffers<Sample>& buffers, int stages)
+{
+    buffers.oversampler.reset();
+    if (stages > 0)
+    {
+        buffers.oversampler = makeOversampler<Sample> (filter, stages);
+        buffers.oversampler->initProcessing ((size_t) maxBlock);
+    }
+    for (auto& channel : buffers.dry)
+        channel.assign ((size_t) maxBlock, Sample (0));
+    for (auto& channel : buffers.delay)
+        channel.assign ((size_t) std::max (latency, 1), Sample (0));
+    for (auto& channel : buffers.scratch)
+        channel.assign ((size_t) std::max (factor * maxBlock, 1), Sample (0));
+}
+
+void QualityRender::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
+{
+    hostRate = newHostRate > 0.0 ? newHostRate : 48000.0;
+    maxBlock = std::max (largestBlock, 1);
+    factor = resolveOversamplingFactor (factorChoice, hostRate);
     filter = std::clamp (filterChoice, 0, 3);
+
+    delayIndex = 0;
     latency = 0;
+    bypassMix = 0.0;
+    started = false;
     fading = false;
+    fadeRemaining = 0;
     fadeArmed.store (false);
+    buffers32.oversampler.reset();
+    buffers64.oversampler.reset();
+
+    int stages = 0;
+    for (int f = factor; f > 1; f /= 2)
+        ++stages;
+
+    // The latency must be known before the delay rings are sized.
+    if (stages > 0)
+    {
+        auto probe = makeOversampler<float> (filter, stages);
+        probe->initProcessing ((size_t) maxBlock);
+        latency = (std::int32_t) std::lround (probe->getLatencyInSamples());
+    }
+    prepareBuffers (buffers32, stages);
+    prepareBuffers (buffers64, stages);
+
+    primary.prepare (factor * hostRate, factor * maxBlock);
+    secondary.prepare (factor * hostRate, factor * maxBlock);
     meters = {};
 }
 
 void QualityRender::reset()
 {
+    primary.reset();
+    secondary.reset();
+    if (buffers32.oversampler != nullptr)
+        buffers32.oversampler->reset();
+    if (buffers64.oversampler != nullptr)
+        buffers64.oversampler->reset();
+    zeroFill (buffers32.delay);
+    zeroFill (buffers64.delay);
+
+    delayIndex = 0;
+    bypassMix = 0.0;
+    started = false;
     fading = false;
+    fadeRemaining = 0;
     fadeArmed.store (false);
     meters = {};
 }
 
-template <typename Sample>
-void QualityRender::process (Sample*, Sample*, int, const Controls&)
+void QualityRender::beginFadeIfArmed (const Controls& target) noexcept
 {
-    fadeArmed.exchange (false);
+    const bool requested = fadeArmed.exchange (false);
+    if (! requested || ! primary.initialised)
+        return;
+
+    primary.exchangeProcessing (secondary);
+    primary.resetProcessing();
+    primary.snap (target);
+    fadeLength = ParallelCore::handOverSamples (primary.sampleRate);
+    fadeRemaining = fadeLength;
+    fading = true;
+}
+
+void QualityRender::process (float* left, float* right, int numSamples, const Controls& target) noexcept
+{
+    render (left, right, numSamples, target);
+}
+
+void QualityRender::process (double* left, double* right, int numSamples, const Controls& target) noexcept
+{
+    render (left, right, numSamples, target);
 }
 
 template <typename Sample>
-void QualityRender::processBypassed (Sample*, Sample*, int)
+void QualityRender::render (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
 {
+    if (factor > 1 && buffersFor<Sample>().oversampler != nullptr)
+        renderOversampled (left, right, numSamples, target);
+    else
+        renderHostRate (left, right, numSamples, target);
 }
 
-template void QualityRender::process (float*, float*, int, const Controls&);
-template void QualityRender::process (double*, double*, int, const Controls&);
-template void QualityRender::processBypassed (float*, float*, int);
-template void QualityRender::processBypassed (double*, double*, int);
+template <typename Sample>
+void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
+{
+    auto& scratch = buffersFor<Sample>().scratch;
+    const bool handingOver = fadeRemaining > 0 && (std::size_t) numSamples <= scratch[0].size();
+    if (handingOver)
+    {
+        std::copy (left, left + numSamples, scratch[0].begin());
+        std::copy (right, right + numSamples, scratch[1].begin());
+    }
+
+    primary.process (left, right, numSamples, target);
+    if (! handingOver)
+        return;
+
+    secondary.processHeld (scratch[0].data(), scratch[1].data(), numSamples);
+    for (int i = 0; i < numSamples && fadeRemaining > 0; ++i, --fadeRemaining)
+    {
+        const double incoming = 1.0 - (double) fadeRemaining / (double) fadeLength;
+        left[i] = (Sample) ((double) scratch[0][(size_t) i] * (1.0 - incoming) + (double) left[i] * incoming);
+        right[i] = (Sample) ((double) scratch[1][(size_t) i] * (1.0 - incoming) + (double) right[i] * incoming);
+    }
+}
+
+template <typename Sample>
+void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
+{
+    beginFadeIfArmed (target);
+    if (fadeRemaining < 1)
+    {
+        // The core does its own bypass crossfade and the processor reads the
+        // core's meters: nothing to add here.
+        fading = false;
+        primary.process (left, right, numSamples, target);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += maxBlock)
+        runCores (left + start, right + start, std::min (maxBlock, numSamples - start), target);
+
+    MeterAccumulator accumulator;
+    for (int i = 0; i < numSamples; ++i)
+        accumulator.addOutput ((double) left[i], (double) right[i]);
+
+    const CoreMeters& core = primary.meters;
+    meters.inputPeakLeft = core.inputPeakLeft;
+    meters.inputPeakRight = core.inputPeakRight;
+    accumulator.finishOutput (meters, core, numSamples, hostRate);
+    fading = fadeRemaining > 0 || numSamples < 1;
+}
+
+template <typename Sample>
+void QualityRender::renderOversampled (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
+{
+    if (! started)
+    {
+        bypassMix = target.bypass ? 1.0 : 0.0;
+        started = true;
+    }
+    beginFadeIfArmed (target);
+
+    // The renderer bypasses at the host rate, so that the dry signal can be
+    // delayed to match the oversampler's latency.
+    Controls coreTarget = target;
+    coreTarget.bypass = false;
+
+    auto& buffers = buffersFor<Sample>();
+    const double bypassStep = 1.0 / std::max (0.02 * hostRate, 1.0);
+    const double bypassGoal = target.bypass ? 1.0 : 0.0;
+    const double inputGain = std::pow (10.0, target.inputGainDb / 20.0);
+    MeterAccumulator accumulator;
+
+    for (int start = 0; start < numSamples; start += maxBlock)
+    {
+        const int count = std::min (maxBlock, numSamples - start);
+        Sample* chunk[] = { left + start, right + start };
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy (chunk[c], chunk[c] + count, buffers.dry[c].begin());
+
+        juce::dsp::AudioBlock<Sample> hostBlock (chunk, 2, (size_t) count);
+        auto upBlock = buffers.oversampler->processSamplesUp (hostBlock);
+        runCores (upBlock.getChannelPointer (0), upBlock.getChannelPointer (1), (int) upBlock.getNumSamples(),
+                  coreTarget);
+        buffers.oversampler->processSamplesDown (hostBlock);
+
+        for (int k = 0; k < count; ++k)
+        {
+            double delayed[2];
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                const Sample dry = buffers.dry[c][(size_t) k];
+                if (latency > 0)
+                {
+                    delayed[c] = (double) buffers.delay[c][(size_t) delayIndex];
+                    buffers.delay[c][(size_t) delayIndex] = dry;
+                }
+                else
+                {
+                    delayed[c] = (double) dry;
+                }
+            }
+            if (latency > 0)
+                delayIndex = (delayIndex + 1) % latency;
+
+            bypassMix = bypassGoal > bypassMix ? std::min (bypassMix + bypassStep, 1.0)
+                                               : std::max (bypassMix - bypassStep, 0.0);
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                Sample& out = chunk[c][k];
+                if (bypassMix >= 1.0)
+                    out = (Sample) delayed[c];
+                else if (bypassMix > 0.0)
+                    out = (Sample) (delayed[c] * bypassMix + (double) out * (1.0 - bypassMix));
+            }
+
+            accumulator.addInput ((double) buffers.dry[0][(size_t) k] * inputGain,
+                                  (double) buffers.dry[1][(size_t) k] * inputGain);
+            accumulator.addOutput ((double) chunk[0][k], (double) chunk[1][k]);
+        }
+    }
+
+    meters.inputPeakLeft = accumulator.inputLeft;
+    meters.inputPeakRight = accumulator.inputRight;
+    const CoreMeters previous = meters;
+    accumulator.finishOutput (meters, previous, numSamples, hostRate);
+    fading = false;
+}
+
+template <typename Sample>
+void QualityRender::delayBypassed (Sample* left, Sample* right, int numSamples) noexcept
+{
+    if (latency < 1)
+        return;
+
+    auto& delay = buffersFor<Sample>().delay;
+    Sample* channels[] = { left, right };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+            std::swap (channels[c][i], delay[c][(size_t) delayIndex]);
+        delayIndex = (delayIndex + 1) % latency;
+    }
+}
+
+void QualityRender::processBypassed (float* left, float* right, int numSamples) noexcept
+{
+    delayBypassed (left, right, numSamples);
+}
+
+void QualityRender::processBypassed (double* left, double* right, int numSamples) noexcept
+{
+    delayBypassed (left, right, numSamples);
+}

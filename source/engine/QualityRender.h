@@ -1,47 +1,95 @@
 #pragma once
 
 #include "engine/Controls.h"
+#include "engine/ParallelCore.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // Turns an oversampling choice (0 "Auto", 1 "1x" ... 5 "16x") into a factor.
 // "Auto" renders at no less than 176.4 kHz, and at the host rate above 96 kHz.
 int resolveOversamplingFactor (int choice, double sampleRate) noexcept;
 
-// Meter values of one processed block, in publishing order.
-struct RenderMeters
-{
-    float inputPeakLeft = 0.0f;
-    float inputPeakRight = 0.0f;
-    float outputPeakLeft = 0.0f;
-    float outputPeakRight = 0.0f;
-    float outputPeakMid = 0.0f;
-    float outputPeakSide = 0.0f;
-    float balance = 0.0f;
-    float correlation = 0.0f;
-    float outputLevelLeft = 0.0f;
-    float outputLevelRight = 0.0f;
-};
-
-// Renders host blocks. For now a pass-through at the host rate: no
-// oversampling, no latency, and the block is left as it is.
+// Runs the parallel core at the host rate or oversampled by 2 to 16, reports
+// the latency that costs, keeps bypassed audio aligned with it, and hands
+// whole new sounds over from one core to the other with a 50 ms crossfade.
+// One algorithm for 32- and 64-bit buffers.
 class QualityRender
 {
 public:
-    void prepare (double hostRate, int largestBlock, int factorChoice, int filterChoice);
+    QualityRender();
+    ~QualityRender();
+
+    // Not while processing. Builds the oversamplers and sizes every buffer, so
+    // that processing never allocates.
+    void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
     void reset();
 
-    template <typename Sample>
-    void process (Sample* left, Sample* right, int numSamples, const Controls& target);
+    void process (float* left, float* right, int numSamples, const Controls& target) noexcept;
+    void process (double* left, double* right, int numSamples, const Controls& target) noexcept;
 
-    template <typename Sample>
-    void processBypassed (Sample* left, Sample* right, int numSamples);
+    // The host bypasses the plug-in: only the latency is applied.
+    void processBypassed (float* left, float* right, int numSamples) noexcept;
+    void processBypassed (double* left, double* right, int numSamples) noexcept;
 
-    RenderMeters meters;
+    // Takes a pending hand-over request; dropped while the primary has not
+    // yet processed anything.
+    void beginFadeIfArmed (const Controls& target) noexcept;
+
+    ParallelCore primary;
+    ParallelCore secondary;
+    CoreMeters meters;
     std::atomic<bool> fadeArmed{ false };
     std::int32_t latency = 0;
     std::int32_t factor = 1;
     std::int32_t filter = 0;
+    std::int32_t maxBlock = 1;
+    std::int32_t fadeRemaining = 0;
+    std::int32_t fadeLength = 0;
+    double hostRate = 48000.0;
     bool fading = false;
+
+private:
+    template <typename Sample>
+    struct Buffers
+    {
+        std::unique_ptr<juce::dsp::Oversampling<Sample>> oversampler;
+        std::array<std::vector<Sample>, 2> dry;     // host-rate input of the current chunk
+        std::array<std::vector<Sample>, 2> delay;   // rings delaying the dry signal by the latency
+        std::array<std::vector<Sample>, 2> scratch; // input copy for the outgoing core of a hand-over
+    };
+
+    template <typename Sample>
+    Buffers<Sample>& buffersFor() noexcept;
+
+    template <typename Sample>
+    void prepareBuffers (Buffers<Sample>& buffers, int stages);
+
+    template <typename Sample>
+    void render (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
+
+    template <typename Sample>
+    void renderHostRate (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
+
+    template <typename Sample>
+    void renderOversampled (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
+
+    // Runs the primary on a block and, while a hand-over lasts, the secondary on
+    // a copy of the same input, mixing the two.
+    template <typename Sample>
+    void runCores (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
+
+    template <typename Sample>
+    void delayBypassed (Sample* left, Sample* right, int numSamples) noexcept;
+
+    Buffers<float> buffers32;
+    Buffers<double> buffers64;
+    std::int32_t delayIndex = 0;
+    double bypassMix = 0.0;
+    bool started = false;
 };

@@ -112,7 +112,10 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
     {
         const Controls target = controls();
         renderer.process (left, right, numSamples, target);
-        publishMeters (renderer.meters);
+        // While oversampling or handing over, only the renderer saw the block
+        // as the host hears it.
+        const bool rendererMeters = renderer.fading || renderer.factor != 1;
+        publishMeters (rendererMeters ? renderer.meters : renderer.primary.meters);
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -122,7 +125,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
 template void DovraneProcessor::render (juce::AudioBuffer<float>&, bool) noexcept;
 template void DovraneProcessor::render (juce::AudioBuffer<double>&, bool) noexcept;
 
-void DovraneProcessor::publishMeters (const RenderMeters& source) noexcept
+void DovraneProcessor::publishMeters (const CoreMeters& source) noexcept
 {
     const float values[] = { source.inputPeakLeft,   source.inputPeakRight, source.outputPeakLeft,
                              source.outputPeakRight, source.outputPeakMid,  source.outputPeakSide,

@@ -111,7 +111,7 @@ private:
     static BusesProperties stereoInOut();
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
-    void publishMeters (const RenderMeters& source) noexcept;
+    void publishMeters (const CoreMeters& source) noexcept;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;

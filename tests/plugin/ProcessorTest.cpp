@@ -28,10 +28,11 @@ struct ProcessorFixture : ::testing::Test
         return buffer;
     }
 
-    void processPairs (int count)
+    juce::AudioBuffer<float> processPairs (int count)
     {
         auto buffer = ramp<float> (2, count);
         processor.processBlock (buffer, midi);
+        return buffer;
     }
 };
 
@@ -191,9 +192,9 @@ TEST_F (ProcessorFixture, CopySpectrumCases)
 
     // The newest pair is the last one of the copy.
     ASSERT_TRUE (processor.copySpectrum (mid.data(), side.data(), 2));
-    processPairs (1); // pair value: l = 0.001, r = -0.001
+    const auto last = processPairs (1);
     ASSERT_TRUE (processor.copySpectrum (mid.data(), side.data(), 1));
-    EXPECT_FLOAT_EQ (side[0], 0.001f);
+    EXPECT_EQ (side[0], (float) (((double) last.getSample (0, 0) - (double) last.getSample (1, 0)) * 0.5));
 }
 
 TEST_F (ProcessorFixture, QualityStatusReportsPendingChanges)
@@ -206,7 +207,7 @@ TEST_F (ProcessorFixture, QualityStatusReportsPendingChanges)
     EXPECT_EQ (processor.qualityStatus(), "4x pending, 1x active");
     setPlain ("quality.factor", 0.0f);
     EXPECT_EQ (processor.qualityStatus(), "Auto pending, 1x active");
-    setPlain ("quality.filter", 3.0f);  // the filter does not matter at 1x
+    setPlain ("quality.filter", 3.0f); // the filter does not matter at 1x
     setPlain ("quality.factor", 1.0f);
     EXPECT_EQ (processor.qualityStatus(), "1x active");
 }
