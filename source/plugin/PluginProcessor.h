@@ -83,6 +83,11 @@ public:
 
     juce::String qualityStatus() const;
 
+    // Sets the gain-match correction from the selected loudness measurement
+    // and returns the message to show; clearGainMatch sets it back to 0 dB.
+    juce::String applyGainMatch();
+    void clearGainMatch();
+
     // Sound changes that are not parameter edits.
     juce::ValueTree tonalTree() const;
     void applyTonalTree (const juce::ValueTree& tree);

@@ -1,0 +1,57 @@
+// Gain match: sets the output correction so that the processed output is as
+// loud as the dry input, from the primary core's loudness comparison. The
+// comparison sees the output before the correction, so a new correction
+// replaces the old one instead of adding to it.
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kCorrectionId = "gain_match.correction_db";
+
+juce::String modeLabel (int mode)
+{
+    if (mode == 1)
+        return "Short-term";
+    if (mode == 2)
+        return "Momentary";
+    return "Integrated";
+}
+
+double requiredCaptureSeconds (int mode)
+{
+    return mode == 2 ? 0.4 : 3.0;
+}
+
+void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+} // namespace
+
+juce::String DovraneProcessor::applyGainMatch()
+{
+    const int mode = (int) std::nearbyint (value ("gain_match.mode"));
+    const auto reading = renderer.primary.loudness.read();
+    const double correction = qlx::LoudnessMatch::correctionFor (reading, mode);
+
+    if (std::isfinite (correction))
+    {
+        if (auto* parameter = parameters.getParameter (kCorrectionId))
+            setWithGesture (*parameter, parameter->convertTo0to1 ((float) correction));
+        return modeLabel (mode) + " correction replaced with " + juce::String (correction, 1) + " dB.";
+    }
+
+    return modeLabel (mode) + " matching needs " + juce::String (requiredCaptureSeconds (mode), 1)
+           + " seconds since the last settled edit. This capture has " + juce::String (reading.seconds, 1)
+           + " seconds. No correction was changed.";
+}
+
+void DovraneProcessor::clearGainMatch()
+{
+    if (auto* parameter = parameters.getParameter (kCorrectionId))
+        setWithGesture (*parameter, parameter->getDefaultValue());
+}
