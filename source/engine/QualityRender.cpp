@@ -206,7 +206,7 @@ void QualityRender::beginFadeIfArmed (const Controls& target) noexcept
     primary.exchangeProcessing (secondary);
     primary.resetProcessing();
     primary.snap (target);
-    fadeLength = ParallelCore::handOverSamples (primary.sampleRate);
+    fadeLength = std::max ((std::int32_t) std::lround (0.05 * primary.sampleRate), (std::int32_t) 1);
     fadeRemaining = fadeLength;
     fading = true;
 }
