@@ -1,0 +1,385 @@
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kMaxBlock = 512;
+
+struct Stereo
+{
+    std::vector<double> left, right;
+    explicit Stereo (size_t n = 0) : left (n), right (n) {}
+    size_t size() const { return left.size(); }
+};
+
+void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
+{
+    auto* p = processor.parameters.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+// A neutral sound at the given quality settings: what comes out is what the
+// oversampler and the delay lines do.
+void prepareNeutral (DovraneProcessor& processor, int factorChoice, int filterChoice, double rate = kRate)
+{
+    processor.setCurrentProgram (1); // "Clean Reference": every stage neutral
+    setPlain (processor, "quality.factor", (float) factorChoice);
+    setPlain (processor, "quality.filter", (float) filterChoice);
+    processor.prepareToPlay (rate, kMaxBlock);
+}
+
+enum class Path
+{
+    processed,
+    hostBypass,
+    powerOff
+};
+
+Stereo run (DovraneProcessor& processor, const Stereo& input, int blockSize, Path path = Path::processed)
+{
+    Stereo output = input;
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, input.size() - start);
+        double* channels[] = { output.left.data() + start, output.right.data() + start };
+        juce::AudioBuffer<double> buffer (channels, 2, n);
+        if (path == Path::hostBypass)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+    }
+    return output;
+}
+
+// Low-passed noise: most of its energy sits where every oversampling filter
+// is flat, so the lag of the strongest correlation is the delay.
+Stereo lowNoise (size_t n, unsigned seed = 7)
+{
+    std::mt19937 rng (seed);
+    std::normal_distribution<double> normal (0.0, 0.1);
+    Stereo s (n);
+    double state = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        state += 0.05 * (normal (rng) - state);
+        s.left[i] = state;
+        s.right[i] = -0.5 * state;
+    }
+    return s;
+}
+
+int measuredDelay (const std::vector<double>& input, const std::vector<double>& output, int maxLag)
+{
+    int best = 0;
+    double bestScore = -1.0;
+    for (int lag = 0; lag <= maxLag; ++lag)
+    {
+        double score = 0.0;
+        for (size_t i = 4096; i + (size_t) lag < output.size(); ++i)
+            score += input[i] * output[i + (size_t) lag];
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+struct QualityCase
+{
+    int factorChoice;
+    int filter;
+};
+
+std::vector<QualityCase> everyFactorAndFilter()
+{
+    std::vector<QualityCase> cases;
+    for (int choice = 1; choice <= 5; ++choice)
+        for (int filter = 0; filter < (choice == 1 ? 1 : 4); ++filter)
+            cases.push_back ({ choice, filter });
+    return cases;
+}
+
+TEST (Renderer, ReportedLatencyIsTheMeasuredDelayAndEveryPathStaysAligned)
+{
+    const auto input = lowNoise (16384);
+    for (const auto& c : everyFactorAndFilter())
+    {
+        SCOPED_TRACE (testing::Message() << "factor choice " << c.factorChoice << " filter " << c.filter);
+        DovraneProcessor processor;
+        prepareNeutral (processor, c.factorChoice, c.filter);
+        const int latency = processor.getLatencySamples();
+        EXPECT_EQ (latency, processor.renderer.latency);
+        if (c.factorChoice == 1)
+            EXPECT_EQ (latency, 0);
+        else
+            EXPECT_GT (latency, 0);
+
+        const auto processed = run (processor, input, 300);
+        EXPECT_EQ (measuredDelay (input.left, processed.left, 2000), latency);
+
+        // Host bypass: exactly the input, delayed by the latency.
+        const auto bypassed = run (processor, input, 300, Path::hostBypass);
+        for (size_t i = (size_t) latency + 1; i < input.size(); i += 97)
+            ASSERT_EQ (bypassed.left[i], input.left[i - (size_t) latency]) << i;
+
+        // Power off: after the 20 ms crossfade, the same delayed dry signal.
+        setPlain (processor, "global.bypass", 1.0f);
+        const auto off = run (processor, input, 300);
+        for (size_t i = 4096; i < input.size(); i += 97)
+            ASSERT_EQ (off.left[i], input.left[i - (size_t) latency]) << i;
+        setPlain (processor, "global.bypass", 0.0f);
+    }
+}
+
+TEST (Renderer, QualityChangesArePendingUntilThePreparation)
+{
+    DovraneProcessor processor;
+    processor.prepareToPlay (kRate, kMaxBlock);
+    EXPECT_EQ (processor.qualityStatus(), "4x Min");
+    EXPECT_GT (processor.getLatencySamples(), 0);
+
+    setPlain (processor, "quality.factor", 1.0f);
+    EXPECT_EQ (processor.qualityStatus(), "1x pending, 4x Min");
+    processor.prepareToPlay (kRate, kMaxBlock);
+    EXPECT_EQ (processor.qualityStatus(), "1x active");
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    setPlain (processor, "quality.factor", 4.0f);
+    setPlain (processor, "quality.filter", 3.0f);
+    EXPECT_EQ (processor.qualityStatus(), "8x pending, 1x active");
+    processor.prepareToPlay (kRate, kMaxBlock);
+    EXPECT_EQ (processor.qualityStatus(), "8x Steep");
+    setPlain (processor, "quality.filter", 1.0f);
+    EXPECT_EQ (processor.qualityStatus(), "8x pending, 8x Steep");
+}
+
+// A sound change that arrives as a whole (a program, a preset, a snapshot)
+// is crossfaded from the old core to the new one over 50 ms of core time.
+TEST (Renderer, HandOverLastsFiftyMillisecondsAtEveryFactor)
+{
+    for (int choice = 1; choice <= 5; ++choice)
+    {
+        DovraneProcessor processor;
+        prepareNeutral (processor, choice, 0);
+        const int factor = processor.renderer.factor;
+        run (processor, lowNoise (1024), 256);
+
+        setPlain (processor, "low.amount", 0.8f);
+        processor.renderer.fadeArmed = true;
+        run (processor, lowNoise (1), 1);
+        EXPECT_EQ (processor.renderer.fadeLength, 2400 * factor) << choice;
+        EXPECT_EQ (processor.renderer.fadeRemaining, 2400 * factor - factor) << choice;
+
+        // Spans host blocks of any size, and ends exactly after 50 ms.
+        run (processor, lowNoise (2398), 37);
+        EXPECT_EQ (processor.renderer.fadeRemaining, factor) << choice;
+        run (processor, lowNoise (1), 1);
+        EXPECT_EQ (processor.renderer.fadeRemaining, 0) << choice;
+    }
+}
+
+TEST (Renderer, HandOverStartsFromTheOldSoundAndEndsOnTheNewWithoutAStep)
+{
+    const size_t before = 4800, fade = 2400;
+    Stereo input (before + fade + 2000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input.left[i] = input.right[i] = 0.5 * std::sin (2.0 * M_PI * 90.0 * (double) i / kRate);
+
+    auto makeOld = [] (DovraneProcessor& p)
+    {
+        prepareNeutral (p, 1, 0);
+        setPlain (p, "mid.amount", 1.0f);
+        setPlain (p, "output.gain_db", -6.0f);
+    };
+    auto makeNew = [] (DovraneProcessor& p)
+    {
+        setPlain (p, "mid.amount", 0.0f);
+        setPlain (p, "low.amount", 1.0f);
+        setPlain (p, "low.freq_hz", 90.0f);
+        setPlain (p, "output.gain_db", 0.0f);
+    };
+
+    DovraneProcessor switching, oldSound, newSound;
+    makeOld (switching);
+    makeOld (oldSound);
+    prepareNeutral (newSound, 1, 0);
+    makeNew (newSound);
+
+    Stereo head (before), tail (input.size() - before);
+    std::copy (input.left.begin(), input.left.begin() + (long) before, head.left.begin());
+    std::copy (input.right.begin(), input.right.begin() + (long) before, head.right.begin());
+    std::copy (input.left.begin() + (long) before, input.left.end(), tail.left.begin());
+    std::copy (input.right.begin() + (long) before, input.right.end(), tail.right.begin());
+
+    run (switching, head, 480);
+    makeNew (switching);
+    switching.renderer.fadeArmed = true;
+    const auto mixed = run (switching, tail, 480);
+
+    run (oldSound, head, 480);
+    const auto oldTail = run (oldSound, tail, 480);
+    const auto newTail = run (newSound, tail, 480); // a fresh core at the new sound
+
+    EXPECT_NEAR (mixed.left[0], oldTail.left[0], 1e-12);
+    for (size_t i = fade; i < tail.size(); ++i)
+        ASSERT_NEAR (mixed.left[i], newTail.left[i], 1e-9) << i;
+
+    double largestStep = 0.0, ownStep = 0.0;
+    for (size_t i = 1; i < fade + 10; ++i)
+    {
+        largestStep = std::max (largestStep, std::abs (mixed.left[i] - mixed.left[i - 1]));
+        ownStep = std::max ({ ownStep, std::abs (oldTail.left[i] - oldTail.left[i - 1]),
+                              std::abs (newTail.left[i] - newTail.left[i - 1]) });
+    }
+    EXPECT_LE (largestStep, ownStep * 1.05 + 1e-6);
+}
+
+TEST (Renderer, HandOverRequestedBeforeTheFirstBlockIsDropped)
+{
+    DovraneProcessor processor;
+    prepareNeutral (processor, 3, 0);
+    processor.renderer.fadeArmed = true;
+    run (processor, lowNoise (64), 64);
+    EXPECT_EQ (processor.renderer.fadeRemaining, 0);
+    EXPECT_FALSE (processor.renderer.fadeArmed.load());
+}
+
+TEST (Renderer, BlockSizeDoesNotChangeTheOutput)
+{
+    auto render = [] (int blockSize)
+    {
+        DovraneProcessor processor;
+        prepareNeutral (processor, 3, 0); // 4x
+        setPlain (processor, "drive.amount_pct", 60.0f);
+        setPlain (processor, "mid.amount", 0.6f);
+        setPlain (processor, "hpf.position", 0.4f);
+        return run (processor, lowNoise (6000, 3), blockSize);
+    };
+    const auto reference = render (kMaxBlock);
+    for (int blockSize : { 1, 2, 3, 7, 63, 64, 65, 100, 333, 511 })
+    {
+        const auto other = render (blockSize);
+        // The oversampler's IIR stages settle differently for one-sample blocks
+        // during their first samples (below -140 dB of the signal); every other
+        // size gives the same samples exactly.
+        const double tolerance = blockSize == 1 ? 1e-8 : 0.0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_NEAR (other.left[i], reference.left[i], tolerance) << "block " << blockSize << " sample " << i;
+    }
+}
+
+// Energy of the drive's harmonics that fold back below the host's Nyquist
+// frequency, relative to the fundamental. A 1 kHz-ish tone whose every
+// harmonic and alias falls on an exact FFT bin needs no window.
+double aliasingDb (int factorChoice, int filter)
+{
+    constexpr double rate = 44100.0;
+    constexpr int fftOrder = 15, size = 1 << fftOrder, toneBin = 743; // 999.95 Hz
+    DovraneProcessor processor;
+    prepareNeutral (processor, factorChoice, filter, rate);
+    setPlain (processor, "drive.amount_pct", 100.0f);
+    setPlain (processor, "input.gain_db", 12.0f); // hard saturation: slowly decaying harmonics
+
+    Stereo input (size_t (rate) + size);
+    for (size_t i = 0; i < input.size(); ++i)
+        input.left[i] = input.right[i] = 0.5 * std::sin (2.0 * M_PI * toneBin * (double) i / size);
+    const auto output = run (processor, input, kMaxBlock);
+
+    juce::dsp::FFT fft (fftOrder);
+    std::vector<float> data (2 * size, 0.0f);
+    for (int i = 0; i < size; ++i)
+        data[(size_t) i] = (float) output.left[output.size() - size + (size_t) i];
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    double fundamental = 0.0, aliases = 0.0;
+    for (int bin = 1; bin < size / 2; ++bin)
+    {
+        const double power = (double) data[(size_t) bin] * data[(size_t) bin];
+        if (bin == toneBin)
+            fundamental = power;
+        else if (bin % toneBin != 0)
+            aliases += power;
+    }
+    return 10.0 * std::log10 (aliases / fundamental);
+}
+
+TEST (Renderer, OversamplingKeepsTheDrivesAliasingFarBelowTheHostRate)
+{
+    const double hostRate = aliasingDb (1, 0);
+    std::cout << "aliasing at 1x: " << hostRate << " dB\n";
+    for (int filter = 0; filter < 4; ++filter)
+    {
+        const double oversampled = aliasingDb (3, filter);
+        std::cout << "aliasing at 4x, filter " << filter << ": " << oversampled << " dB\n";
+        EXPECT_LT (oversampled, hostRate - 9.0) << filter;
+    }
+}
+
+// Gain match, measured on the primary core: the output is 4 dB quieter than
+// the input, nothing else colours the sound.
+struct GainMatchFixture : ::testing::Test
+{
+    DovraneProcessor processor;
+
+    void SetUp() override { prepareNeutral (processor, 1, 0); }
+
+    void play (double seconds, double amplitude = 0.25)
+    {
+        Stereo s ((size_t) (seconds * kRate));
+        for (size_t i = 0; i < s.size(); ++i)
+            s.left[i] = s.right[i] = amplitude * std::sin (2.0 * M_PI * 1000.0 * (double) i / kRate);
+        run (processor, s, kMaxBlock);
+    }
+};
+
+TEST_F (GainMatchFixture, CorrectionReplacesInsteadOfAdding)
+{
+    setPlain (processor, "output.gain_db", -4.0f);
+    play (4.0);
+    EXPECT_EQ (processor.applyGainMatch(), "Integrated correction replaced with 4.0 dB.");
+    EXPECT_NEAR (processor.value ("gain_match.correction_db"), 4.0f, 0.01f);
+
+    play (1.0); // the correction is not a tonal change: the capture goes on
+    EXPECT_EQ (processor.applyGainMatch(), "Integrated correction replaced with 4.0 dB.");
+    EXPECT_NEAR (processor.value ("gain_match.correction_db"), 4.0f, 0.01f);
+
+    processor.clearGainMatch();
+    EXPECT_EQ (processor.value ("gain_match.correction_db"), 0.0f);
+}
+
+TEST_F (GainMatchFixture, TooShortOrSilentCapturesChangeNothing)
+{
+    setPlain (processor, "gain_match.correction_db", 2.0f);
+    setPlain (processor, "output.gain_db", -4.0f);
+    setPlain (processor, "gain_match.mode", 1.0f);
+    play (2.5);
+    EXPECT_EQ (processor.applyGainMatch(), "Short-term matching needs 3.0 seconds since the last settled edit. "
+                                           "This capture has 2.5 seconds. No correction was changed.");
+    EXPECT_NEAR (processor.value ("gain_match.correction_db"), 2.0f, 1e-6f);
+
+    setPlain (processor, "gain_match.mode", 2.0f);
+    play (3.0, 0.0);
+    EXPECT_EQ (processor.applyGainMatch(), "Momentary matching needs 0.4 seconds since the last settled edit. "
+                                           "This capture has 5.5 seconds. No correction was changed.");
+    EXPECT_NEAR (processor.value ("gain_match.correction_db"), 2.0f, 1e-6f);
+}
+
+TEST_F (GainMatchFixture, CorrectionIsClampedToTwentyDecibels)
+{
+    setPlain (processor, "output.gain_db", -24.0f);
+    setPlain (processor, "gain_match.mode", 2.0f);
+    play (1.0);
+    EXPECT_EQ (processor.applyGainMatch(), "Momentary correction replaced with 20.0 dB.");
+    EXPECT_NEAR (processor.value ("gain_match.correction_db"), 20.0f, 1e-4f);
+}
+} // namespace
