@@ -57,3 +57,4 @@ function(dovrane_link_core target)
 endfunction()
 
 get_target_property(DOVRANE_ARTEFACTS Dovrane JUCE_PLUGIN_ARTEFACT_FILE)
+include(PresetData)
