@@ -359,6 +359,11 @@ ParallelCore::Transfer ParallelCore::linearTransfer (const Controls& settings, d
              std::atan2 (side.imag(), side.real()) * 57.29577951308232 };
 }
 
+std::int32_t ParallelCore::handOverSamples (double rate) noexcept
+{
+    return std::max (static_cast<std::int32_t> (std::lround (0.05 * rate)), 1);
+}
+
 double ParallelCore::listeningTrimDb (const Controls& c) noexcept
 {
     return colouringEngaged (c) ? 0.1 : 0.0;

@@ -120,6 +120,10 @@ public:
     // restarts the loudness comparison.
     void noteTonal (const Controls& target, std::int32_t numSamples) noexcept;
 
+    // Length of the crossfade when processing is handed over to a freshly
+    // snapped core: 50 ms at the core's rate, at least one sample.
+    static std::int32_t handOverSamples (double rate) noexcept;
+
     // 0.1 dB while any colouring stage is engaged, else 0.
     static double listeningTrimDb (const Controls& c) noexcept;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ std::vector<BandCase> bandCases()
         { "HighCutSpreadDown", band (3, 0.7, false, 15000.0, 1.0, -2.0), 48000.0 },
         { "HighBoostOverfull", band (3, 1.7, true, 9000.0, 0.5, 1.0), 192000.0 },
     };
+}
+
+void PrintTo (const BandCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class BandDesign : public ::testing::TestWithParam<BandCase>
