@@ -31,3 +31,15 @@ if(DOVRANE_BUILD_PLUGIN)
 
   include(HostChecks)
 endif()
+
+if(DOVRANE_BUILD_PLUGIN)
+  # The audio thread must neither allocate nor lock nor block: this program
+  # replaces the allocation functions and interposes the lock primitives.
+  file(GLOB DOVRANE_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp")
+  add_executable(dovrane_realtime_tests ${DOVRANE_REALTIME_TEST_SOURCES})
+  dovrane_link_core(dovrane_realtime_tests)
+  dovrane_own_sources(${DOVRANE_REALTIME_TEST_SOURCES})
+  target_link_libraries(dovrane_realtime_tests PRIVATE GTest::gtest ${CMAKE_DL_LIBS})
+  gtest_discover_tests(dovrane_realtime_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS realtime ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
+endif()
