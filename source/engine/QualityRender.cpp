@@ -334,8 +334,10 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
             if (latency > 0)
                 delayIndex = (delayIndex + 1) % latency;
 
-            bypassMix = bypassGoal > bypassMix ? std::min (bypassMix + bypassStep, 1.0)
-                                               : std::max (bypassMix - bypassStep, 0.0);
+            if (bypassMix < bypassGoal)
+                bypassMix = std::min (bypassMix + bypassStep, 1.0);
+            else if (bypassMix > bypassGoal)
+                bypassMix = std::max (bypassMix - bypassStep, 0.0);
             for (std::size_t c = 0; c < 2; ++c)
             {
                 Sample& out = chunk[c][k];
