@@ -282,91 +282,15 @@ void DovraneProcessor::setCurrentProgram (int index)
     renderer.fadeArmed.store (true);
 }
 
-void DovraneProcessor::applyInitial()
-{
-    for (auto* parameter : getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-}
-
 void DovraneProcessor::setPlainValue (const char* id, float plainValue)
 {
     if (auto* parameter = parameters.getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void DovraneProcessor::applyCleanReference()
-{
-    applyInitial();
-    const std::pair<const char*, float> cleanValues[] = {
-        { "input.transformer_pct", 0.0f },
-        { "drive.amount_pct", 0.0f },
-        { "drive.focus_pct", 0.0f },
-        { "curve.tilt", 0.0f },
-        { "variation.amount_pct", 0.0f },
-        { "quality.factor", 1.0f },
-        { "low.amount", 0.0f },
-        { "contour.amount", 0.0f },
-        { "mid.amount", 0.0f },
-        { "high.amount", 0.0f },
-        { "hpf.position", 0.0f },
-        { "lpf.position", 1.0f },
-        { "stereo.mono_position", 0.0f },
-        { "stereo.width_pct", 0.0f },
-        { "input.gain_db", 0.0f },
-        { "output.gain_db", 0.0f },
-        { "gain_match.correction_db", 0.0f },
-        { "monitor.mode", 0.0f },
-    };
-    for (const auto& [id, plainValue] : cleanValues)
-        setPlainValue (id, plainValue);
-}
-
-juce::ValueTree DovraneProcessor::tonalTree() const
-{
-    juce::ValueTree tree ("Snapshot");
-    for (const auto* id : qlx::kTonalIds)
-        if (auto* parameter = parameters.getParameter (id))
-            tree.setProperty (id, parameter->getValue(), nullptr);
-    return tree;
-}
-
-void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
-{
-    auto live = parameters.state;
-    for (const auto* id : qlx::kTonalIds)
-    {
-        auto* parameter = parameters.getParameter (id);
-        if (parameter == nullptr || ! tree.hasProperty (id))
-            continue;
-
-        const auto normalised = (float) tree.getProperty (id);
-        const auto plainValue = parameter->convertFrom0to1 (normalised);
-        live.getChildWithProperty ("id", juce::String (id)).setProperty ("value", plainValue, nullptr);
-        parameter->setValueNotifyingHost (normalised);
-    }
-}
-
-void DovraneProcessor::rememberPreset (const juce::String& name)
-{
-    presetName = name.isEmpty() ? juce::String ("Untitled") : name;
-}
-
 void DovraneProcessor::loadStoredDefault()
 {
     // Filled by the preset library: a new instance opens the user's default preset.
-}
-
-void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessorEditor* DovraneProcessor::createEditor()

@@ -96,6 +96,17 @@ public:
     void rememberPreset (const juce::String& name);
     void loadStoredDefault();
 
+    // Snapshot slots A to E. Switching is one undoable step "Compare"; the
+    // copies change no sound and record no undo step.
+    void selectSnapshot (int slot);
+    int copyToNew();
+    void copySnapshotTo (int slot);
+
+    // Applies a preset text as one undoable step "Load Preset"; false, with
+    // nothing changed, when the text or any of its values is refused.
+    bool importPreset (const juce::String& text, bool resetGainMatch);
+    juce::String exportPreset (const juce::String& name, const juce::String& group) const;
+
     juce::UndoManager undoManager{ 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
     QualityRender renderer;

@@ -1,0 +1,268 @@
+#include "presets/PresetFile.h"
+
+#include <cmath>
+#include <vector>
+
+namespace qlx
+{
+namespace
+{
+// JUCE's JSON reader recurses once per nesting level and gathers the digits of
+// a number in fixed-width integers without overflow checks (the integer part in
+// 64 bits, an exponent in 32). Texts beyond these limits are refused before
+// they reach it: a hostile file must not overflow the stack or read as a
+// wrapped-around value. Nothing a preset legitimately holds comes near them.
+constexpr int kMaxNestingDepth = 32;
+constexpr int kMaxIntegerDigits = 18;
+constexpr int kMaxExponentDigits = 9;
+
+bool isAsciiDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+// Skips a run of digits and returns how many of them count, leading zeros
+// left out (they never grow the reader's accumulator).
+int skipDigits (juce::String::CharPointerType& p) noexcept
+{
+    int significant = 0;
+    for (; isAsciiDigit (*p); ++p)
+        if (significant > 0 || *p != '0')
+            ++significant;
+    return significant;
+}
+
+// Scans a number the way the reader will, starting at its first digit.
+bool numberWithinLimits (juce::String::CharPointerType& p) noexcept
+{
+    if (skipDigits (p) > kMaxIntegerDigits)
+        return false;
+
+    if (*p == '.')
+    {
+        ++p;
+        skipDigits (p); // fraction digits are handed to the double parser, which caps them
+    }
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (skipDigits (p) > kMaxExponentDigits)
+            return false;
+    }
+    return true;
+}
+
+bool withinReaderLimits (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+    int depth = 0;
+
+    while (! p.isEmpty())
+    {
+        const auto c = *p;
+
+        if (c == '"' || c == '\'')
+        {
+            ++p;
+            while (! p.isEmpty() && *p != c)
+            {
+                if (*p == '\\')
+                {
+                    ++p;
+                    if (p.isEmpty())
+                        break;
+                }
+                ++p;
+            }
+            if (! p.isEmpty())
+                ++p;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > kMaxNestingDepth)
+                return false;
+            ++p;
+        }
+        else if (c == '}' || c == ']')
+        {
+            --depth;
+            ++p;
+        }
+        else if (c == '-')
+        {
+            // The reader allows white space between the sign and the digits,
+            // and reads whatever follows the sign as the first digit.
+            p = (p + 1).findEndOfWhitespace();
+            if (! isAsciiDigit (*p) || ! numberWithinLimits (p))
+                return false;
+        }
+        else if (isAsciiDigit (c))
+        {
+            if (! numberWithinLimits (p))
+                return false;
+        }
+        else
+        {
+            ++p;
+        }
+    }
+    return true;
+}
+
+// JUCE 7's reader turns each \uXXXX escape into one code point, so a
+// character outside the basic plane, which the writer escapes as a UTF-16
+// pair, would come back as two lone surrogates. Joining the pairs keeps such
+// names intact through a write and a read.
+juce::String joinSurrogatePairs (const juce::String& text)
+{
+    auto isHigh = [] (juce::juce_wchar c) { return c >= 0xd800 && c <= 0xdbff; };
+    auto isLow = [] (juce::juce_wchar c) { return c >= 0xdc00 && c <= 0xdfff; };
+
+    bool anySurrogate = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        anySurrogate = anySurrogate || isHigh (*p) || isLow (*p);
+    if (! anySurrogate)
+        return text;
+
+    std::vector<juce::juce_wchar> joined;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (isHigh (c) && isLow (*p))
+        {
+            const auto low = p.getAndAdvance();
+            joined.push_back (0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00));
+        }
+        else
+        {
+            joined.push_back (c);
+        }
+    }
+    joined.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (joined.data()));
+}
+
+PresetReadResult failed (PresetStatus status)
+{
+    PresetReadResult result;
+    result.status = status;
+    return result;
+}
+} // namespace
+
+bool isAcceptedIdentity (const juce::String& schema, const juce::String& routing, const juce::String& voicing,
+                         const juce::String& variationBank)
+{
+    return schema == kSchema && routing == kRouting && (voicing == kVoicing || voicing == kPrototypeVoicing) &&
+           variationBank == kVariationBank;
+}
+
+juce::String writePreset (const PresetDocument& document)
+{
+    auto* parameters = new juce::DynamicObject();
+    const juce::var parametersVar (parameters);
+    for (std::size_t i = 0; i < kParameterIds.size(); ++i)
+        if (document.present[i])
+            parameters->setProperty (kParameterIds[i], document.values[i]);
+
+    auto* root = new juce::DynamicObject();
+    const juce::var rootVar (root);
+    root->setProperty ("product", kProductIdentifier);
+    root->setProperty ("schema", kSchema);
+    root->setProperty ("routing", kRouting);
+    root->setProperty ("voicing", kVoicing);
+    root->setProperty ("variationBank", kVariationBank);
+    root->setProperty ("name", document.name);
+    root->setProperty ("group", document.group);
+    root->setProperty ("parameters", parametersVar);
+
+    return juce::JSON::toString (rootVar, true, 15);
+}
+
+PresetReadResult readPreset (const juce::String& text)
+{
+    if (text.isEmpty())
+        return failed (PresetStatus::empty);
+    if (text.getNumBytesAsUTF8() > kMaxPresetBytes)
+        return failed (PresetStatus::tooLarge);
+    if (! withinReaderLimits (text))
+        return failed (PresetStatus::malformed);
+
+    const auto parsed = juce::JSON::parse (text);
+    const auto* root = parsed.getDynamicObject();
+    if (root == nullptr)
+        return failed (PresetStatus::malformed);
+
+    auto memberText = [root] (const char* key) { return root->getProperty (key).toString(); };
+    if (memberText ("product") != kProductIdentifier)
+        return failed (PresetStatus::otherProduct);
+    if (! isAcceptedIdentity (memberText ("schema"), memberText ("routing"), memberText ("voicing"),
+                              memberText ("variationBank")))
+        return failed (PresetStatus::incompatible);
+
+    auto* parameters = root->getProperty ("parameters").getDynamicObject();
+    if (parameters == nullptr)
+        return failed (PresetStatus::malformed);
+
+    PresetReadResult result;
+    auto& document = result.document;
+    if (root->hasProperty ("name"))
+        document.name = joinSurrogatePairs (memberText ("name"));
+    if (root->hasProperty ("group"))
+        document.group = joinSurrogatePairs (memberText ("group"));
+
+    for (const auto& member : parameters->getProperties())
+    {
+        const int index = parameterIndex (member.name.toString().toRawUTF8());
+        if (index < 0)
+            continue;
+
+        const auto& value = member.value;
+        double number = 0.0;
+        if (value.isBool())
+        {
+            number = static_cast<bool> (value) ? 1.0 : 0.0;
+        }
+        else if (value.isInt() || value.isInt64() || value.isDouble())
+        {
+            number = static_cast<double> (value);
+            if (! std::isfinite (number))
+                return failed (PresetStatus::nonFinite);
+        }
+        else
+        {
+            return failed (PresetStatus::malformed);
+        }
+
+        document.present[(std::size_t) index] = true;
+        document.values[(std::size_t) index] = number;
+    }
+
+    result.status = PresetStatus::ok;
+    return result;
+}
+
+PresetReadResult readPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return failed (PresetStatus::empty);
+    if (file.getSize() > (juce::int64) kMaxPresetBytes)
+        return failed (PresetStatus::tooLarge);
+
+    // Read no more than one byte past the limit, so that a file which grows
+    // after the size check, or a device that reports no size, cannot make us
+    // read without end.
+    juce::MemoryBlock bytes;
+    juce::FileInputStream in (file);
+    if (in.openedOk())
+        in.readIntoMemoryBlock (bytes, (int) kMaxPresetBytes + 1);
+    if (bytes.getSize() > kMaxPresetBytes)
+        return failed (PresetStatus::tooLarge);
+
+    // Decoded as loadFileAsString does: a UTF-16 or UTF-8 byte-order mark is honoured.
+    return readPreset (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+}
+} // namespace qlx

@@ -1,0 +1,256 @@
+#include "presets/PresetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using qlx::PresetStatus;
+
+std::size_t indexOf (const char* id)
+{
+    const int index = qlx::parameterIndex (id);
+    EXPECT_GE (index, 0) << id;
+    return (std::size_t) index;
+}
+
+// A complete, current header around the given parameters object text.
+juce::String presetText (const juce::String& parameters, const juce::String& extraMembers = {})
+{
+    return R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", "voicing": "dovrane_rev4_v1", )"
+           R"("variationBank": "v1", "name": "Warm", "group": "Mix", )" +
+           extraMembers + R"("parameters": )" + parameters + "}";
+}
+
+void expectDefaultDocument (const qlx::PresetDocument& document, const std::string& context)
+{
+    EXPECT_EQ (document.name, "Untitled") << context;
+    EXPECT_EQ (document.group, "") << context;
+    for (std::size_t i = 0; i < document.present.size(); ++i)
+    {
+        EXPECT_FALSE (document.present[i]) << context << " " << qlx::kParameterIds[i];
+        EXPECT_EQ (document.values[i], 0.0) << context << " " << qlx::kParameterIds[i];
+    }
+}
+
+// Pads a valid preset with white space inside the object to an exact UTF-8 size.
+juce::String presetOfSize (std::size_t bytes)
+{
+    const auto core = presetText (R"({"input.gain_db": 1.5})");
+    const auto padding = bytes - core.getNumBytesAsUTF8();
+    return "{" + juce::String::repeatedString (" ", (int) padding) + core.substring (1);
+}
+
+TEST (PresetFile, WriteThenReadGivesTheSameDocument)
+{
+    qlx::PresetDocument written;
+    written.name = juce::CharPointer_UTF8 ("Quote \" back\\slash \xf0\x9f\x8e\x9b tab\t caf\xc3\xa9");
+    written.group = "";
+    const std::pair<const char*, double> values[] = {
+        { "global.bypass", 1.0 },       { "input.gain_db", -3.25 },    { "low.freq_hz", 36.0 },
+        { "mid.freq_hz", 640.123456 },  { "high.freq_hz", 22000.0 },   { "curve.tilt", -0.000123456789 },
+        { "hpf.position", 1.0 / 3.0 },  { "variation.channel", 20.0 }, { "quality.offline_filter", 4.0 },
+        { "stereo.width_pct", -100.0 }, { "drive.focus_pct", 1e-7 },
+    };
+    for (const auto& [id, value] : values)
+    {
+        written.present[indexOf (id)] = true;
+        written.values[indexOf (id)] = value;
+    }
+
+    const auto text = qlx::writePreset (written);
+    const auto read = qlx::readPreset (text);
+    ASSERT_EQ (read.status, PresetStatus::ok) << text;
+    EXPECT_EQ (read.document.name, written.name);
+    EXPECT_EQ (read.document.group, written.group);
+    EXPECT_EQ (read.document.present, written.present);
+    for (const auto& [id, value] : values)
+        EXPECT_NEAR (read.document.values[indexOf (id)], value, std::abs (value) * 1e-14) << id;
+}
+
+TEST (PresetFile, WrittenTextIsOneLineWithTheHeaderAndFloatingPointValues)
+{
+    EXPECT_EQ (qlx::writePreset ({}),
+               R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", "voicing": "dovrane_rev4_v1", )"
+               R"("variationBank": "v1", "name": "Untitled", "group": "", "parameters": {}})");
+
+    qlx::PresetDocument document;
+    document.name = "Lift";
+    document.group = "Vocals";
+    // Set out of table order: the text must still follow the table.
+    for (const auto& [id, value] :
+         { std::pair<const char*, double>{ "curve.tilt", 0.5 }, { "low.freq_hz", 36.0 }, { "global.bypass", 1.0 } })
+    {
+        document.present[indexOf (id)] = true;
+        document.values[indexOf (id)] = value;
+    }
+    EXPECT_EQ (qlx::writePreset (document),
+               R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", "voicing": "dovrane_rev4_v1", )"
+               R"("variationBank": "v1", "name": "Lift", "group": "Vocals", )"
+               R"("parameters": {"global.bypass": 1.0, "low.freq_hz": 36.0, "curve.tilt": 0.5}})");
+}
+
+TEST (PresetFile, ReadStatusOfEveryKindOfText)
+{
+    const auto header = juce::String (R"("product": "com.quorlax.dovrane", "routing": "v1", "variationBank": "v1", )");
+    auto withIdentity = [&header] (const char* schemaAndVoicing)
+    { return "{" + header + schemaAndVoicing + R"(, "parameters": {"input.gain_db": 2.0}})"; };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        PresetStatus status;
+    };
+    const Case cases[] = {
+        { "empty", "", PresetStatus::empty },
+        { "one space", " ", PresetStatus::malformed },
+        { "exactly the limit", presetOfSize (qlx::kMaxPresetBytes), PresetStatus::ok },
+        { "one byte over the limit", presetOfSize (qlx::kMaxPresetBytes + 1), PresetStatus::tooLarge },
+        // Counted in UTF-8 bytes, not in characters.
+        { "multi-byte text over the limit",
+          presetText ("{}", "\"note\": \"" +
+                                juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"),
+                                                              (int) qlx::kMaxPresetBytes / 2) +
+                                "\", "),
+          PresetStatus::tooLarge },
+        { "top-level array", "[" + presetText ("{}") + "]", PresetStatus::malformed },
+        { "top-level string", "\"preset\"", PresetStatus::malformed },
+        { "not JSON", "name = Warm", PresetStatus::malformed },
+        { "truncated", presetText (R"({"input.gain_db": 2.0})").dropLastCharacters (2), PresetStatus::malformed },
+        { "missing product",
+          R"({"schema": "1", "routing": "v1", "voicing": "dovrane_rev4_v1", "variationBank": "v1", )"
+          R"("parameters": {}})",
+          PresetStatus::otherProduct },
+        { "other product", presetText ("{}").replace ("com.quorlax.dovrane", "com.quorlax.other"),
+          PresetStatus::otherProduct },
+        { "product in other case", presetText ("{}").replace ("com.quorlax.dovrane", "com.Quorlax.dovrane"),
+          PresetStatus::otherProduct },
+        { "schema 2", withIdentity (R"("schema": "2", "voicing": "dovrane_rev4_v1")"), PresetStatus::incompatible },
+        { "schema as integer 1", withIdentity (R"("schema": 1, "voicing": "dovrane_rev4_v1")"), PresetStatus::ok },
+        { "schema as 1.0", withIdentity (R"("schema": 1.0, "voicing": "dovrane_rev4_v1")"),
+          PresetStatus::incompatible },
+        { "prototype voicing", withIdentity (R"("schema": "1", "voicing": "prototype_v1")"), PresetStatus::ok },
+        { "unknown voicing", withIdentity (R"("schema": "1", "voicing": "dovrane_rev5_v1")"),
+          PresetStatus::incompatible },
+        { "missing voicing", withIdentity (R"("schema": "1")"), PresetStatus::incompatible },
+        { "other routing", presetText ("{}").replace (R"("routing": "v1")", R"("routing": "v2")"),
+          PresetStatus::incompatible },
+        { "routing in other case", presetText ("{}").replace (R"("routing": "v1")", R"("routing": "V1")"),
+          PresetStatus::incompatible },
+        { "other variation bank", presetText ("{}").replace (R"("variationBank": "v1")", R"("variationBank": "v0")"),
+          PresetStatus::incompatible },
+        { "parameters missing", presetText ("{}").replace (R"(, "parameters": {})", ""), PresetStatus::malformed },
+        { "parameters as array", presetText ("[]"), PresetStatus::malformed },
+        { "parameters as number", presetText ("3"), PresetStatus::malformed },
+        { "empty parameters", presetText ("{}"), PresetStatus::ok },
+        { "string value", presetText (R"({"input.gain_db": "3"})"), PresetStatus::malformed },
+        { "null value", presetText (R"({"input.gain_db": null})"), PresetStatus::malformed },
+        { "array value", presetText (R"({"input.gain_db": [3]})"), PresetStatus::malformed },
+        { "object value", presetText (R"({"input.gain_db": {}})"), PresetStatus::malformed },
+        { "infinite value", presetText (R"({"input.gain_db": 1e999})"), PresetStatus::nonFinite },
+        { "negative infinite value", presetText (R"({"input.gain_db": -1.0e400})"), PresetStatus::nonFinite },
+        // The first failing member decides, in the order of the text.
+        { "string before infinity", presetText (R"({"low.amount": "x", "input.gain_db": 1e999})"),
+          PresetStatus::malformed },
+        { "infinity before string", presetText (R"({"input.gain_db": 1e999, "low.amount": "x"})"),
+          PresetStatus::nonFinite },
+        { "bad value under an unknown key", presetText (R"({"input.gain": "x", "Input.gain_db": null})"),
+          PresetStatus::ok },
+        // Shapes the framework's reader would mishandle: refused before it sees them.
+        { "integer too long for the reader", presetText (R"({"input.gain_db": 92233720368547758070})"),
+          PresetStatus::malformed },
+        { "exponent too long for the reader", presetText (R"({"input.gain_db": 1e99999999999})"),
+          PresetStatus::malformed },
+        { "sign without a digit", presetText (R"({"input.gain_db": -})"), PresetStatus::malformed },
+        { "nesting deeper than any preset",
+          presetText ("{}", "\"x\": " + juce::String::repeatedString ("[", 100000) +
+                                juce::String::repeatedString ("]", 100000) + ", "),
+          PresetStatus::malformed },
+        { "long fraction", presetText (R"({"input.gain_db": 0.12345678901234567890123456789})"), PresetStatus::ok },
+        { "leading zeros", presetText (R"({"input.gain_db": 0000000000000000000000001})"), PresetStatus::ok },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = qlx::readPreset (c.text);
+        EXPECT_EQ (result.status, c.status) << c.name;
+        if (c.status != PresetStatus::ok)
+            expectDefaultDocument (result.document, c.name);
+    }
+}
+
+TEST (PresetFile, MembersAreReadAsTheTextGivesThem)
+{
+    // Laid out like the factory presets: several lines, whole numbers without a point.
+    const auto factoryStyle = juce::String (R"({
+  "product": "com.quorlax.dovrane",
+  "schema": "1",
+  "routing": "v1",
+  "voicing": "dovrane_rev4_v1",
+  "variationBank": "v1",
+  "parameters": {
+    "low.freq_hz": 36,
+    "global.bypass": true,
+    "hpf.steep": false,
+    "Input.gain_db": 5,
+    "input.gain_db ": 5,
+    "unknown.id": "anything",
+    "output.gain_db": -2,
+    "output.gain_db": -4.5
+  }
+})");
+    const auto read = qlx::readPreset (factoryStyle);
+    ASSERT_EQ (read.status, PresetStatus::ok);
+    EXPECT_EQ (read.document.name, "Untitled");
+    EXPECT_EQ (read.document.group, "");
+
+    std::array<bool, qlx::kParameterIds.size()> expectedPresent{};
+    for (const auto* id : { "low.freq_hz", "global.bypass", "hpf.steep", "output.gain_db" })
+        expectedPresent[indexOf (id)] = true;
+    EXPECT_EQ (read.document.present, expectedPresent);
+    EXPECT_EQ (read.document.values[indexOf ("low.freq_hz")], 36.0);
+    EXPECT_EQ (read.document.values[indexOf ("global.bypass")], 1.0);
+    EXPECT_EQ (read.document.values[indexOf ("hpf.steep")], 0.0);
+    EXPECT_EQ (read.document.values[indexOf ("output.gain_db")], -4.5) << "the last of a repeated key counts";
+
+    const auto emptyName = qlx::readPreset (R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", )"
+                                            R"("voicing": "prototype_v1", "variationBank": "v1", "name": "", )"
+                                            R"("group": 7, "parameters": {}})");
+    ASSERT_EQ (emptyName.status, PresetStatus::ok);
+    EXPECT_EQ (emptyName.document.name, "");
+    EXPECT_EQ (emptyName.document.group, "7");
+}
+
+struct PresetFileOnDisk : ::testing::Test
+{
+    juce::TemporaryFile temporary{ ".qlxdovranepreset" };
+    const juce::File& file = temporary.getFile();
+};
+
+TEST_F (PresetFileOnDisk, SizeLimitMissingFilesAndByteOrderMarks)
+{
+    EXPECT_EQ (qlx::readPresetFile (file).status, PresetStatus::empty) << "missing file";
+    EXPECT_EQ (qlx::readPresetFile (file.getParentDirectory()).status, PresetStatus::empty) << "a folder";
+
+    ASSERT_TRUE (file.replaceWithText (presetOfSize (qlx::kMaxPresetBytes), false, false, nullptr));
+    ASSERT_EQ (file.getSize(), (juce::int64) qlx::kMaxPresetBytes);
+    const auto atLimit = qlx::readPresetFile (file);
+    EXPECT_EQ (atLimit.status, PresetStatus::ok);
+    EXPECT_EQ (atLimit.document.values[indexOf ("input.gain_db")], 1.5);
+
+    ASSERT_TRUE (file.replaceWithText (presetOfSize (qlx::kMaxPresetBytes + 1), false, false, nullptr));
+    EXPECT_EQ (qlx::readPresetFile (file).status, PresetStatus::tooLarge);
+
+    // Written as UTF-16 with a byte-order mark, as some editors save.
+    ASSERT_TRUE (file.replaceWithText (presetText (R"({"low.amount": 0.25})"), true, true, nullptr));
+    const auto wide = qlx::readPresetFile (file);
+    EXPECT_EQ (wide.status, PresetStatus::ok);
+    EXPECT_EQ (wide.document.name, "Warm");
+    EXPECT_EQ (wide.document.values[indexOf ("low.amount")], 0.25);
+
+    ASSERT_TRUE (file.replaceWithText ("", false, false, nullptr));
+    EXPECT_EQ (qlx::readPresetFile (file).status, PresetStatus::empty) << "empty file";
+}
+} // namespace
