@@ -644,6 +644,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
             resetHold (hold);
 
     tick.trimTarget = colouringEngaged (c) || std::abs (smoothedTilt) > 1e-4 ? kTrimUp : 1.0;
+    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
+                    monitorMix >= 1.0 && bypassMix == 0.0;
 }
 
 void ParallelCore::updateLane (std::size_t index) noexcept
@@ -819,6 +821,48 @@ void ParallelCore::refreshMeters (std::int32_t numSamples, const std::array<floa
         meters.outputLevelRight + follow * (static_cast<double> (meters.outputPeakRight) - meters.outputLevelRight));
 }
 
+// A sub-block at neutral settings with every ramp at rest: the output is the
+// input, so only the loudness feed and the meters have work to do. Declines
+// (returns false) when a sample is not finite, leaving it to the full path.
+template <typename Sample>
+bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int32_t count, std::array<float, 6>& peaks,
+                               double& sumLL, double& sumLR, double& sumRR) noexcept
+{
+    double check = 0.0;
+    for (std::int32_t i = 0; i < count; ++i)
+        check += (static_cast<double> (left[i]) - static_cast<double> (left[i])) +
+                 (static_cast<double> (right[i]) - static_cast<double> (right[i]));
+    if (check != 0.0 || check != check)
+        return false;
+
+    std::array<float, 6> p{};
+    double ll = 0.0, lr = 0.0, rr = 0.0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const double l = static_cast<double> (left[i]);
+        const double r = static_cast<double> (right[i]);
+        if (! held)
+            loudness.push (l, r, l, r);
+        const float al = std::abs (static_cast<float> (l));
+        const float ar = std::abs (static_cast<float> (r));
+        p[0] = std::max (p[0], al);
+        p[1] = std::max (p[1], ar);
+        p[4] = std::max (p[4], std::abs (static_cast<float> ((l + r) * 0.5)));
+        p[5] = std::max (p[5], std::abs (static_cast<float> ((l - r) * 0.5)));
+        ll += l * l;
+        lr += l * r;
+        rr += r * r;
+    }
+    p[2] = p[0];
+    p[3] = p[1];
+    for (std::size_t i = 0; i < p.size(); ++i)
+        peaks[i] = std::max (peaks[i], p[i]);
+    sumLL += ll;
+    sumLR += lr;
+    sumRR += rr;
+    return true;
+}
+
 template <typename Sample>
 void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept
 {
@@ -845,7 +889,15 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
     for (std::int32_t k = 0; k < numSamples; ++k)
     {
         if ((k & 63) == 0)
-            controlTick (target, std::min (64, numSamples - k), tick);
+        {
+            const std::int32_t subBlock = std::min (64, numSamples - k);
+            controlTick (target, subBlock, tick);
+            if (tick.identity && neutralRun (outLeft + k, outRight + k, subBlock, peaks, sumLL, sumLR, sumRR))
+            {
+                k += subBlock - 1;
+                continue;
+            }
+        }
 
         trimGain += (tick.trimTarget - trimGain) * rampStep;
 

@@ -200,6 +200,7 @@ private:
         bool monoActive = false;
         bool stereoActive = false;
         bool transparent = true;
+        bool identity = false; // transparent with every ramp at rest: output equals input
     };
 
     // Memo of a dB-to-gain conversion, so that a resting tick calls no pow.
@@ -222,6 +223,10 @@ private:
 
     template <typename Sample>
     void processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept;
+
+    template <typename Sample>
+    bool neutralRun (const Sample* left, const Sample* right, std::int32_t count, std::array<float, 6>& peaks,
+                     double& sumLL, double& sumLR, double& sumRR) noexcept;
 
     void controlTick (const Controls& target, std::int32_t numSamples, Tick& tick) noexcept;
     void redesign() noexcept;

@@ -529,6 +529,19 @@ TEST (CoreRecovery, NonFiniteInputGivesSilenceThenAFreshStart)
     }
 }
 
+TEST (CoreRecovery, NonFiniteInputAtNeutralIsSilencedAndTheRestPassesUnchanged)
+{
+    Stereo s = sine (440.0, 0.5, 2000);
+    s.left[700] = std::numeric_limits<double>::infinity();
+    const Stereo dry = s;
+    render (*makeCore(), s, Controls{});
+    for (std::size_t i = 0; i < s.left.size(); ++i)
+    {
+        ASSERT_EQ (s.left[i], i == 700 ? 0.0 : dry.left[i]) << i;
+        ASSERT_EQ (s.right[i], i == 700 ? 0.0 : dry.right[i]) << i;
+    }
+}
+
 TEST (CoreMeters, EmptyBlockClearsPeaksAndKeepsTheLevels)
 {
     auto core = makeCore();
