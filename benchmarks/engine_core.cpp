@@ -195,4 +195,23 @@ void BM_HeldBlocks (benchmark::State& state)
     addFrameCounters (state, threadSeconds() - start, kBlock / block * block);
 }
 BENCHMARK (BM_HeldBlocks)->ArgName ("block")->Arg (1)->Arg (64);
+
+// The neutral setting without the loudness feed (a held core does not feed
+// it): what the core itself costs when it has nothing to do.
+void BM_NeutralWithoutLoudnessFeed (benchmark::State& state)
+{
+    auto core = std::make_unique<ParallelCore>();
+    core->prepare (kRate, kBlock);
+    Signal signal (kBlock);
+    core->process (signal.left.data(), signal.right.data(), kBlock, Controls{});
+
+    const double start = threadSeconds();
+    for (auto _ : state)
+    {
+        core->processHeld (signal.left.data(), signal.right.data(), kBlock);
+        benchmark::DoNotOptimize (signal.left.data());
+    }
+    addFrameCounters (state, threadSeconds() - start, kBlock);
+}
+BENCHMARK (BM_NeutralWithoutLoudnessFeed);
 } // namespace
