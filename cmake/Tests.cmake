@@ -29,10 +29,15 @@ if(DOVRANE_BUILD_PLUGIN)
   gtest_discover_tests(dovrane_plugin_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS plugin ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 
-  include(HostChecks)
+  # The host checks load the bundles into JUCE's own hosting code; they run in
+  # the plain build only.
+  if(NOT DOVRANE_SANITIZER)
+    include(HostChecks)
+  endif()
 endif()
 
-if(DOVRANE_BUILD_PLUGIN)
+if(DOVRANE_BUILD_PLUGIN AND NOT DOVRANE_SANITIZER)
+  # Replacing malloc does not mix with the sanitizers' own allocators.
   # The audio thread must neither allocate nor lock nor block: this program
   # replaces the allocation functions and interposes the lock primitives.
   file(GLOB DOVRANE_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp")

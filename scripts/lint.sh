@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Static analysis of the project's own code: clang-tidy with the checks of
+# .clang-tidy, and cppcheck. Exits non-zero on any finding.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-lint"
+jobs=${DOVRANE_JOBS:-$(nproc)}
+
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRANE_BUILD_TESTS=OFF \
+  -DDOVRANE_BUILD_BENCHMARKS=OFF > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+# Generated headers (binary data, JUCE's module headers) must exist before analysis.
+cmake --build "$build" -j "$jobs" --target Dovrane
+
+mapfile -t sources < <(cd "$here" && git ls-files 'source/*.cpp' 'tools/*.cpp')
+printf '%s\n' "${sources[@]}" | (cd "$here" && xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet)
+
+cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --inline-suppr \
+  --enable=warning,performance,portability --suppress=missingIncludeSystem \
+  -I "$here/source" "$here/source" "$here/tools"
+echo "lint: clean"
