@@ -288,11 +288,6 @@ void DovraneProcessor::setPlainValue (const char* id, float plainValue)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void DovraneProcessor::loadStoredDefault()
-{
-    // Filled by the preset library: a new instance opens the user's default preset.
-}
-
 juce::AudioProcessorEditor* DovraneProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
