@@ -1,0 +1,26 @@
+# Command-line tools. dovrane-render runs audio files through the processor of
+# the core library, exactly as the plug-in formats do.
+file(GLOB DOVRANE_RENDER_SOURCES CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.h")
+add_executable(dovrane-render ${DOVRANE_RENDER_SOURCES})
+dovrane_link_core(dovrane-render)
+dovrane_own_sources(${DOVRANE_RENDER_SOURCES})
+target_include_directories(dovrane-render PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
+if(DOVRANE_BUILD_TESTS)
+  # Runs the built tool on small generated files, as a user would.
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB DOVRANE_TOOLS_TEST_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/*.h")
+  add_executable(dovrane_tools_tests ${DOVRANE_TOOLS_TEST_SOURCES})
+  dovrane_link_core(dovrane_tools_tests)
+  dovrane_own_sources(${DOVRANE_TOOLS_TEST_SOURCES})
+  target_link_libraries(dovrane_tools_tests PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(dovrane_tools_tests PRIVATE DOVRANE_RENDER_PATH="$<TARGET_FILE:dovrane-render>"
+    DOVRANE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_dependencies(dovrane_tools_tests dovrane-render)
+  gtest_discover_tests(dovrane_tools_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
+endif()

@@ -1,0 +1,384 @@
+// Runs the built dovrane-render on small generated files and checks what it
+// writes, the way a user would call it.
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    unsigned int bits = 0;
+    bool floatingPoint = false;
+};
+
+juce::AudioBuffer<float> noise (int channels, int length, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+double rmsDb (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += static_cast<double> (buffer.getSample (c, i)) * buffer.getSample (c, i);
+    return 10.0 * std::log10 (sum / (buffer.getNumChannels() * buffer.getNumSamples()));
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return largest;
+}
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("dovrane-render-test", "", false);
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& buffer) const
+    {
+        const auto target = file (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            target.createOutputStream().release(), kRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer != nullptr)
+        {
+            EXPECT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+        }
+        return target;
+    }
+
+    static AudioFile readAudio (const juce::File& source)
+    {
+        AudioFile result;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+        EXPECT_NE (reader, nullptr) << source.getFullPathName();
+        if (reader == nullptr)
+            return result;
+        result.rate = reader->sampleRate;
+        result.bits = reader->bitsPerSample;
+        result.floatingPoint = reader->usesFloatingPointData;
+        result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+        return result;
+    }
+
+    ToolRun run (const juce::StringArray& arguments) const
+    {
+        juce::StringArray command{ DOVRANE_RENDER_PATH };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        ToolRun result;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    // Renders `input` with the extra arguments and reads the result back.
+    AudioFile render (const juce::File& input, const juce::String& outputName, juce::StringArray arguments) const
+    {
+        arguments.add (input.getFullPathName());
+        arguments.add (file (outputName).getFullPathName());
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readAudio (file (outputName));
+    }
+
+    // Every file of the folder with its content.
+    std::map<juce::String, juce::MemoryBlock> folderContents() const
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            juce::MemoryBlock bytes;
+            entry.getFile().loadFileAsData (bytes);
+            contents[entry.getFile().getRelativePathFrom (folder)] = bytes;
+        }
+        return contents;
+    }
+
+    juce::File folder;
+};
+
+// Each refusal exits with an error that says why, and leaves the folder as it
+// was: no output, no temporary file, no input touched.
+TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
+{
+    const auto input = writeWav ("in.wav", noise (2, 4800, 1));
+    file ("not-audio.wav").replaceWithText ("these are words, not samples");
+    file ("not-a-preset.qlxdovranepreset").replaceWithText ("{ \"product\": 7 ");
+    file ("not-a-state.state").replaceWithText ("<nothing/>");
+    file ("taken.wav").replaceWithText ("an existing output stays as it is");
+    file ("sub").createDirectory();
+    ASSERT_EQ (::symlink (input.getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto in = input.getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        { "unknown preset", { "--preset", "No Such Preset", in, out }, "unknown factory preset" },
+        { "unknown parameter", { "--set", "output.volume_db=-6", in, out }, "unknown parameter id" },
+        { "value above range", { "--set", "output.gain_db=12.5", in, out }, "out of range" },
+        { "value below range", { "--set", "low.freq_hz=19", in, out }, "out of range" },
+        { "choice index past the end", { "--set", "monitor.mode=4", in, out }, "out of range" },
+        { "fraction of a whole step", { "--set", "variation.channel=2.5", in, out }, "out of range" },
+        { "not a number", { "--set", "drive.amount_pct=lots", in, out }, "not a number" },
+        { "unknown factor", { "--factor", "3x", in, out }, "unknown" },
+        { "unknown filter", { "--filter", "Steepest", in, out }, "unknown" },
+        { "missing input", { file ("missing.wav").getFullPathName(), out }, "no such file" },
+        { "input that is not audio", { file ("not-audio.wav").getFullPathName(), out }, "as audio" },
+        { "missing preset file",
+          { "--preset-file", file ("gone.qlxdovranepreset").getFullPathName(), in, out },
+          "missing or empty" },
+        { "broken preset file",
+          { "--preset-file", file ("not-a-preset.qlxdovranepreset").getFullPathName(), in, out },
+          "not a preset" },
+        { "missing state file", { "--state", file ("gone.state").getFullPathName(), in, out }, "cannot read" },
+        { "foreign state file",
+          { "--state", file ("not-a-state.state").getFullPathName(), in, out },
+          "not a plug-in state" },
+        { "output is the input", { in, in, "--force" }, "over the input" },
+        { "output is the input by another path",
+          { in, file ("sub/../in.wav").getFullPathName(), "--force" },
+          "over the input" },
+        { "output is a link to the input", { in, file ("link.wav").getFullPathName(), "--force" }, "over the input" },
+        { "output exists", { in, file ("taken.wav").getFullPathName() }, "already exists" },
+        { "unknown output format", { in, file ("out.xyz").getFullPathName() }, "unknown extension" },
+    };
+
+    const auto before = folderContents();
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.arguments);
+        EXPECT_NE (result.exitCode, 0) << c.what;
+        EXPECT_TRUE (result.output.contains (c.message)) << c.what << ": " << result.output;
+        EXPECT_TRUE (folderContents() == before) << c.what << " changed the folder";
+    }
+}
+
+TEST_F (RenderToolTest, OutputGainLowersTheLevelBySixDecibels)
+{
+    const auto input = writeWav ("in.wav", noise (2, 24000, 2));
+    const auto plain = render (input, "plain.wav", {});
+    const auto quieter = render (input, "quieter.wav", { "--set", "output.gain_db=-6" });
+
+    ASSERT_EQ (quieter.samples.getNumSamples(), 24000);
+    EXPECT_NEAR (rmsDb (quieter.samples) - rmsDb (plain.samples), -6.0, 0.01);
+}
+
+// With the latency removed, an impulse leaves where it entered and the output
+// is as long as the input. Linear-phase oversampling delays by a whole number
+// of samples, so the peak stays exactly in place; a minimum-phase filter's
+// latency is its rounded group delay, which may leave the peak a sample late.
+TEST_F (RenderToolTest, LatencyIsRemovedSoAnImpulseKeepsItsPlace)
+{
+    constexpr int length = 9600;
+    constexpr int at = 3000;
+    juce::AudioBuffer<float> impulse (2, length);
+    impulse.clear();
+    impulse.setSample (0, at, 0.5f);
+    impulse.setSample (1, at, 0.5f);
+    const auto input = writeWav ("impulse.wav", impulse);
+
+    struct Quality
+    {
+        const char* factor;
+        const char* filter;
+        int lateBy; // the largest lag allowed
+    };
+    const std::vector<Quality> qualities{
+        { "1x", "MinimumPhase", 0 }, { "2x", "LinearSteep", 0 },     { "4x", "LinearSteep", 0 },
+        { "8x", "LinearSmooth", 0 }, { "16x", "LinearStandard", 0 }, { "2x", "MinimumPhase", 1 },
+        { "4x", "MinimumPhase", 1 }, { "16x", "MinimumPhase", 1 },
+    };
+    for (const auto& q : qualities)
+    {
+        const auto name = juce::String ("out-") + q.factor + q.filter + ".wav";
+        const auto result =
+            render (input, name, { "--factor", q.factor, "--filter", q.filter, "--set", "drive.amount_pct=0" });
+        ASSERT_EQ (result.samples.getNumSamples(), length) << q.factor << " " << q.filter;
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* samples = result.samples.getReadPointer (c);
+            const auto loudest = std::max_element (samples, samples + length,
+                                                   [] (float a, float b) { return std::abs (a) < std::abs (b); });
+            const auto lag = static_cast<int> (loudest - samples) - at;
+            EXPECT_GE (lag, 0) << q.factor << " " << q.filter << " channel " << c;
+            EXPECT_LE (lag, q.lateBy) << q.factor << " " << q.filter << " channel " << c;
+        }
+    }
+}
+
+TEST_F (RenderToolTest, BlockSizeDoesNotChangeTheResult)
+{
+    const auto input = writeWav ("in.wav", noise (2, 20000, 3));
+    const juce::StringArray sound{ "--factor", "2x", "--set", "mid.amount=0.5", "--set", "high.amount=0.4" };
+
+    auto withBlock = [&] (const char* block)
+    {
+        auto arguments = sound;
+        arguments.addArray ({ "--block", block });
+        return render (input, juce::String ("block-") + block + ".wav", arguments);
+    };
+    const auto reference = withBlock ("512");
+    for (const auto* block : { "1", "100", "4096", "65536" })
+    {
+        const auto other = withBlock (block);
+        ASSERT_EQ (other.samples.getNumSamples(), reference.samples.getNumSamples()) << block;
+        EXPECT_LT (largestDifference (other.samples, reference.samples), 1.0e-6f) << "block " << block;
+    }
+}
+
+// 32-bit float by default; 24-bit integer on request, holding the same
+// samples to within its step.
+TEST_F (RenderToolTest, WritesFloatByDefaultAnd24BitOnRequest)
+{
+    const auto input = writeWav ("in.wav", noise (2, 4800, 4));
+    const auto floating = render (input, "float.wav", {});
+    const auto integer = render (input, "int.wav", { "--bits", "24" });
+    const auto aiff = render (input, "out.aiff", {});
+
+    EXPECT_EQ (floating.bits, 32u);
+    EXPECT_TRUE (floating.floatingPoint);
+    EXPECT_EQ (floating.rate, kRate);
+    EXPECT_EQ (integer.bits, 24u);
+    EXPECT_FALSE (integer.floatingPoint);
+    EXPECT_EQ (aiff.bits, 24u);
+    EXPECT_LE (largestDifference (integer.samples, floating.samples), 1.0f / 8388608.0f);
+    EXPECT_LE (largestDifference (aiff.samples, floating.samples), 1.0f / 8388608.0f);
+}
+
+TEST_F (RenderToolTest, MonoInputIsRenderedAsTwoEqualChannels)
+{
+    const auto mono = noise (1, 9600, 5);
+    juce::AudioBuffer<float> doubled (2, mono.getNumSamples());
+    doubled.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
+    doubled.copyFrom (1, 0, mono, 0, 0, mono.getNumSamples());
+
+    const auto fromMono = render (writeWav ("mono.wav", mono), "from-mono.wav", {});
+    const auto fromStereo = render (writeWav ("stereo.wav", doubled), "from-stereo.wav", {});
+
+    ASSERT_EQ (fromMono.samples.getNumChannels(), 2);
+    EXPECT_EQ (largestDifference (fromMono.samples, fromStereo.samples), 0.0f);
+}
+
+// The three ways of choosing a sound reach the processor: a factory preset
+// by name sounds like the same preset read from its file, and a saved state
+// brings back what --set made.
+TEST_F (RenderToolTest, PresetsAndStatesReachTheProcessor)
+{
+    const auto input = writeWav ("in.wav", noise (2, 9600, 6));
+    const auto presetFile = juce::File (DOVRANE_SOURCE_DIR).getChildFile ("resources/presets/Mud Cut.qlxdovranepreset");
+
+    const auto plain = render (input, "plain.wav", {});
+    const auto byName = render (input, "by-name.wav", { "--preset", "mud cut" });
+    const auto byFile = render (input, "by-file.wav", { "--preset-file", presetFile.getFullPathName() });
+    EXPECT_GT (largestDifference (byName.samples, plain.samples), 1.0e-3f);
+    EXPECT_EQ (largestDifference (byName.samples, byFile.samples), 0.0f);
+
+    const auto state = file ("tilted.state").getFullPathName();
+    const auto set =
+        render (input, "set.wav", { "--set", "curve.tilt=4", "--set", "stereo.width_pct=50", "--save-state", state });
+    const auto restored = render (input, "restored.wav", { "--state", state });
+    EXPECT_GT (largestDifference (set.samples, plain.samples), 1.0e-3f);
+    EXPECT_EQ (largestDifference (set.samples, restored.samples), 0.0f);
+}
+
+// A sine at -20 dBFS in both channels measures -20 LUFS (BS.1770); the report
+// says so, and names the latency it removed.
+TEST_F (RenderToolTest, ReportGivesLoudnessPeakAndLatency)
+{
+    juce::AudioBuffer<float> sine (2, 4 * (int) kRate);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (c, i, (float) (0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / kRate)));
+    const auto input = writeWav ("sine.wav", sine);
+
+    const auto result =
+        run ({ "--report", "--factor", "4x", input.getFullPathName(), file ("out.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::StringArray lines;
+    lines.addLines (result.output);
+    juce::StringArray inputRow;
+    for (const auto& line : lines)
+        if (line.startsWith ("input "))
+            inputRow.addTokens (line, " ", "");
+    inputRow.removeEmptyStrings();
+
+    // "input", then integrated, short-term maximum and peak, each with its unit.
+    ASSERT_EQ (inputRow.size(), 7) << result.output;
+    EXPECT_NEAR (inputRow[1].getDoubleValue(), -20.0, 0.15) << result.output;
+    EXPECT_NEAR (inputRow[3].getDoubleValue(), -20.0, 0.15) << result.output;
+    EXPECT_NEAR (inputRow[5].getDoubleValue(), -20.0, 0.15) << result.output;
+    EXPECT_TRUE (result.output.contains ("\noutput ")) << result.output;
+    EXPECT_TRUE (result.output.contains ("latency ")) << result.output;
+    EXPECT_FALSE (result.output.contains ("latency 0 samples")) << result.output;
+    EXPECT_TRUE (result.output.contains ("x real time")) << result.output;
+}
+
+TEST_F (RenderToolTest, DemoSignalIsStereoAndIdenticalEveryTime)
+{
+    const auto first = run ({ "--generate-demo", file ("demo-a.wav").getFullPathName(), "--seconds", "2" });
+    const auto second = run ({ "--generate-demo", file ("demo-b.wav").getFullPathName(), "--seconds", "2" });
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+
+    const auto demo = readAudio (file ("demo-a.wav"));
+    EXPECT_EQ (demo.samples.getNumChannels(), 2);
+    EXPECT_EQ (demo.samples.getNumSamples(), 2 * (int) kRate);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (demo.samples.getMagnitude (0, demo.samples.getNumSamples())), -3.0,
+                 0.1);
+    EXPECT_EQ (largestDifference (demo.samples, readAudio (file ("demo-b.wav")).samples), 0.0f);
+    EXPECT_NE (run ({ "--generate-demo", file ("demo-a.wav").getFullPathName() }).exitCode, 0)
+        << "an existing demo file is replaced only with --force";
+}
+} // namespace

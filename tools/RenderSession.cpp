@@ -1,0 +1,381 @@
+#include "RenderSession.h"
+
+#include "AudioFiles.h"
+#include "plugin/ParameterLayout.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetLibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace qlx::render
+{
+namespace
+{
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto s = text.trim().toStdString();
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    const double parsed = std::strtod (s.c_str(), &end);
+    if (end != s.c_str() + s.size() || ! std::isfinite (parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+juce::String formatNumber (double value)
+{
+    // Up to four decimals, without trailing zeros.
+    auto text = juce::String (value, 4);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+juce::String describeRange (const juce::RangedAudioParameter& parameter)
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    {
+        juce::StringArray entries;
+        for (int i = 0; i < choice->choices.size(); ++i)
+            entries.add (juce::String (i) + " " + choice->choices[i]);
+        return entries.joinIntoString (", ");
+    }
+    const auto& range = parameter.getNormalisableRange();
+    return formatNumber (range.start) + " to " + formatNumber (range.end);
+}
+
+// The plain value a --set text stands for: a number, or for a choice
+// parameter also one of its names in any letter case.
+juce::Result plainValueFor (const juce::RangedAudioParameter& parameter, const juce::String& id,
+                            const juce::String& text, double& plain)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
+    if (choice != nullptr && choice->choices.contains (text, true))
+    {
+        plain = choice->choices.indexOf (text, true);
+        return juce::Result::ok();
+    }
+
+    if (! parseNumber (text, plain))
+        return juce::Result::fail (id + "=" + text + ": not a number" +
+                                   (choice != nullptr ? juce::String (" or a choice name") : juce::String()) +
+                                   " (values: " + describeRange (parameter) + ")");
+
+    const auto& range = parameter.getNormalisableRange();
+    const bool discrete = choice != nullptr || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
+    if (plain < range.start || plain > range.end || (discrete && plain != std::round (plain)))
+        return juce::Result::fail (id + "=" + text + ": out of range (values: " + describeRange (parameter) + ")");
+    return juce::Result::ok();
+}
+
+juce::Result setParameter (DovraneProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    auto* parameter = parameterIndex (id.toRawUTF8()) >= 0 ? processor.parameters.getParameter (id) : nullptr;
+    if (parameter == nullptr)
+        return juce::Result::fail ("unknown parameter id " + quoted (id) + " (--list-parameters shows them)");
+
+    double plain = 0.0;
+    if (auto checked = plainValueFor (*parameter, id, text, plain); checked.failed())
+        return checked;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
+    return juce::Result::ok();
+}
+
+juce::Result setChoiceByName (DovraneProcessor& processor, const char* id, const char* option, const juce::String& name)
+{
+    const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id));
+    jassert (choice != nullptr);
+    if (choice == nullptr || ! choice->choices.contains (name, true))
+        return juce::Result::fail (juce::String (option) + " " + name + ": unknown (choices: " +
+                                   (choice != nullptr ? choice->choices.joinIntoString (", ") : juce::String()) + ")");
+    return setParameter (processor, id, name);
+}
+
+juce::Result applyState (DovraneProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return juce::Result::fail ("cannot read the state file " + quoted (file.getFullPathName()));
+
+    // The processor takes a state whole or not at all and says nothing either
+    // way. An accepted state always sets the VU calibration within -24 to -6,
+    // so a value outside that range left in place means it was refused.
+    constexpr float refusedMark = 1.0f;
+    processor.vuCalibration.store (refusedMark);
+    processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    if (processor.vuCalibration.load() == refusedMark)
+        return juce::Result::fail (quoted (file.getFullPathName()) + " is not a plug-in state this build accepts");
+    return juce::Result::ok();
+}
+
+juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String& wanted)
+{
+    std::vector<BuiltInPreset> matches;
+    for (auto& preset : PresetLibrary::builtIn())
+        if (preset.name.equalsIgnoreCase (wanted) || (preset.group + "/" + preset.name).equalsIgnoreCase (wanted))
+            matches.push_back (std::move (preset));
+
+    if (matches.empty())
+        return juce::Result::fail ("unknown factory preset " + quoted (wanted) + " (--list-presets shows them)");
+    if (matches.size() > 1)
+    {
+        juce::StringArray names;
+        for (const auto& preset : matches)
+            names.add (quoted (preset.group + "/" + preset.name));
+        return juce::Result::fail ("more than one factory preset is called " + quoted (wanted) + "; name one of " +
+                                   names.joinIntoString (", "));
+    }
+    if (! processor.importPreset (matches.front().text, false))
+        return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused");
+    return juce::Result::ok();
+}
+
+juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& file)
+{
+    const auto name = quoted (file.getFullPathName());
+    const auto read = readPresetFile (file);
+    switch (read.status)
+    {
+        case PresetStatus::ok:
+            break;
+        case PresetStatus::empty:
+            return juce::Result::fail ("cannot read the preset file " + name + ": missing or empty");
+        case PresetStatus::tooLarge:
+            return juce::Result::fail (name + " is too large for a preset file");
+        case PresetStatus::malformed:
+            return juce::Result::fail (name + " is not a preset file");
+        case PresetStatus::otherProduct:
+            return juce::Result::fail (name + " is a preset of another product");
+        case PresetStatus::incompatible:
+            return juce::Result::fail (name + " is a preset of a version this build cannot read");
+        case PresetStatus::nonFinite:
+            return juce::Result::fail (name + " holds a value that is not a finite number");
+    }
+    if (! processor.importPreset (writePreset (read.document), false))
+        return juce::Result::fail (name + " holds a value outside its parameter's range");
+    return juce::Result::ok();
+}
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+std::unique_ptr<DovraneProcessor> makeProcessor()
+{
+    ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
+    return std::make_unique<DovraneProcessor>();
+}
+
+LevelTrack::LevelTrack (double sampleRate)
+    : publishInterval (std::max (1, static_cast<int> (std::lround (sampleRate / 10.0)))), untilPublish (publishInterval)
+{
+    meter.prepare (sampleRate);
+}
+
+void LevelTrack::add (const float* left, const float* right, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const double l = left[i];
+        const double r = right[i];
+        // Only the meter's input side is read; its output side is fed the same.
+        meter.push (l, r, l, r);
+        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+        if (--untilPublish == 0)
+        {
+            publish();
+            untilPublish = publishInterval;
+        }
+    }
+}
+
+void LevelTrack::publish()
+{
+    meter.publish();
+    const auto reading = meter.read();
+    if (reading.shortTermValid && (! summary.shortTermValid || reading.shortTermIn > summary.shortTermMaxLufs))
+    {
+        summary.shortTermValid = true;
+        summary.shortTermMaxLufs = reading.shortTermIn;
+    }
+}
+
+LevelTrack::Summary LevelTrack::finish()
+{
+    publish();
+    const auto reading = meter.read();
+    summary.integratedValid = reading.integratedValid;
+    summary.integratedLufs = reading.integratedIn;
+    summary.peakDb = peak > 0.0f ? 20.0 * std::log10 (static_cast<double> (peak)) : -120.0;
+    return summary;
+}
+
+juce::Result applySound (DovraneProcessor& processor, const RenderOptions& options)
+{
+    if (options.stateFile != juce::File())
+        if (auto applied = applyState (processor, options.stateFile); applied.failed())
+            return applied;
+
+    if (options.preset.isNotEmpty())
+        if (auto applied = applyFactoryPreset (processor, options.preset.trim()); applied.failed())
+            return applied;
+
+    if (options.presetFile != juce::File())
+        if (auto applied = applyPresetFile (processor, options.presetFile); applied.failed())
+            return applied;
+
+    for (const auto& [id, value] : options.settings)
+        if (auto applied = setParameter (processor, id, value); applied.failed())
+            return applied;
+
+    if (options.factor.isNotEmpty())
+        if (auto applied = setChoiceByName (processor, "quality.factor", "--factor", options.factor); applied.failed())
+            return applied;
+
+    if (options.filter.isNotEmpty())
+        if (auto applied = setChoiceByName (processor, "quality.filter", "--filter", options.filter); applied.failed())
+            return applied;
+
+    return juce::Result::ok();
+}
+
+juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, RenderReport& report,
+                         const std::function<void (double)>& progress)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto opened = openAudioFile (options.input, reader); opened.failed())
+        return opened;
+    if (reader->numChannels > 2)
+        return juce::Result::fail (quoted (options.input.getFullPathName()) + " has " +
+                                   juce::String (reader->numChannels) +
+                                   " channels; the plug-in takes mono or stereo files only");
+
+    juce::AudioFormat* format = nullptr;
+    int bits = 0;
+    if (auto chosen = chooseOutputFormat (options.output, options.bits, format, bits); chosen.failed())
+        return chosen;
+
+    const double rate = reader->sampleRate;
+    const juce::int64 length = reader->lengthInSamples;
+    const int blockSize = options.block;
+
+    // What a host does before an offline render.
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+    const int latency = processor.getLatencySamples();
+
+    AtomicAudioFile output (options.output);
+    if (auto opened = output.open (*format, rate, 2, bits); opened.failed())
+        return opened;
+
+    report.sampleRate = rate;
+    report.samples = length;
+    report.latency = latency;
+    report.monoInput = reader->numChannels == 1;
+    report.quality = processor.qualityStatus();
+
+    LevelTrack inputLevels (rate);
+    LevelTrack outputLevels (rate);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto started = std::chrono::steady_clock::now();
+
+    // The input followed by `latency` samples of silence goes through; the
+    // first `latency` samples that come out are dropped, so the output lines
+    // up with the input sample for sample.
+    const juce::int64 total = length + latency;
+    juce::int64 position = 0;
+    int sinceProgress = 0;
+    while (position < total)
+    {
+        const int count = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
+        const int fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, count, length - position));
+        block.clear();
+        if (fromFile > 0)
+        {
+            if (! reader->read (&block, 0, fromFile, position, true, true))
+                return juce::Result::fail ("cannot read " + quoted (options.input.getFullPathName()) + " at sample " +
+                                           juce::String (position));
+            if (reader->numChannels == 1)
+                block.copyFrom (1, 0, block, 0, 0, fromFile);
+            inputLevels.add (block.getReadPointer (0), block.getReadPointer (1), fromFile);
+        }
+
+        juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), 2, count);
+        processor.processBlock (hostBlock, midi);
+
+        const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, count, latency - position));
+        if (count > skip)
+        {
+            if (! output.write (hostBlock, skip, count - skip))
+                return juce::Result::fail ("cannot write " + quoted (options.output.getFullPathName()));
+            outputLevels.add (hostBlock.getReadPointer (0, skip), hostBlock.getReadPointer (1, skip), count - skip);
+        }
+
+        position += count;
+        sinceProgress += count;
+        if (progress && (sinceProgress >= rate / 4 || position >= total))
+        {
+            progress (static_cast<double> (position) / static_cast<double> (total));
+            sinceProgress = 0;
+        }
+    }
+    processor.releaseResources();
+
+    if (auto committed = output.commit(); committed.failed())
+        return committed;
+
+    report.wallSeconds = secondsSince (started);
+    report.input = inputLevels.finish();
+    report.output = outputLevels.finish();
+    return juce::Result::ok();
+}
+
+juce::String presetListing()
+{
+    std::map<std::pair<int, juce::String>, juce::StringArray> groups;
+    for (const auto& preset : PresetLibrary::builtIn())
+        groups[{ groupRank (preset.group), preset.group }].add (preset.name);
+
+    juce::String text;
+    for (auto& [key, names] : groups)
+    {
+        names.sortNatural();
+        text << key.second << "\n";
+        for (const auto& name : names)
+            text << "  " << name << "\n";
+    }
+    return text;
+}
+
+juce::String parameterListing (DovraneProcessor& processor)
+{
+    juce::String text;
+    for (const auto* id : kParameterIds)
+    {
+        const auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+        const double defaultPlain = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        text << juce::String (id).paddedRight (' ', 26) << describeRange (*parameter);
+        if (parameter->getLabel().isNotEmpty())
+            text << " " << parameter->getLabel();
+        text << "; default " << formatNumber (defaultPlain) << "\n";
+    }
+    return text;
+}
+} // namespace qlx::render
