@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in in every format, prints where the bundles are, and loads
-# them the way hosts do (the host checks).
+# Builds the plug-in in every format, prints where the bundles are, loads them
+# the way hosts do (the host checks), and renders a generated demo through a
+# factory preset with dovrane-render.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${DOVRANE_BUILD_DIR:-$here/build}
@@ -9,7 +10,7 @@ jobs=${DOVRANE_JOBS:-$(nproc)}
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check
+cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check dovrane-render
 
 artefacts="$build/Dovrane_artefacts/Release"
 echo
@@ -18,3 +19,13 @@ echo "LV2:        $artefacts/LV2/Quorlax Dovrane.lv2"
 echo "Standalone: $artefacts/Standalone/Quorlax Dovrane"
 echo
 ctest --test-dir "$build" -L host --output-on-failure
+
+# A first sound: a generated demo groove through a factory preset, with the
+# loudness report.
+demo="$build/demo"
+mkdir -p "$demo"
+echo
+"$build/dovrane-render" --generate-demo "$demo/demo-groove.wav" --force
+"$build/dovrane-render" --preset "Forward Centre" --report --force \
+  "$demo/demo-groove.wav" "$demo/demo-groove-forward-centre.wav"
+echo "Rendered:   $demo/demo-groove-forward-centre.wav"
