@@ -20,5 +20,7 @@ juce_add_binary_data(DovranePresetData
   HEADER_NAME OriginalPresetData.h
   NAMESPACE OriginalPresetData
   SOURCES ${DOVRANE_FACTORY_PRESET_FILES})
+# Linked into the plug-in modules, which are shared objects.
+set_target_properties(DovranePresetData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 target_link_libraries(Dovrane PRIVATE DovranePresetData)

@@ -96,8 +96,8 @@ juce::NormalisableRange<float> logarithmic (float minimum, float maximum)
              [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
 }
 
-void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range,
-               float defaultValue, FloatAttributes attributes)
+void addFloat (Layout& layout, const char* id, const char* name, const juce::NormalisableRange<float>& range,
+               float defaultValue, const FloatAttributes& attributes)
 {
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, kVersionHint }, name, range,
                                                              defaultValue, attributes));
@@ -162,7 +162,7 @@ void addPosition (Layout& layout, const char* id, const char* name, float defaul
 }
 
 void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex,
-                ChoiceAttributes attributes = {})
+                const ChoiceAttributes& attributes = {})
 {
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ id, kVersionHint }, name, choices,
                                                               defaultIndex, attributes));
