@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -182,24 +184,37 @@ TEST_F (Vst3Host, ProcessesSingleAndDoublePrecisionBlocks)
 
 TEST_F (Vst3Host, StateRoundTripThroughTheHostInterface)
 {
-    auto* drive = findParameter (*plugin, "DRIVE");
-    auto* lowFreq = findParameter (*plugin, "LOW FREQ");
-    ASSERT_NE (drive, nullptr);
-    ASSERT_NE (lowFreq, nullptr);
-    drive->setValueNotifyingHost (0.8f);
-    lowFreq->setValueNotifyingHost (0.25f);
+    // Our 47 parameters come first; each goes somewhere of its own, off its default.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 47);
+    for (int i = 0; i < 47; ++i)
+        parameters[i]->setValueNotifyingHost (std::fmod (0.29f + 0.137f * (float) i, 1.0f));
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
+
+    // Restored into itself, the host's view of stepped parameters settles on
+    // the steps the plug-in keeps.
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    std::vector<float> saved;
+    for (int i = 0; i < 47; ++i)
+        saved.push_back (parameters[i]->getValue());
 
     juce::PluginDescription secondDescription;
     auto second = loadFirst (format, environment ("DOVRANE_VST3_BUNDLE"), secondDescription);
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_NEAR (findParameter (*second, "DRIVE")->getValue(), 0.8f, 1e-6f);
-    EXPECT_NEAR (findParameter (*second, "LOW FREQ")->getValue(), 0.25f, 1e-6f);
+    for (int i = 0; i < 47; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), saved[(std::size_t) i], 1e-6f)
+            << second->getParameters()[i]->getName (128);
+
+    // Slots, active slot and presentation values are only visible in the
+    // block itself: saved again, the restored instance gives the same block.
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    EXPECT_EQ (again, state);
 }
 
 TEST (Lv2Host, LoadsFromTheBuildOutputAndProcesses)

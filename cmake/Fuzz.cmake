@@ -1,0 +1,33 @@
+# libFuzzer targets for the two readers of data from outside: preset texts and
+# the state blocks a host hands back. They need clang's fuzzer runtime, and
+# they instrument the whole core library (JUCE's module code included) with
+# the address and undefined-behaviour sanitizers, so they belong in a build
+# folder of their own: scripts/fuzz.sh makes one and runs them.
+option(DOVRANE_BUILD_FUZZERS "Build the libFuzzer targets (clang only, instruments the core library)" OFF)
+
+if(DOVRANE_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "DOVRANE_BUILD_FUZZERS needs clang; the fuzzers are not built")
+  elseif(NOT TARGET Dovrane)
+    message(WARNING "DOVRANE_BUILD_FUZZERS needs DOVRANE_BUILD_PLUGIN; the fuzzers are not built")
+  else()
+    # Undefined behaviour stops the run like a crash, so that it is reported.
+    set(DOVRANE_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+    foreach(library Dovrane dovrane_engine)
+      target_compile_options(${library} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer-no-link)
+      target_link_options(${library} INTERFACE ${DOVRANE_SANITIZE})
+    endforeach()
+
+    function(dovrane_add_fuzzer target source)
+      add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+      dovrane_link_core(${target})
+      dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+      target_compile_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
+      target_link_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
+    endfunction()
+
+    dovrane_add_fuzzer(dovrane_fuzz_preset tests/fuzz/PresetFuzzer.cpp)
+    dovrane_add_fuzzer(dovrane_fuzz_state tests/fuzz/StateFuzzer.cpp)
+  endif()
+endif()

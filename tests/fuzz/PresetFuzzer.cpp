@@ -1,0 +1,53 @@
+// libFuzzer target: any bytes, decoded as a preset file is, through readPreset.
+// Beyond crashes and sanitizer reports it checks the reader's promises: a
+// refused text leaves the default document, and an accepted one survives a
+// write and a read unchanged.
+#include "presets/PresetFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void require (bool condition, const char* what)
+{
+    if (! condition)
+    {
+        std::fprintf (stderr, "preset fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+bool sameValue (double a, double b)
+{
+    // The writer keeps at least 15 significant digits.
+    return a == b || std::abs (a - b) <= std::abs (a) * 1e-14;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto read = qlx::readPreset (text);
+
+    if (read.status != qlx::PresetStatus::ok)
+    {
+        const qlx::PresetDocument untouched;
+        require (read.document.name == untouched.name && read.document.group.isEmpty() &&
+                     read.document.present == untouched.present && read.document.values == untouched.values,
+                 "a refused text must give the default document");
+        return 0;
+    }
+
+    const auto again = qlx::readPreset (qlx::writePreset (read.document));
+    require (again.status == qlx::PresetStatus::ok, "a written preset must read back");
+    require (again.document.name == read.document.name, "name changed through a write and a read");
+    require (again.document.group == read.document.group, "group changed through a write and a read");
+    require (again.document.present == read.document.present, "present flags changed through a write and a read");
+    for (std::size_t i = 0; i < read.document.values.size(); ++i)
+        require (sameValue (again.document.values[i], read.document.values[i]),
+                 "a value changed through a write and a read");
+    return 0;
+}
