@@ -15,7 +15,7 @@ juce::String canonicalPath (const juce::File& file)
     if (file.exists())
         if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
         {
-            const juce::String path{ juce::CharPointer_UTF8 (resolved) };
+            juce::String path{ juce::CharPointer_UTF8 (resolved) };
             ::free (resolved);
             return path;
         }
@@ -122,7 +122,7 @@ juce::Result AtomicAudioFile::open (juce::AudioFormat& format, double sampleRate
     if (writer == nullptr)
         return juce::Result::fail ("cannot write " + juce::String (channels) + " channels of " + juce::String (bits) +
                                    "-bit " + format.getFormatName() + " at " + juce::String (sampleRate) + " Hz");
-    stream.release(); // now owned by the writer
+    [[maybe_unused]] auto* ownedByWriter = stream.release();
     return juce::Result::ok();
 }
 

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
-// 2^(j/32) for the exponential inside fastTanh; filled once at start-up.
-inline const std::array<double, 32> kExp2Steps = []
+inline std::array<double, 32> makeExp2Steps() noexcept
 {
     std::array<double, 32> table{};
     for (std::size_t j = 0; j < table.size(); ++j)
         table[j] = std::exp2 (static_cast<double> (j) / 32.0);
     return table;
-}();
+}
+
+// 2^(j/32) for the exponential inside fastTanh; filled once at start-up.
+inline const std::array<double, 32> kExp2Steps = makeExp2Steps();
 
 // Hyperbolic tangent without a library call and without a branch, within a few
 // units in the last place of std::tanh over the whole axis (relative error,

@@ -108,7 +108,7 @@ void LoudnessMatch::prepare (double sampleRate)
     rate = std::isfinite (sampleRate) && sampleRate > 1000.0 ? sampleRate : 48000.0;
     const double length = std::round (0.1 * rate);
     bucketLength = static_cast<std::int32_t> (
-        std::clamp (length, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max() / 2)));
+        std::clamp (length, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max()) / 2.0));
     placeSliceEnds (sliceEnds, bucketLength);
     design();
     reset();

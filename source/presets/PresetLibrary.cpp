@@ -202,7 +202,7 @@ juce::File PresetLibrary::storedDefaultIn (const juce::File& root)
     // The pointer names a preset below the root; an absolute path or one that
     // climbs out of the root is not something setDefault writes, so it is
     // not followed.
-    const auto file = root.getChildFile (relativePath);
+    auto file = root.getChildFile (relativePath);
     if (! file.isAChildOf (root))
         return {};
     return file;
