@@ -3,13 +3,10 @@
 # the way hosts do (the host checks), and renders a generated demo through a
 # factory preset with dovrane-render.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 build=${DOVRANE_BUILD_DIR:-$here/build}
-jobs=${DOVRANE_JOBS:-$(nproc)}
 
-"$here/scripts/setup.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+configure "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check dovrane-render
 
 artefacts="$build/Dovrane_artefacts/Release"

@@ -2,13 +2,10 @@
 # Static analysis of the project's own code: clang-tidy with the checks of
 # .clang-tidy, and cppcheck. Exits non-zero on any finding.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 build="$here/build-lint"
-jobs=${DOVRANE_JOBS:-$(nproc)}
 
-"$here/scripts/setup.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRANE_BUILD_TESTS=OFF \
-  -DDOVRANE_BUILD_BENCHMARKS=OFF > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+configure "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRANE_BUILD_TESTS=OFF -DDOVRANE_BUILD_BENCHMARKS=OFF
 # Generated headers (binary data, JUCE's module headers) must exist before analysis.
 cmake --build "$build" -j "$jobs" --target Dovrane
 

@@ -3,20 +3,17 @@
 # then with the thread sanitizer, and runs them all. Usage:
 #   scripts/sanitize.sh [address|thread]...   (default: both)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${DOVRANE_JOBS:-$(nproc)}
+source "$(dirname "$0")/common.sh"
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(address thread)
 
-"$here/scripts/setup.sh"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
 
 for kind in "${kinds[@]}"; do
   build="$here/build-$kind"
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_SANITIZER="$kind" \
-    -DDOVRANE_BUILD_BENCHMARKS=OFF > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_SANITIZER="$kind" -DDOVRANE_BUILD_BENCHMARKS=OFF
   cmake --build "$build" -j "$jobs"
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
 done

@@ -10,20 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-// The ten meter values of the last processed block, in publishing order.
-struct MeterSnapshot
-{
-    float inputPeakLeft = 0.0f;
-    float inputPeakRight = 0.0f;
-    float outputPeakLeft = 0.0f;
-    float outputPeakRight = 0.0f;
-    float outputPeakMid = 0.0f;
-    float outputPeakSide = 0.0f;
-    float balance = 0.0f;
-    float correlation = 0.0f;
-    float outputLevelLeft = 0.0f;
-    float outputLevelRight = 0.0f;
-};
+// The ten meter values of the last processed block, in the core's field order.
+using MeterSnapshot = CoreMeters;
 
 class DovraneProcessor : public juce::AudioProcessor
 {
