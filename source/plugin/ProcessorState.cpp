@@ -310,9 +310,15 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return false;
-    const auto text =
-        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
-    return isPlainStateText (text);
+
+    // fromUTF8 copies the bytes unchecked, and stepping through a malformed
+    // sequence runs past the end of the copy: both our scan and the
+    // framework's reader would read outside the buffer.
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const int byteCount = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (bytes, byteCount))
+        return false;
+    return isPlainStateText (juce::String::fromUTF8 (bytes, byteCount));
 }
 
 bool isWhole (double value) noexcept

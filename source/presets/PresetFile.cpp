@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qlx
@@ -186,8 +187,15 @@ PresetReadResult readPreset (const juce::String& text)
 {
     if (text.isEmpty())
         return failed (PresetStatus::empty);
-    if (text.getNumBytesAsUTF8() > kMaxPresetBytes)
+    // Counted on the stored bytes: a String made with fromUTF8 keeps malformed
+    // bytes as they are, which decoding would skip, and stepping through them
+    // can run past the end of the text.
+    const auto* bytes = text.toRawUTF8();
+    const auto byteCount = std::strlen (bytes);
+    if (byteCount > kMaxPresetBytes)
         return failed (PresetStatus::tooLarge);
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) byteCount))
+        return failed (PresetStatus::malformed);
     if (! withinReaderLimits (text))
         return failed (PresetStatus::malformed);
 

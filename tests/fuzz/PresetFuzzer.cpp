@@ -25,11 +25,9 @@ bool sameValue (double a, double b)
     // The writer keeps at least 15 significant digits.
     return a == b || std::abs (a - b) <= std::abs (a) * 1e-14;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+void checkReading (const juce::String& text)
 {
-    const auto text = juce::String::createStringFromData (data, (int) size);
     const auto read = qlx::readPreset (text);
 
     if (read.status != qlx::PresetStatus::ok)
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (read.document.name == untouched.name && read.document.group.isEmpty() &&
                      read.document.present == untouched.present && read.document.values == untouched.values,
                  "a refused text must give the default document");
-        return 0;
+        return;
     }
 
     const auto again = qlx::readPreset (qlx::writePreset (read.document));
@@ -49,5 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (std::size_t i = 0; i < read.document.values.size(); ++i)
         require (sameValue (again.document.values[i], read.document.values[i]),
                  "a value changed through a write and a read");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    // As a file is decoded (byte-order marks honoured, malformed UTF-8
+    // repaired), and as raw bytes such as clipboard text may arrive.
+    checkReading (juce::String::createStringFromData (data, (int) size));
+    checkReading (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
     return 0;
 }

@@ -23,6 +23,14 @@ juce::String presetText (const juce::String& parameters, const juce::String& ext
            extraMembers + R"("parameters": )" + parameters + "}";
 }
 
+// Replaces bytes and makes a String of the result the way fromUTF8 does: unchecked.
+juce::String replacedRaw (const juce::String& text, const std::string& what, const std::string& bytes)
+{
+    auto raw = text.toStdString();
+    raw.replace (raw.find (what), what.size(), bytes);
+    return juce::String::fromUTF8 (raw.data(), (int) raw.size());
+}
+
 void expectDefaultDocument (const qlx::PresetDocument& document, const std::string& context)
 {
     EXPECT_EQ (document.name, "Untitled") << context;
@@ -167,6 +175,11 @@ TEST (PresetFile, ReadStatusOfEveryKindOfText)
         { "nesting deeper than any preset",
           presetText ("{}", "\"x\": " + juce::String::repeatedString ("[", 100000) +
                                 juce::String::repeatedString ("]", 100000) + ", "),
+          PresetStatus::malformed },
+        // Strings made with fromUTF8 keep malformed bytes; reading must not step past them.
+        { "malformed UTF-8 in the name", replacedRaw (presetText ("{}"), "Warm", "W\xc3\x28rm"),
+          PresetStatus::malformed },
+        { "text ending inside a UTF-8 sequence", replacedRaw (presetText ("{}"), "}}", "}}\xf0"),
           PresetStatus::malformed },
         { "long fraction", presetText (R"({"input.gain_db": 0.12345678901234567890123456789})"), PresetStatus::ok },
         { "leading zeros", presetText (R"({"input.gain_db": 0000000000000000000000001})"), PresetStatus::ok },

@@ -100,17 +100,21 @@ juce::MemoryBlock blockOf (const juce::XmlElement& xml)
     return block;
 }
 
-// The framing of copyXmlToBinary around any text, for texts no XmlElement can produce.
-juce::MemoryBlock blockOfText (const juce::String& text)
+// The framing of copyXmlToBinary around any bytes, for texts no XmlElement can produce.
+juce::MemoryBlock blockOfBytes (const std::string& bytes)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
-    const auto bytes = text.getNumBytesAsUTF8();
     out.writeInt (0x21324356);
-    out.writeInt ((int) bytes + 1);
-    out.write (text.toRawUTF8(), bytes);
+    out.writeInt ((int) bytes.size() + 1);
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     return block;
+}
+
+juce::MemoryBlock blockOfText (const juce::String& text)
+{
+    return blockOfBytes (text.toStdString());
 }
 
 // Every parameter away from its default, distinct sounds in the five slots,
@@ -245,6 +249,13 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
         return blockOfText (text);
     };
 
+    auto bytesWith = [&donorXml] (const std::string& insideRoot)
+    {
+        auto text = donorXml->toString().toStdString();
+        text.insert (text.rfind ("</QuorlaxDovrane>"), insideRoot);
+        return blockOfBytes (text);
+    };
+
     struct Case
     {
         const char* name;
@@ -336,6 +347,8 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
         // recurse on without limit.
         { "entity declared in a document type",
           textWith ("<!DOCTYPE QuorlaxDovrane [<!ENTITY a \"&a;&a;\">]>\n", "<Note text=\"&a;\"/>") },
+        { "malformed UTF-8 in an ignored child", bytesWith ("<Notes text=\"W\xc3\x28rm\"/>") },
+        { "text ending inside a UTF-8 sequence", blockOfBytes (donorXml->toString().toStdString() + "\xf0") },
         { "nesting deeper than any state",
           textWith ({}, juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000)) },
     };
