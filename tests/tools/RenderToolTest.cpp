@@ -129,14 +129,18 @@ protected:
     }
 
     // Every file of the folder with its content.
-    std::map<juce::String, juce::MemoryBlock> folderContents() const
+    std::map<juce::String, std::string> folderContents() const
     {
-        std::map<juce::String, juce::MemoryBlock> contents;
+        std::map<juce::String, std::string> contents;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
         {
+            // Held as bytes in a string: this JUCE copies and compares an empty
+            // MemoryBlock through a null pointer.
             juce::MemoryBlock bytes;
             entry.getFile().loadFileAsData (bytes);
-            contents[entry.getFile().getRelativePathFrom (folder)] = bytes;
+            contents[entry.getFile().getRelativePathFrom (folder)] =
+                bytes.isEmpty() ? std::string()
+                                : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
         }
         return contents;
     }
