@@ -636,9 +636,11 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         transformerMemoDrive = 4.0 * t * t * std::pow (10.0, 9.0 * t / 20.0);
     }
     tick.transformerDrive = transformerMemoDrive;
+    tick.transformerInverse = transformerMemoDrive > 0.0 ? 1.0 / transformerMemoDrive : 0.0;
 
     const double u = std::clamp (c.driveAmountPct / 100.0, 0.0, 1.0);
     tick.driveAmount = 3.0 * u * u;
+    tick.driveInverse = tick.driveAmount > 0.0 ? 1.0 / tick.driveAmount : 0.0;
     if (! transparent && ! (tick.driveAmount > 0.0))
         for (LevelHold& hold : driveHold)
             resetHold (hold);
@@ -921,8 +923,8 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
             {
                 const double lowL = transformerLow[0].process (el);
                 const double lowR = transformerLow[1].process (er);
-                el = fastTanh (k2 * lowL) / k2 + (el - lowL);
-                er = fastTanh (k2 * lowR) / k2 + (er - lowR);
+                el = fastTanh (k2 * lowL) * tick.transformerInverse + (el - lowL);
+                er = fastTanh (k2 * lowR) * tick.transformerInverse + (er - lowR);
             }
 
             const double mid = (el + er) * 0.5;
@@ -994,7 +996,10 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
                     const double x = ch == 0 ? el : er;
                     const double y1 = driveEmphasis[ch].process (x);
                     const double y2 = driveSplit[ch].process (y1);
-                    const double s = fastTanh (amount * y2) / amount + fastTanh (quarter * (y1 - y2)) / quarter;
+                    // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
+                    // by 1/A instead of two divisions.
+                    const double s =
+                        (fastTanh (amount * y2) + 4.0 * fastTanh (quarter * (y1 - y2))) * tick.driveInverse;
                     const double y3 = driveDeemphasis[ch].process (s);
 
                     LevelHold& hold = driveHold[ch];

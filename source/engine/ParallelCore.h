@@ -186,7 +186,9 @@ private:
         double outputGain = 1.0;
         double outputScale = 1.0;
         double transformerDrive = 0.0;
+        double transformerInverse = 0.0; // 1 / transformerDrive
         double driveAmount = 0.0;
+        double driveInverse = 0.0; // 1 / driveAmount
         std::array<double, 4> midWeight{};
         std::array<double, 4> sideWeight{};
         std::array<double, 4> saturation{}; // 0.1 a^2, or 0 without band saturation
