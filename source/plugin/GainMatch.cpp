@@ -45,9 +45,9 @@ juce::String DovraneProcessor::applyGainMatch()
         return modeLabel (mode) + " correction replaced with " + juce::String (correction, 1) + " dB.";
     }
 
-    return modeLabel (mode) + " matching needs " + juce::String (requiredCaptureSeconds (mode), 1)
-           + " seconds since the last settled edit. This capture has " + juce::String (reading.seconds, 1)
-           + " seconds. No correction was changed.";
+    return modeLabel (mode) + " matching needs " + juce::String (requiredCaptureSeconds (mode), 1) +
+           " seconds since the last settled edit. This capture has " + juce::String (reading.seconds, 1) +
+           " seconds. No correction was changed.";
 }
 
 void DovraneProcessor::clearGainMatch()
