@@ -29,6 +29,13 @@ add_test(NAME host.vst3 COMMAND dovrane_host_check --gtest_filter=Vst3Host.*)
 add_test(NAME host.lv2 COMMAND dovrane_host_check --gtest_filter=Lv2Host.*)
 set_tests_properties(host.vst3 host.lv2 PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
 
-add_test(NAME host.lv2info
-  COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/lv2info_check.sh" "${DOVRANE_LV2_FOLDER}" "${DOVRANE_LV2_URI}")
-set_tests_properties(host.lv2info PROPERTIES LABELS host TIMEOUT 120)
+# lilv's and serd's command-line readers come from Debian's lilv-utils and serdi.
+find_program(DOVRANE_LV2INFO lv2info)
+find_program(DOVRANE_SERDI serdi)
+if(DOVRANE_LV2INFO AND DOVRANE_SERDI)
+  add_test(NAME host.lv2info
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/lv2info_check.sh" "${DOVRANE_LV2_FOLDER}" "${DOVRANE_LV2_URI}")
+  set_tests_properties(host.lv2info PROPERTIES LABELS host TIMEOUT 120)
+else()
+  message(STATUS "lv2info or serdi not found: the independent LV2 bundle check is not run")
+endif()

@@ -36,7 +36,8 @@ if(DOVRANE_BUILD_PLUGIN)
   endif()
 endif()
 
-if(DOVRANE_BUILD_PLUGIN AND NOT DOVRANE_SANITIZER)
+# It interposes glibc's allocator and lock functions, so it is built on Linux.
+if(DOVRANE_BUILD_PLUGIN AND NOT DOVRANE_SANITIZER AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Replacing malloc does not mix with the sanitizers' own allocators.
   # The audio thread must neither allocate nor lock nor block: this program
   # replaces the allocation functions and interposes the lock primitives.
