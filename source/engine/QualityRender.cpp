@@ -125,7 +125,7 @@ QualityRender::Buffers<double>& QualityRender::buffersFor<double>() noexcept
 }
 
 template <typename Sample>
-void QualityRender::prepareBuffers (Buffers<Sample>& buffers, int stages)
+void QualityRender::buildOversampler (Buffers<Sample>& buffers, int stages)
 {
     buffers.oversampler.reset();
     if (stages > 0)
@@ -133,6 +133,11 @@ void QualityRender::prepareBuffers (Buffers<Sample>& buffers, int stages)
         buffers.oversampler = makeOversampler<Sample> (filter, stages);
         buffers.oversampler->initProcessing ((size_t) maxBlock);
     }
+}
+
+template <typename Sample>
+void QualityRender::sizeBuffers (Buffers<Sample>& buffers)
+{
     for (auto& channel : buffers.dry)
         channel.assign ((size_t) maxBlock, Sample (0));
     for (auto& channel : buffers.delay)
@@ -155,22 +160,19 @@ void QualityRender::prepare (double newHostRate, int largestBlock, int factorCho
     fading = false;
     fadeRemaining = 0;
     fadeArmed.store (false);
-    buffers32.oversampler.reset();
-    buffers64.oversampler.reset();
 
     int stages = 0;
     for (int f = factor; f > 1; f /= 2)
         ++stages;
 
-    // The latency must be known before the delay rings are sized.
-    if (stages > 0)
-    {
-        auto probe = makeOversampler<float> (filter, stages);
-        probe->initProcessing ((size_t) maxBlock);
-        latency = (std::int32_t) std::lround (probe->getLatencyInSamples());
-    }
-    prepareBuffers (buffers32, stages);
-    prepareBuffers (buffers64, stages);
+    // Both sample types share one design, so the 32-bit oversampler's latency
+    // is the latency; it must be known before the delay rings are sized.
+    buildOversampler (buffers32, stages);
+    buildOversampler (buffers64, stages);
+    if (buffers32.oversampler != nullptr)
+        latency = (std::int32_t) std::lround (buffers32.oversampler->getLatencyInSamples());
+    sizeBuffers (buffers32);
+    sizeBuffers (buffers64);
 
     primary.prepare (factor * hostRate, factor * maxBlock);
     secondary.prepare (factor * hostRate, factor * maxBlock);

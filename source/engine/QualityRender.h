@@ -68,7 +68,10 @@ private:
     Buffers<Sample>& buffersFor() noexcept;
 
     template <typename Sample>
-    void prepareBuffers (Buffers<Sample>& buffers, int stages);
+    void buildOversampler (Buffers<Sample>& buffers, int stages);
+
+    template <typename Sample>
+    void sizeBuffers (Buffers<Sample>& buffers);
 
     template <typename Sample>
     void render (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
