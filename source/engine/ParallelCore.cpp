@@ -804,23 +804,26 @@ void ParallelCore::refreshMeters (std::int32_t numSamples, const std::array<floa
     meters.outputPeakMid = peaks[4];
     meters.outputPeakSide = peaks[5];
 
+    if (numSamples > 0 && numSamples != levelMemoSamples)
+    {
+        levelMemoSamples = numSamples;
+        levelMemoDecay = std::exp (-static_cast<double> (numSamples) / std::max (0.3 * sampleRate, 1.0));
+    }
+    finishMeters (meters, sumLL, sumLR, sumRR, numSamples > 0 ? 1.0 - levelMemoDecay : 0.0);
+}
+
+void finishMeters (CoreMeters& meters, double sumLL, double sumLR, double sumRR, double followWeight) noexcept
+{
     const double energy = sumLL + sumRR;
     meters.balance = energy < 1e-18 ? 0.0f : static_cast<float> ((sumLL - sumRR) / energy);
     const double root = std::sqrt (sumLL * sumRR);
     meters.correlation = root < 1e-12 ? 0.0f : static_cast<float> (sumLR / root);
 
-    if (numSamples < 1)
-        return;
-    if (numSamples != levelMemoSamples)
-    {
-        levelMemoSamples = numSamples;
-        levelMemoDecay = std::exp (-static_cast<double> (numSamples) / std::max (0.3 * sampleRate, 1.0));
-    }
-    const double follow = 1.0 - levelMemoDecay;
     meters.outputLevelLeft = static_cast<float> (
-        meters.outputLevelLeft + follow * (static_cast<double> (meters.outputPeakLeft) - meters.outputLevelLeft));
-    meters.outputLevelRight = static_cast<float> (
-        meters.outputLevelRight + follow * (static_cast<double> (meters.outputPeakRight) - meters.outputLevelRight));
+        meters.outputLevelLeft + followWeight * (static_cast<double> (meters.outputPeakLeft) - meters.outputLevelLeft));
+    meters.outputLevelRight =
+        static_cast<float> (meters.outputLevelRight +
+                            followWeight * (static_cast<double> (meters.outputPeakRight) - meters.outputLevelRight));
 }
 
 // A sub-block at neutral settings with every ramp at rest: the output is the

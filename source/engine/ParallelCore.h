@@ -23,6 +23,11 @@ struct CoreMeters
     float outputLevelRight = 0.0f;
 };
 
+// Balance and correlation of a block from its output sums, and one step of the
+// two 300 ms level followers towards the output peaks already in the record;
+// followWeight is 1 - e^(-n / (0.3 fs)), 0 for an empty block.
+void finishMeters (CoreMeters& meters, double sumLL, double sumLR, double sumRR, double followWeight) noexcept;
+
 // The equaliser: four band lanes working side by side on mid and side, with
 // the input, shelving, drive, voicing, stereo, tilt and output stages around
 // them. Processes one stereo block in place at whatever rate it is prepared

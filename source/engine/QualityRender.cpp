@@ -37,8 +37,8 @@ std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (int filter, in
     return oversampler;
 }
 
-// Peaks and sums of a rendered block, finished into meter values the same
-// way the core finishes its own.
+// Peaks and sums of a rendered block, finished into meter values by the
+// core's own finishing step.
 struct MeterAccumulator
 {
     float inputLeft = 0.0f, inputRight = 0.0f;
@@ -70,19 +70,10 @@ struct MeterAccumulator
         m.outputPeakRight = right;
         m.outputPeakMid = mid;
         m.outputPeakSide = side;
-        const double power = sumLL + sumRR;
-        m.balance = power < 1e-18 ? 0.0f : (float) ((sumLL - sumRR) / power);
-        const double root = std::sqrt (sumLL * sumRR);
-        m.correlation = root < 1e-12 ? 0.0f : (float) (sumLR / root);
-
         m.outputLevelLeft = levelsFrom.outputLevelLeft;
         m.outputLevelRight = levelsFrom.outputLevelRight;
-        if (numSamples > 0)
-        {
-            const double d = std::exp (-numSamples / std::max (0.3 * rate, 1.0));
-            m.outputLevelLeft += (float) ((1.0 - d) * (left - m.outputLevelLeft));
-            m.outputLevelRight += (float) ((1.0 - d) * (right - m.outputLevelRight));
-        }
+        const double followWeight = numSamples > 0 ? 1.0 - std::exp (-numSamples / std::max (0.3 * rate, 1.0)) : 0.0;
+        finishMeters (m, sumLL, sumLR, sumRR, followWeight);
     }
 };
 
@@ -208,7 +199,7 @@ void QualityRender::beginFadeIfArmed (const Controls& target) noexcept
     primary.exchangeProcessing (secondary);
     primary.resetProcessing();
     primary.snap (target);
-    fadeLength = std::max ((std::int32_t) std::lround (0.05 * primary.sampleRate), (std::int32_t) 1);
+    fadeLength = ParallelCore::handOverSamples (primary.sampleRate);
     fadeRemaining = fadeLength;
     fading = true;
 }
