@@ -21,15 +21,19 @@ juce_add_plugin(Dovrane
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The editor's sources may sit in subfolders by role, so that folder is globbed
+# recursively.
 file(GLOB DOVRANE_CORE_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/*.h"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/presets/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/presets/*.h"
-  "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.h"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/QualityRender.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/QualityRender.h")
+file(GLOB_RECURSE DOVRANE_EDITOR_SOURCES CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.h")
+list(APPEND DOVRANE_CORE_SOURCES ${DOVRANE_EDITOR_SOURCES})
 target_sources(Dovrane PRIVATE ${DOVRANE_CORE_SOURCES})
 dovrane_own_sources(${DOVRANE_CORE_SOURCES})
 

@@ -29,6 +29,19 @@ if(DOVRANE_BUILD_PLUGIN)
   gtest_discover_tests(dovrane_plugin_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS plugin ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 
+  # The editor tests open the real editor and paint it, so they need an X
+  # display: the test command runs ctest under xvfb-run. They share the
+  # plug-in tests' temporary preset root.
+  file(GLOB DOVRANE_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/*.h")
+  list(APPEND DOVRANE_EDITOR_TEST_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/SandboxEnvironment.cpp")
+  add_executable(dovrane_editor_tests ${DOVRANE_EDITOR_TEST_SOURCES})
+  dovrane_link_core(dovrane_editor_tests)
+  dovrane_own_sources(${DOVRANE_EDITOR_TEST_SOURCES})
+  target_include_directories(dovrane_editor_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(dovrane_editor_tests PRIVATE GTest::gtest)
+  gtest_discover_tests(dovrane_editor_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS editor ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
+
   # The host checks load the bundles into JUCE's own hosting code; they run in
   # the plain build only.
   if(NOT DOVRANE_SANITIZER)

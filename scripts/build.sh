@@ -15,7 +15,7 @@ echo "VST3:       $artefacts/VST3/Quorlax Dovrane.vst3"
 echo "LV2:        $artefacts/LV2/Quorlax Dovrane.lv2"
 echo "Standalone: $artefacts/Standalone/Quorlax Dovrane"
 echo
-ctest --test-dir "$build" -L host --output-on-failure
+with_display ctest --test-dir "$build" -L host --output-on-failure
 
 # A first sound: a generated demo groove through a factory preset, with the
 # loudness report.

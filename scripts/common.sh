@@ -12,3 +12,10 @@ configure() {
   cmake -S "$here" -B "$build" -G Ninja "$@" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log"; exit 1; }
 }
+
+# with_display COMMAND...: runs the command on a fresh virtual X display with
+# a true-colour screen, since the editor tests and the host checks open real
+# windows and paint them.
+with_display() {
+  xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$@"
+}

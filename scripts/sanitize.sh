@@ -15,5 +15,5 @@ for kind in "${kinds[@]}"; do
   build="$here/build-$kind"
   configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_SANITIZER="$kind" -DDOVRANE_BUILD_BENCHMARKS=OFF
   cmake --build "$build" -j "$jobs"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  with_display ctest --test-dir "$build" --output-on-failure -j "$jobs"
 done

@@ -8,7 +8,7 @@ build=${DOVRANE_BUILD_DIR:-$here/build}
 
 configure "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+with_display ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # A short bounded run of the fuzzers of the preset and state readers.
 "$here/scripts/fuzz.sh" "${DOVRANE_FUZZ_SECONDS:-20}"
