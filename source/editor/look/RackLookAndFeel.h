@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The editor's look of a piece of studio rack equipment: brushed blue steel
+// plates, a checker-plate chassis, brass rivets, machined knobs, amber latching
+// keys and a round power cap. One instance is set on the whole editor; panels
+// that draw plates, rivets or knob faces themselves cast their look and feel
+// to this class and call the public drawing operations.
+//
+// Everything here runs on the message thread, which alone writes the two
+// presentation flags and the plate cache.
+class RackLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    RackLookAndFeel();
+    ~RackLookAndFeel() override;
+
+    // A linear slider whose component properties hold this key with a true
+    // value is drawn as a thumbwheel instead of a groove with a round thumb.
+    static const juce::Identifier thumbwheel;
+
+    const juce::Colour chassis{ 0xff14181c };
+    const juce::Colour screen{ 0xff0c3c44 };
+    const juce::Colour outline{ 0xff9fd4ea };
+    const juce::Colour focus{ 0xff3ee0d0 };
+    const juce::Colour amber{ 0xffe6a23c };
+    const juce::Colour ink{ 0xfff4f7fb };
+    const juce::Colour buttonFace{ 0xff2a3136 };
+
+    // Plain fills instead of rendered metal (written by the editor on the
+    // message thread when it applies the view preferences).
+    bool flatView = false;
+    // Brighter metal (written like flatView).
+    bool dayLighting = false;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool isMouseOver,
+                               bool isDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isDown) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position, float startAngle,
+                           float endAngle, juce::Slider&) override;
+
+    // The chassis background.
+    void paintChecker (juce::Graphics&, juce::Rectangle<int> area) const;
+    // One brass rivet (nothing in the flat view).
+    void paintRivet (juce::Graphics&, float centreX, float centreY, float diameter) const;
+    // The checker-plate texture; its tread lattice is anchored to the origin of
+    // the graphics' coordinate space, not to the area.
+    void drawCheckerPlate (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
+    // The round power button.
+    void drawPowerCap (juce::Graphics&, juce::Rectangle<float> area, bool on) const;
+    // A steel panel plate, the background of every panel and menu.
+    void paintSteel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // The brushed blue steel fill.
+    void drawBlueSteel (juce::Graphics&, juce::Rectangle<float> area, bool day) const;
+    // The machined top of a knob; a negative position means no knob position.
+    void drawKnobFace (juce::Graphics&, juce::Rectangle<float> square, float position, bool small) const;
+
+    // The steel and checker plates are drawn once per size and lighting into
+    // images that later paints copy. Turning the cache off draws every plate
+    // line by line (for comparisons and measurements).
+    void setPlateCacheEnabled (bool enabled);
+
+private:
+    class PlateCache;
+    std::unique_ptr<PlateCache> plateCache;
+};
