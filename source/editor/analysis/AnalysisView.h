@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/Controls.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class DovraneProcessor;
+
+namespace qlx
+{
+// The display in the middle of the front panel: either the spectra of the mid
+// and side signals leaving the plug-in, or the equaliser's small-signal
+// response as one curve per band and one overall. A crosshair with a read-out
+// follows the mouse. The editor's tick repaints it; everything runs on the
+// message thread.
+class AnalysisView : public juce::Component
+{
+public:
+    static constexpr int kFftOrder = 13;
+    static constexpr int kFftSize = 1 << kFftOrder; // 8192
+    static constexpr int kBins = kFftSize / 2;
+    static constexpr int kResponsePoints = 96;
+
+    explicit AnalysisView (DovraneProcessor& processorToUse);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+
+    // --- coordinate maps, free of any state ---
+
+    // Lengths scale with the view's width: width / 330, 1 below a width of 1.
+    static float lengthScale (float viewWidth) noexcept;
+
+    // The plot area of a view of the given bounds; its bottom is the top of the
+    // frequency labels.
+    static juce::Rectangle<float> plotArea (juce::Rectangle<float> bounds) noexcept;
+
+    // Top of the frequency axis: 20 kHz, in spectrum mode no more than half the
+    // host rate (48 kHz when the rate is not above 0).
+    static double axisTopHz (bool spectrumMode, double hostRate) noexcept;
+
+    // The rate the cores design their filters at: factor × host rate.
+    static double responseRate (int factor, double hostRate) noexcept;
+
+    // Frequency axis of the labels: x of a frequency on a 20 Hz .. top axis.
+    static float frequencyToX (double hz, double topHz, juce::Rectangle<float> plot) noexcept;
+
+    // Spectrum column (0 .. columns - 1) of a frequency on a 20 Hz .. top axis.
+    static int frequencyToColumn (double hz, double topHz, int columns) noexcept;
+
+    // Frequency under x on the response plot's fixed 20 Hz .. 20 kHz axis.
+    static double xToFrequency (float x, juce::Rectangle<float> plot) noexcept;
+
+    // Spectrum level (0 dB at the top, -96 dB at the bottom, clamped) and back.
+    static float spectrumDbToY (float db, juce::Rectangle<float> plot) noexcept;
+    static float yToSpectrumDb (float y, juce::Rectangle<float> plot) noexcept;
+
+    // Response level (+12 dB at the top, -12 dB at the bottom, not clamped) and back.
+    static float responseDbToY (double db, juce::Rectangle<float> plot) noexcept;
+    static float yToResponseDb (float y, juce::Rectangle<float> plot) noexcept;
+
+    // Axis label of a frequency: "20" .. "500", then "1k" .. "20k".
+    static juce::String frequencyLabel (int hz);
+
+    // The read-out under the mouse at (mx, my) and its box in a view of the given width.
+    static juce::String readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot);
+    static juce::Rectangle<int> readOutBox (juce::Point<float> mouse, int viewWidth) noexcept;
+
+private:
+    void paintWaiting (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void paintSpectra (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const;
+    void paintTitle (juce::Graphics& g, bool spectrumMode) const;
+    void paintReadOut (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const;
+
+    void strokeSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& samples,
+                         std::vector<float>& spectrum, bool fresh, bool first, juce::Colour colour);
+    void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
+                         juce::Colour colour, bool side, float thickness) const;
+
+    double hostRate() const noexcept;
+
+    DovraneProcessor& processor;
+    juce::dsp::FFT fft{ kFftOrder };
+    std::vector<float> fftBuffer;
+    std::vector<float> window;
+    std::vector<float> midSamples, sideSamples;
+    std::vector<float> midSpectrum, sideSpectrum;
+    juce::Point<float> hoverPosition;
+    bool hovering = false;
+    bool hasSpectrum = false;
+
+    // Highest level per pixel column of the spectrum path; grown when the plot
+    // grows, never per frame.
+    std::vector<float> columns;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalysisView)
+};
+} // namespace qlx
