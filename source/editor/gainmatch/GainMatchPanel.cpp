@@ -1,0 +1,119 @@
+#include "editor/gainmatch/GainMatchPanel.h"
+
+#include "editor/Fonts.h"
+#include "plugin/PluginProcessor.h"
+
+namespace qlx
+{
+namespace
+{
+const juce::Colour kPanelFill{ 0xff0c3c44 };
+const juce::Colour kPanelEdge{ 0xff9fd4ea };
+const juce::Colour kReadoutText{ 0xfff7fbff };
+const juce::Colour kStatusText{ 0xffc5d4de };
+
+constexpr int kButtonHeight = 28;
+constexpr int kReadoutHeight = 84;
+constexpr int kReadoutLine = 20;
+} // namespace
+
+GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
+{
+    correctionLabel.setJustificationType (juce::Justification::centredLeft);
+    correctionSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    correctionSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 72, 18);
+
+    for (auto* button : { &restartButton, &integratedButton, &shortTermButton, &momentaryButton, &matchButton })
+    {
+        button->setClickingTogglesState (false);
+        addAndMakeVisible (button);
+    }
+    addAndMakeVisible (correctionLabel);
+    addAndMakeVisible (correctionSlider);
+
+    restartButton.onClick = [this] { restart(); };
+    integratedButton.onClick = [this] { chooseMode (0); };
+    shortTermButton.onClick = [this] { chooseMode (1); };
+    momentaryButton.onClick = [this] { chooseMode (2); };
+    matchButton.onClick = [this] { match(); };
+}
+
+void GainMatchPanel::restart()
+{
+    processor.renderer.primary.loudness.requestRestart();
+    status = "Measurement restarted. The correction is unchanged.";
+    repaint();
+}
+
+void GainMatchPanel::chooseMode (int mode)
+{
+    if (auto* choice =
+            dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("gain_match.mode")))
+    {
+        choice->beginChangeGesture();
+        choice->setValueNotifyingHost (choice->convertTo0to1 ((float) mode));
+        choice->endChangeGesture();
+    }
+    // The tick shows its hint for a measurement that is still too short only
+    // while the line is empty.
+    status.clear();
+}
+
+void GainMatchPanel::match()
+{
+    status = processor.applyGainMatch();
+    repaint();
+}
+
+void GainMatchPanel::resized()
+{
+    // Rectangle's cuts never take more than is there, and reduced() never
+    // leaves a negative size, so a short panel loses its bottom rows first.
+    auto area = getLocalBounds().reduced (12, 10);
+    const int width = area.getWidth();
+
+    restartButton.setBounds (area.removeFromTop (kButtonHeight));
+    area.removeFromTop (6);
+
+    auto modeRow = area.removeFromTop (kButtonHeight);
+    const int third = width / 3;
+    integratedButton.setBounds (modeRow.removeFromLeft (third).reduced (2, 0));
+    shortTermButton.setBounds (modeRow.removeFromLeft (third).reduced (2, 0));
+    momentaryButton.setBounds (modeRow.reduced (2, 0));
+    area.removeFromTop (8);
+
+    readoutArea = area.removeFromTop (kReadoutHeight);
+    area.removeFromTop (4);
+
+    matchButton.setBounds (area.removeFromTop (kButtonHeight).reduced (28, 0));
+    area.removeFromTop (8);
+
+    auto correctionRow = area.removeFromTop (kButtonHeight);
+    correctionLabel.setBounds (correctionRow.removeFromLeft (juce::jmin (width, 92)));
+    correctionSlider.setBounds (correctionRow);
+}
+
+void GainMatchPanel::paintBackground (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (kPanelFill);
+    g.fillRoundedRectangle (bounds, 8.0f);
+    g.setColour (kPanelEdge);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+}
+
+void GainMatchPanel::paint (juce::Graphics& g)
+{
+    paintBackground (g);
+
+    g.setColour (kReadoutText);
+    g.setFont (makeFont (15.0f));
+    auto lines = readoutArea;
+    for (const auto* text : { &inputText, &outputText, &correlationText, &balanceText })
+        g.drawText (*text, lines.removeFromTop (kReadoutLine), juce::Justification::centredLeft, true);
+
+    g.setColour (kStatusText);
+    g.setFont (makeFont (12.0f));
+    g.drawText (status, getLocalBounds().reduced (14, 8).removeFromBottom (32), juce::Justification::centredLeft, true);
+}
+} // namespace qlx

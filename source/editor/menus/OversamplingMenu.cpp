@@ -1,0 +1,232 @@
+#include "editor/menus/OversamplingMenu.h"
+
+#include "editor/Fonts.h"
+#include "engine/QualityRender.h"
+#include "plugin/PluginProcessor.h"
+
+namespace qlx
+{
+namespace
+{
+const juce::Colour kPanelFill{ 0xff0c3c44 };
+const juce::Colour kPanelEdge{ 0xff9fd4ea };
+const juce::Colour kAmber{ 0xffe6a23c };
+const juce::Colour kFocus{ 0xff3ee0d0 };
+const juce::Colour kTextOnAmber{ 0xff1a1204 };
+const juce::Colour kText{ 0xfff7fbff };
+
+constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
+
+// The stop-band levels of the four oversampling filters.
+constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
+                                                        "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
+
+// A choice parameter's index, rounded and clamped; 0 when the tree lacks it.
+int choiceIndex (DovraneProcessor& processor, const char* id, int last)
+{
+    if (const auto* value = processor.parameters.getRawParameterValue (id))
+        return juce::jlimit (0, last, juce::roundToInt (value->load()));
+    return 0;
+}
+
+juce::String kiloHertz (double hertz)
+{
+    return juce::String (hertz / 1000.0, 1) + " kHz";
+}
+
+juce::String latencyText (int samples, double rate)
+{
+    const double milliseconds = samples * 1000.0 / rate;
+    return juce::String (samples) + " samples  (" + juce::String (milliseconds, milliseconds < 10.0 ? 2 : 1) + " ms)";
+}
+} // namespace
+
+OversamplingMenu::OversamplingMenu()
+{
+    setOpaque (false);
+}
+
+void OversamplingMenu::refresh (DovraneProcessor& processor)
+{
+    const int factorChoice = choiceIndex (processor, "quality.factor", 5);
+    const int filterChoice = choiceIndex (processor, "quality.filter", 3);
+
+    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+    const int runningFactor = processor.renderer.factor;
+    const int activeFactor = juce::jmax (runningFactor, 1);
+    const int latency = juce::jmax (processor.renderer.latency, 0);
+
+    // A new choice takes effect only at the next preparation; until then the
+    // menu says so. The filter matters only while oversampling runs.
+    bool pending = resolveOversamplingFactor (factorChoice, rate) != activeFactor;
+    if (! pending && runningFactor > 1)
+        pending = filterChoice != processor.renderer.filter;
+
+    rows.clear();
+    addHeader ("OVERSAMPLING");
+    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
+        addChoice (kFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
+    addChoice ("Advanced", advancedSwitch, -1, false);
+
+    if (advancedOpen)
+        addAdvancedRows (filterChoice, rate, activeFactor, latency, pending);
+
+    publishVisibleRows();
+    setSize (juce::jmax (kMinimumWidth, getWidth()), juce::jmax (kRowHeight, kRowHeight * (int) rows.size()));
+    repaint();
+}
+
+void OversamplingMenu::addAdvancedRows (int filterChoice, double rate, int activeFactor, int latency, bool pending)
+{
+    addHeader ("FILTER TYPE");
+    addChoice (filterNames[(size_t) filterChoice], filterSwitch, -1, false);
+    if (filterListOpen)
+        for (int choice = 0; choice < (int) filterNames.size(); ++choice)
+            addChoice (filterNames[(size_t) choice], filterRow, choice, choice == filterChoice);
+
+    addInfo ("Sample rate", kiloHertz (rate));
+    addInfo ("Oversampling factor", juce::String (activeFactor) + "x  (" + kiloHertz (activeFactor * rate) + ")" +
+                                        (pending ? "   pending" : ""));
+    addInfo ("Attenuation",
+             juce::String (kAttenuationTexts[(size_t) filterChoice]) + (activeFactor < 2 ? "  (inactive at 1x)" : ""));
+    addInfo ("Latency", latencyText (latency, rate));
+}
+
+void OversamplingMenu::addHeader (const juce::String& text)
+{
+    rows.push_back ({ text, {}, infoRow, -1, false, true });
+}
+
+void OversamplingMenu::addChoice (const juce::String& text, int kind, int choice, bool selected)
+{
+    rows.push_back ({ text, {}, kind, choice, selected, false });
+}
+
+void OversamplingMenu::addInfo (const juce::String& label, const juce::String& value)
+{
+    rows.push_back ({ label, value, infoRow, -1, false, false });
+}
+
+void OversamplingMenu::publishVisibleRows()
+{
+    juce::String text;
+    for (const auto& row : rows)
+        text << row.text << "\t" << row.value << "\n";
+    getProperties().set ("visibleRows", text);
+}
+
+bool OversamplingMenu::isHovered (int index) const noexcept
+{
+    if (rows[(size_t) index].rowKind == infoRow)
+        return false;
+    const int top = kRowHeight * index;
+    return hoverPosition.x >= 0 && hoverPosition.x <= getWidth() - 1 && hoverPosition.y >= top &&
+           hoverPosition.y < top + kRowHeight;
+}
+
+void OversamplingMenu::paint (juce::Graphics& g)
+{
+    g.fillAll (kPanelFill);
+    g.setColour (kPanelEdge);
+    g.drawRect (getLocalBounds(), 1);
+
+    for (int index = 0; index < (int) rows.size(); ++index)
+        paintRow (g, index);
+}
+
+void OversamplingMenu::paintRow (juce::Graphics& g, int index) const
+{
+    const auto& row = rows[(size_t) index];
+    const int top = kRowHeight * index;
+    const int innerWidth = juce::jmax (getWidth() - 24, 0);
+    const juce::Rectangle<int> inner{ 12, top, innerWidth, kRowHeight };
+    const bool hovered = isHovered (index);
+
+    if (row.selected || hovered)
+    {
+        g.setColour (kAmber);
+        g.fillRect (2, top + 1, juce::jmax (getWidth() - 4, 0), kRowHeight - 2);
+    }
+
+    if (row.header)
+    {
+        g.setColour (kFocus);
+        g.setFont (makeFont (11.0f));
+        g.drawText (row.text, inner, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    g.setColour (hovered || row.selected ? kTextOnAmber : kText);
+    g.setFont (makeFont (row.text.isEmpty() ? 11.0f : 13.0f));
+
+    if (row.value.isEmpty())
+    {
+        g.drawText (row.text, inner, juce::Justification::centredLeft, true);
+        if (row.rowKind == advancedSwitch || row.rowKind == filterSwitch)
+        {
+            const bool open = row.rowKind == advancedSwitch ? advancedOpen : filterListOpen;
+            g.drawText (open ? "hide" : "show", inner, juce::Justification::centredRight, true);
+        }
+    }
+    else if (row.text.isNotEmpty())
+    {
+        const int half = innerWidth / 2;
+        g.drawText (row.text, 12, top, half, kRowHeight, juce::Justification::centredLeft, true);
+        g.drawText (row.value, 12 + half, top, innerWidth - half, kRowHeight, juce::Justification::centredRight, true);
+    }
+    else
+    {
+        g.drawFittedText (row.value, 12, top + 2, innerWidth, 24, juce::Justification::centredLeft, 2);
+    }
+}
+
+void OversamplingMenu::mouseMove (const juce::MouseEvent& event)
+{
+    hoverPosition = event.getPosition();
+    repaint();
+}
+
+void OversamplingMenu::mouseExit (const juce::MouseEvent&)
+{
+    hoverPosition = {};
+    repaint();
+}
+
+void OversamplingMenu::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mouseWasClicked())
+        return;
+
+    // Integer division truncates towards zero, so a release up to 27 pixels
+    // above the top still counts as the first row.
+    const int index = event.getPosition().y / kRowHeight;
+    if (event.getPosition().y < -(kRowHeight - 1) || index >= (int) rows.size())
+        return;
+
+    const auto& row = rows[(size_t) index];
+    switch (row.rowKind)
+    {
+        case filterSwitch:
+            filterListOpen = ! filterListOpen;
+            if (onLayoutChange)
+                onLayoutChange();
+            break;
+        case advancedSwitch:
+            advancedOpen = ! advancedOpen;
+            filterListOpen = false;
+            if (onLayoutChange)
+                onLayoutChange();
+            break;
+        case factorRow:
+            if (onChoice)
+                onChoice ("quality.factor", row.choice, true);
+            break;
+        case filterRow:
+            if (onChoice)
+                onChoice ("quality.filter", row.choice, false);
+            break;
+        default:
+            break;
+    }
+}
+} // namespace qlx
