@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class DovraneProcessor;
+
+// The plug-in window: a rack front panel sized from a base size and a scale,
+// refreshed from the processor by a timer. The front panel's components live
+// in Parts (FrontPanel.h), so that the editor's own components stay out of
+// every header outside source/editor. Message thread only.
+class DovraneEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    struct Parts;
+    class LetterMenu;
+
+    explicit DovraneEditor (DovraneProcessor& owner);
+    ~DovraneEditor() override;
+
+    // Resizes the window to the base size of the current presentation at the
+    // current scale, then places everything.
+    void layout();
+
+    // Applies the installed view preferences to the look and the frame rate.
+    void applyPresentation();
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
+    // A design length at the current scale: n * scalePercent / 100 in single
+    // precision, rounded to the nearest integer with halves to even.
+    int scaled (int n) const noexcept;
+
+    float getScalePercent() const noexcept { return scalePercent; }
+    int getTimerHz() const noexcept { return timerHz; }
+
+    // The front panel, for the editor's own folder and its tests.
+    Parts& getParts() noexcept { return *parts; }
+
+    // One refresh tick: mirrors the processor into the controls.
+    void timerCallback() override;
+
+    // The preset menu (defined in menus/PresetMenu.cpp).
+    void notePreset (const juce::String& name, const juce::File& file, bool factory);
+    void loadPresetText (const juce::String& text, const juce::File& file, bool factory);
+    void loadPresetFile (const juce::File& file, bool factory);
+    void choosePresetFile (bool save);
+    void hidePresetMenu();
+    void rebuildPresetChoices();
+    void showPresetMenu();
+    void applyPresetChoice (int index);
+    void handlePresetMenu (int id);
+
+private:
+    void addFrontPanel();
+    void wireMenus();
+    void styleLabels();
+    void showChannel();
+    void giveFocusOrder();
+    void refreshKeys();
+    void refreshTexts();
+    void refreshMeters();
+    void refreshGainPanel();
+    void placeScaleMenu();
+    void placeOversamplingMenu();
+    void placeGainPanel();
+    void placePresetMenu();
+
+    DovraneProcessor& processor;
+    std::unique_ptr<Parts> parts;
+    std::unique_ptr<juce::MouseListener> letterMenu; // the LetterMenu
+    int timerHz = 0;
+    float scalePercent = 75.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneEditor)
+};
