@@ -1,6 +1,7 @@
 #include "editor/gainmatch/GainMatchPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 #include "plugin/PluginProcessor.h"
 
 namespace qlx
@@ -96,6 +97,11 @@ void GainMatchPanel::resized()
 void GainMatchPanel::paintBackground (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
+    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
+    {
+        rack->paintSteel (g, bounds, 8.0f);
+        return;
+    }
     g.setColour (kPanelFill);
     g.fillRoundedRectangle (bounds, 8.0f);
     g.setColour (kPanelEdge);

@@ -1,6 +1,7 @@
 #include "editor/menus/OversamplingMenu.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 #include "engine/QualityRender.h"
 #include "plugin/PluginProcessor.h"
 
@@ -126,9 +127,16 @@ bool OversamplingMenu::isHovered (int index) const noexcept
 
 void OversamplingMenu::paint (juce::Graphics& g)
 {
-    g.fillAll (kPanelFill);
-    g.setColour (kPanelEdge);
-    g.drawRect (getLocalBounds(), 1);
+    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
+    {
+        rack->paintSteel (g, getLocalBounds().toFloat(), 6.0f);
+    }
+    else
+    {
+        g.fillAll (kPanelFill);
+        g.setColour (kPanelEdge);
+        g.drawRect (getLocalBounds(), 1);
+    }
 
     for (int index = 0; index < (int) rows.size(); ++index)
         paintRow (g, index);

@@ -1,6 +1,7 @@
 #include "editor/menus/PresetChoiceList.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 
 namespace qlx
 {
@@ -33,7 +34,10 @@ bool PresetChoiceList::isChoosable (int row) const noexcept
 
 void PresetChoiceList::paint (juce::Graphics& g)
 {
-    g.fillAll (kPanelFill);
+    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
+        rack->paintSteel (g, getLocalBounds().toFloat(), 6.0f);
+    else
+        g.fillAll (kPanelFill);
 
     const int width = getWidth();
     const auto clip = g.getClipBounds();

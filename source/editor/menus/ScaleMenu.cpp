@@ -1,6 +1,7 @@
 #include "editor/menus/ScaleMenu.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 
 #include <cmath>
 
@@ -45,10 +46,17 @@ bool ScaleMenu::isHighlighted (int row) const noexcept
 void ScaleMenu::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (kPanelFill);
-    g.fillRoundedRectangle (bounds, 6.0f);
-    g.setColour (kPanelEdge);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
+    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
+    {
+        rack->paintSteel (g, bounds, 6.0f);
+    }
+    else
+    {
+        g.setColour (kPanelFill);
+        g.fillRoundedRectangle (bounds, 6.0f);
+        g.setColour (kPanelEdge);
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
+    }
 
     g.setFont (makeFont (15.0f));
     for (int row = 0; row < (int) steps.size(); ++row)
