@@ -1,0 +1,236 @@
+#include "editor/panels/BandPanel.h"
+
+#include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ControlNames.h"
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace qlx
+{
+namespace
+{
+constexpr float kDesignWidth = 329.0f;
+constexpr float kDesignHeight = 488.0f;
+constexpr double kKnobStart = 3.9269909858703613; // 1.25 pi
+constexpr double kKnobEnd = 8.63938045501709;     // 2.75 pi
+constexpr int kPopupHideMs = 2000;
+
+const juce::Colour kTitleInk{ 0xfff7fbff };
+const juce::Colour kInk{ 0xfff4f7fb };
+const juce::Colour kReadoutInk{ 0xffe9fff8 };
+const juce::Colour kScaleInk{ 0xff9fb0b8 };
+
+// Design units of the reference plate scaled to the panel's size, each length
+// rounded on its own to a whole pixel with halves to even.
+struct DesignScale
+{
+    DesignScale (int width, int height)
+        : sx (width < 1 ? 1.0f : (float) width / kDesignWidth), sy (height < 1 ? 1.0f : (float) height / kDesignHeight)
+    {
+    }
+
+    int x (float n) const { return (int) std::nearbyint (n * sx); }
+    int y (float n) const { return (int) std::nearbyint (n * sy); }
+
+    float sx;
+    float sy;
+};
+
+juce::String bandwidthCaption (float maximum)
+{
+    return "0.30 - " + juce::String (maximum, 2);
+}
+} // namespace
+
+BandPanel::BandPanel (DovraneProcessor& owner, const juce::String& parameterPrefix, const juce::String& bandTitle,
+                      bool withBoost, float lowestHz, float highestHz, float bandwidthMaximum)
+    : processor (owner), prefix (parameterPrefix), title (bandTitle), hasBoost (withBoost),
+      freqRangeText (pitchMark (lowestHz) + " - " + pitchMark (highestHz)),
+      bandwidthRangeText (bandwidthCaption (bandwidthMaximum))
+{
+    static const char* const suffixes[] = { "amount", "freq_hz", "bandwidth", "ms_pct", "offset_oct" };
+    DragSlider* const sliders[] = { &gain, &frequency, &bandwidth, &midSide, &offset };
+
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        addAndMakeVisible (*sliders[i]);
+        sliders[i]->boundParameter = processor.parameters.getParameter (prefix + suffixes[i]);
+    }
+
+    setUpKnob (gain, false);
+    setUpKnob (frequency, true);
+    setUpKnob (bandwidth, true);
+    setUpLinear (midSide, false);
+    setUpLinear (offset, true);
+
+    for (std::size_t i = 0; i < 5; ++i)
+        sliderAttachments[i] =
+            std::make_unique<SliderAttachment> (processor.parameters, prefix + suffixes[i], *sliders[i]);
+
+    nameControl (gain, title + " GAIN",
+                 hasBoost ? "Amount, 0 to +12 dB boost or 0 to -15 dB cut" : "Ripple, 0 to +12 dB");
+    nameControl (frequency, title + " FREQ", freqRangeText);
+    nameControl (bandwidth, title + " BANDWIDTH", bandwidthRangeText);
+    nameControl (midSide, title + " MID/SIDE", "MID, BOTH or SIDE");
+    nameControl (offset, title + " OFFSET", "-2 to +2 octaves");
+
+    if (hasBoost)
+    {
+        addAndMakeVisible (boost);
+        addAndMakeVisible (cut);
+        boost.setClickingTogglesState (true);
+        boostAttachment = std::make_unique<ButtonAttachment> (processor.parameters, prefix + "boost", boost);
+        cut.onClick = [this] { cutClicked(); };
+        nameControl (boost, title + " BOOST", "Select boost");
+        nameControl (cut, title + " CUT", "Select cut");
+    }
+
+    // Keyboard users meet the controls in reading order.
+    juce::Component* const order[] = { &gain, &boost, &cut, &frequency, &bandwidth, &midSide, &offset };
+    for (int i = 0; i < 7; ++i)
+        order[i]->setExplicitFocusOrder (i + 1);
+}
+
+BandPanel::~BandPanel() = default;
+
+void BandPanel::setUpKnob (DragSlider& knob, bool withTextBox)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setRotaryParameters ((float) kKnobStart, (float) kKnobEnd, true);
+    knob.setTextBoxStyle (withTextBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox, false, 104, 18);
+    knob.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+}
+
+void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+    if (thumbwheel)
+        slider.getProperties().set (RackLookAndFeel::thumbwheel, true);
+}
+
+void BandPanel::cutClicked()
+{
+    if (auto* parameter = processor.parameters.getParameter (prefix + "boost"))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (0.0f);
+        parameter->endChangeGesture();
+    }
+}
+
+void BandPanel::resized()
+{
+    const DesignScale s (getWidth(), getHeight());
+
+    auto area = getLocalBounds();
+    area.removeFromTop (s.y (10));
+    area.removeFromBottom (s.y (10));
+    area.removeFromLeft (s.x (10));
+    area.removeFromRight (s.x (10));
+    area.removeFromTop (s.y (24)); // title strip
+
+    auto knobRow = area.removeFromTop (area.getHeight() / 2);
+    auto freqRow = area.removeFromTop (s.y (118));
+    midSideCaptionArea = area.removeFromTop (s.y (16));
+    auto midSideRow = area.removeFromTop (s.y (28));
+    midSideScaleArea = area.removeFromTop (s.y (16));
+    offsetReadoutArea = area.removeFromTop (s.y (16));
+    auto wheelRow = area.removeFromTop (s.y (28));
+
+    if (hasBoost)
+    {
+        auto keys = knobRow.removeFromRight (s.x (70));
+        boost.setBounds (keys.removeFromTop (s.y (28)).reduced (s.x (2), s.y (2)));
+        cut.setBounds (keys.removeFromTop (s.y (28)).reduced (s.x (2), s.y (2)));
+    }
+    const int gainWidth = juce::jmin (s.x (136), knobRow.getWidth());
+    gain.setBounds (knobRow.getX() + (knobRow.getWidth() - gainWidth) / 2, knobRow.getY(), gainWidth,
+                    knobRow.getHeight());
+    gainReadoutArea = gain.getBounds().removeFromBottom (s.y (16)).translated (0, s.y (8));
+
+    // The caption space at the top of the row stays free for the painted
+    // FREQ and BAND captions.
+    const int captionSpace = s.y (14) + s.y (4);
+    auto frequencyCell = freqRow.removeFromLeft (freqRow.getWidth() / 2);
+    for (auto* knob : { &frequency, &bandwidth })
+    {
+        const auto cell = knob == &frequency ? frequencyCell : freqRow;
+        knob->setBounds (cell.withTrimmedTop (captionSpace).reduced (s.x (4), s.y (4)));
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, juce::jmax (1, s.x (72)), juce::jmax (1, s.y (18)));
+    }
+
+    midSide.setBounds (midSideRow.reduced (s.x (6), s.y (4)));
+    offset.setBounds (wheelRow.reduced (s.x (8), s.y (2)));
+}
+
+juce::String BandPanel::gainReadout() const
+{
+    const double amount = gain.getValue();
+    if (! hasBoost)
+        return juce::String (amount * 12.0, 2) + " dB ripple";
+    return juce::String (amount * (boost.getToggleState() ? 12.0 : -15.0), 2) + " dB";
+}
+
+void BandPanel::paint (juce::Graphics& g)
+{
+    const DesignScale s (getWidth(), getHeight());
+    const auto bounds = getLocalBounds();
+
+    if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
+    {
+        rack->paintSteel (g, bounds.toFloat(), 10.0f);
+        rack->paintRivet (g, 12.0f, 12.0f, 9.0f);
+        rack->paintRivet (g, (float) bounds.getRight() - 12.0f, (float) bounds.getBottom() - 12.0f, 9.0f);
+    }
+
+    // Title, with a shadow one design unit down and right.
+    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28)));
+    g.setFont (makeFont (16.0f * s.sy));
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.drawText (title, titleArea.translated (s.x (1), s.y (1)), juce::Justification::centred, false);
+    g.setColour (kTitleInk);
+    g.drawText (title, titleArea, juce::Justification::centred, false);
+
+    g.setColour (kInk);
+    g.setFont (makeFont (11.0f * s.sy));
+    const auto caption = midSide.hasKeyboardFocus (false)
+                             ? "M/S WEIGHT  " + midSide.getTextFromValue (midSide.getValue())
+                             : juce::String ("M/S WEIGHT");
+    g.drawText (caption, midSideCaptionArea, juce::Justification::centred, false);
+
+    g.setFont (makeFont (9.5f * s.sy));
+    const int third = midSideScaleArea.getWidth() / 3;
+    g.drawText ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, false);
+    g.drawText ("BOTH", midSideScaleArea, juce::Justification::centred, false);
+    g.drawText ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
+                juce::Justification::centredRight, false);
+
+    g.setFont (makeFont (11.0f * s.sy));
+    g.drawText ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea,
+                juce::Justification::centred, false);
+
+    g.setColour (kReadoutInk);
+    g.drawText (gainReadout(), gainReadoutArea, juce::Justification::centred, false);
+
+    g.setColour (kScaleInk);
+    g.setFont (makeFont (9.0f * s.sy));
+    g.drawText ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, false);
+    const bool showsCut = hasBoost && ! boost.getToggleState();
+    const int endWidth = s.x (28);
+    g.drawText (showsCut ? "-15" : "+12", gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
+                juce::Justification::centredRight, false);
+
+    g.setFont (makeFont (10.0f * s.sy));
+    const auto captionAbove = [&s] (const juce::Component& knob)
+    {
+        const auto knobArea = knob.getBounds();
+        return juce::Rectangle<int> (knobArea.getX(), knobArea.getY() - s.y (14), knobArea.getWidth(), s.y (13));
+    };
+    g.drawText ("FREQ   " + freqRangeText, captionAbove (frequency), juce::Justification::centred, false);
+    g.drawText ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), juce::Justification::centred, false);
+}
+} // namespace qlx

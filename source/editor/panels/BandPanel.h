@@ -1,0 +1,63 @@
+#pragma once
+
+#include "editor/panels/DragSlider.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class DovraneProcessor;
+
+namespace qlx
+{
+// The steel plate of one equaliser band: gain knob, BOOST and CUT keys (bands
+// with a boost/cut switch only), frequency and bandwidth knobs, the mid/side
+// slider and the octave-offset thumbwheel, with the read-outs painted around
+// them. Laid out in design units of a 329 x 488 plate scaled to its bounds.
+// The editor's timer lights CUT (it does not toggle itself). Message thread.
+class BandPanel : public juce::Component
+{
+public:
+    BandPanel (DovraneProcessor& processor, const juce::String& prefix, const juce::String& title, bool hasBoost,
+               float lowestHz, float highestHz, float bandwidthMaximum);
+    ~BandPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    DovraneProcessor& processor;
+    const juce::String prefix;
+    const juce::String title;
+    const bool hasBoost;
+    const juce::String freqRangeText;
+    const juce::String bandwidthRangeText;
+
+    DragSlider gain;
+    DragSlider frequency;
+    DragSlider bandwidth;
+    DragSlider midSide;
+    DragSlider offset;
+    juce::TextButton boost{ "BOOST" };
+    juce::TextButton cut{ "CUT" };
+
+private:
+    void setUpKnob (DragSlider& knob, bool withTextBox);
+    void setUpLinear (DragSlider& slider, bool thumbwheel);
+    void cutClicked();
+    juce::String gainReadout() const;
+
+    juce::Rectangle<int> gainReadoutArea;
+    juce::Rectangle<int> midSideCaptionArea;
+    juce::Rectangle<int> midSideScaleArea;
+    juce::Rectangle<int> offsetReadoutArea;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, 5> sliderAttachments;
+    std::unique_ptr<ButtonAttachment> boostAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandPanel)
+};
+} // namespace qlx

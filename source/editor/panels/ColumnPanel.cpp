@@ -1,0 +1,180 @@
+#include "editor/panels/ColumnPanel.h"
+
+#include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ControlNames.h"
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace qlx
+{
+namespace
+{
+constexpr float kDesignWidth = 150.0f;
+constexpr float kDesignHeight = 504.0f;
+constexpr double kKnobStart = 3.9269909858703613; // 1.25 pi
+constexpr double kKnobEnd = 8.63938045501709;     // 2.75 pi
+constexpr int kPopupHideMs = 2000;
+
+const juce::Colour kNameInk{ 0xfff7fbff };
+const juce::Colour kRangeInk{ 0xff9fb0b8 };
+
+struct ColumnControl
+{
+    const char* id;
+    const char* name;
+    const char* range;
+};
+
+const ColumnControl kInputControls[] = {
+    { "input.gain_db", "INPUT", "-24 to +12 dB" },
+    { "input.transformer_pct", "XFORMER", "0 to 100 %" },
+    { "hpf.position", "HPF", "OFF to 250 Hz" },
+};
+
+const ColumnControl kOutputControls[] = {
+    { "drive.amount_pct", "DRIVE", "0 to 100 %" },
+    { "drive.focus_pct", "FOCUS", "-100 to +100 %" },
+    { "output.gain_db", "OUTPUT", "-24 to +12 dB" },
+    { "lpf.position", "LPF", "20 kHz to OFF" },
+};
+
+// Design units of the reference plate scaled to the panel's size, each length
+// rounded on its own to a whole pixel with halves to even.
+struct DesignScale
+{
+    DesignScale (int width, int height)
+        : sx (width < 1 ? 1.0f : (float) width / kDesignWidth), sy (height < 1 ? 1.0f : (float) height / kDesignHeight)
+    {
+    }
+
+    int x (float n) const { return (int) std::nearbyint (n * sx); }
+    int y (float n) const { return (int) std::nearbyint (n * sy); }
+
+    float sx;
+    float sy;
+};
+} // namespace
+
+ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor (owner), isInput (inputColumn)
+{
+    const auto* controls = isInput ? kInputControls : kOutputControls;
+
+    for (int i = 0; i < controlCount(); ++i)
+    {
+        const auto& control = controls[i];
+        auto& knob = knobs[(std::size_t) i];
+        addAndMakeVisible (knob);
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setRotaryParameters ((float) kKnobStart, (float) kKnobEnd, true);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 104, 18);
+        knob.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+        knob.boundParameter = processor.parameters.getParameter (control.id);
+        attachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, control.id, knob));
+        nameControl (knob, control.name, control.range);
+        knob.setExplicitFocusOrder (i + 1);
+        names.push_back (control.name);
+        rangeTexts.push_back (control.range);
+    }
+
+    const juce::String filter = isInput ? "HPF" : "LPF";
+    addAndMakeVisible (smooth);
+    addAndMakeVisible (steep);
+    smooth.onClick = [this] { setSlope (0.0f); };
+    steep.onClick = [this] { setSlope (1.0f); };
+    nameControl (smooth, filter + " SMOOTH", "One smooth shelf");
+    nameControl (steep, filter + " STEEP", "Two shelves, a steeper slope");
+    smooth.setExplicitFocusOrder (controlCount() + 1);
+    steep.setExplicitFocusOrder (controlCount() + 2);
+}
+
+ColumnPanel::~ColumnPanel() = default;
+
+const char* ColumnPanel::slopeParameterId() const noexcept
+{
+    return isInput ? "hpf.steep" : "lpf.steep";
+}
+
+void ColumnPanel::setSlope (float normalised)
+{
+    if (auto* parameter = processor.parameters.getParameter (slopeParameterId()))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    }
+}
+
+void ColumnPanel::resized()
+{
+    const DesignScale s (getWidth(), getHeight());
+    auto area = getLocalBounds().reduced (s.x (6), s.y (6));
+    const int slots = controlCount() + 1; // one per control and one for the keys
+
+    labelAreas.clear();
+    for (int i = 0; i < controlCount(); ++i)
+    {
+        auto slot = area.removeFromTop (area.getHeight() / (slots - i));
+        labelAreas.push_back (slot.removeFromTop (juce::jmin (s.y (28), slot.getHeight() / 2)));
+
+        auto& knob = knobs[(std::size_t) i];
+        const auto knobArea = slot.reduced (s.x (4), s.y (4));
+        knob.setBounds (knobArea);
+
+        const int boxHeight = juce::jmax (1, s.y (18));
+        if (knobArea.getHeight() > boxHeight)
+            knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, juce::jmax (1, knobArea.getWidth() - s.x (4)),
+                                  boxHeight);
+        else
+            knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+
+    auto keys = area.removeFromBottom (juce::jmin (s.y (36), area.getHeight())).reduced (0, s.y (2));
+    smooth.setBounds (keys.removeFromLeft (keys.getWidth() / 2).reduced (s.x (2), 0));
+    steep.setBounds (keys.reduced (s.x (2), 0));
+}
+
+void ColumnPanel::paint (juce::Graphics& g)
+{
+    const DesignScale s (getWidth(), getHeight());
+    const auto bounds = getLocalBounds();
+
+    if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
+    {
+        rack->paintSteel (g, bounds.reduced (2).toFloat(), 8.0f);
+        rack->paintRivet (g, 10.0f, 10.0f, 8.0f);
+        rack->paintRivet (g, (float) bounds.getRight() - 10.0f, (float) bounds.getBottom() - 10.0f, 8.0f);
+    }
+
+    for (std::size_t i = 0; i < labelAreas.size(); ++i)
+    {
+        const auto strip = labelAreas[i].toFloat();
+        if (strip.isEmpty())
+            continue;
+
+        const float nameHeight = 0.46f * strip.getHeight();
+        auto rest = strip;
+        const auto nameArea = rest.removeFromTop (strip.getHeight() * 0.6f);
+        g.setColour (kNameInk);
+        g.setFont (makeFont (nameHeight));
+        g.drawText (names[i], nameArea, juce::Justification::centred, false);
+
+        if (rest.getHeight() > 4.0f)
+        {
+            g.setColour (kRangeInk);
+            g.setFont (makeFont (0.75f * nameHeight));
+            g.drawText (rangeTexts[i], rest, juce::Justification::centred, false);
+        }
+    }
+
+    if (! labelAreas.empty())
+    {
+        const auto key = smooth.getBounds().toFloat();
+        const juce::Rectangle<float> strip (key.getX(), key.getY() - 16.0f * s.sy, key.getWidth(), 14.0f * s.sy);
+        g.setColour (kRangeInk);
+        g.setFont (makeFont (11.0f * s.sy));
+        g.drawText ("CHARACTER", strip, juce::Justification::centred, false);
+    }
+}
+} // namespace qlx
