@@ -175,6 +175,11 @@ juce::String BandPanel::gainReadout() const
     return juce::String (amount * (boost.getToggleState() ? 12.0 : -15.0), 2) + " dB";
 }
 
+juce::String BandPanel::gainScaleEnd() const
+{
+    return hasBoost && ! boost.getToggleState() ? "-15" : "+12";
+}
+
 void BandPanel::paint (juce::Graphics& g)
 {
     const DesignScale s (getWidth(), getHeight());
@@ -219,9 +224,8 @@ void BandPanel::paint (juce::Graphics& g)
     g.setColour (kScaleInk);
     g.setFont (makeFont (9.0f * s.sy));
     g.drawText ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, false);
-    const bool showsCut = hasBoost && ! boost.getToggleState();
     const int endWidth = s.x (28);
-    g.drawText (showsCut ? "-15" : "+12", gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
+    g.drawText (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
                 juce::Justification::centredRight, false);
 
     g.setFont (makeFont (10.0f * s.sy));

@@ -27,6 +27,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The painted gain read-out ("4.50 dB", "-3.75 dB", "1.20 dB ripple") and
+    // the figure at the right end of its scale ("+12" or "-15").
+    juce::String gainReadout() const;
+    juce::String gainScaleEnd() const;
+
     DovraneProcessor& processor;
     const juce::String prefix;
     const juce::String title;
@@ -46,7 +51,6 @@ private:
     void setUpKnob (DragSlider& knob, bool withTextBox);
     void setUpLinear (DragSlider& slider, bool thumbwheel);
     void cutClicked();
-    juce::String gainReadout() const;
 
     juce::Rectangle<int> gainReadoutArea;
     juce::Rectangle<int> midSideCaptionArea;

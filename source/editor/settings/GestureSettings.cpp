@@ -91,9 +91,14 @@ void GestureSettings::setUpControls()
     fill (meterRange, { "Default", "Wide", "Standard", "Normal", "Narrow", "Close" });
 
     const std::pair<juce::ComboBox*, const char*> boxes[] = {
-        { &fineKey, "Fine key" }, { &fineAmount, "Fine amount" }, { &reset, "Reset" },
-        { &valueEntry, "Value entry" }, { &view, "View" },        { &lighting, "Lighting" },
-        { &frameRate, "Frame rate" }, { &meterRange, "Meter range" },
+        { &fineKey, "Fine key" },
+        { &fineAmount, "Fine amount" },
+        { &reset, "Reset" },
+        { &valueEntry, "Value entry" },
+        { &view, "View" },
+        { &lighting, "Lighting" },
+        { &frameRate, "Frame rate" },
+        { &meterRange, "Meter range" },
     };
     for (const auto& [box, title] : boxes)
     {
@@ -147,11 +152,13 @@ void GestureSettings::wireReactions()
     { storeCopy ([this] (GesturePrefs& p) { p.resetToggle = resetToggle.getToggleState(); }); };
     resetGainMatch.onClick = [this]
     { storeCopy ([this] (GesturePrefs& p) { p.resetGainMatch = resetGainMatch.getToggleState(); }); };
-    view.onChange = [this] {
+    view.onChange = [this]
+    {
         storeCopy ([this] (GesturePrefs& p)
                    { p.viewMode = view.getSelectedItemIndex() == 1 ? ViewMode::Flat : ViewMode::Realism; });
     };
-    lighting.onChange = [this] {
+    lighting.onChange = [this]
+    {
         storeCopy ([this] (GesturePrefs& p)
                    { p.lighting = lighting.getSelectedItemIndex() == 1 ? Lighting::Day : Lighting::Dusk; });
     };
@@ -281,9 +288,9 @@ constexpr RowPlace kRows[] = {
 
 void GestureSettings::resized()
 {
-    juce::Component* const rows[] = { &fineKey,     &fineKeyNote, &fineAmount,     &dragSensitivity, &reset,
-                                      &resetNote,   &valueEntry,  &valueEntryNote, &resetToggle,     &resetGainMatch,
-                                      &view,        &lighting,    &perspective,    &frameRate,       &meterRange };
+    juce::Component* const rows[] = { &fineKey,   &fineKeyNote, &fineAmount,     &dragSensitivity, &reset,
+                                      &resetNote, &valueEntry,  &valueEntryNote, &resetToggle,     &resetGainMatch,
+                                      &view,      &lighting,    &perspective,    &frameRate,       &meterRange };
     const int width = getWidth();
     const int height = getHeight();
     const int controlWidth = juce::jmax (0, width - 360);
@@ -307,9 +314,15 @@ void GestureSettings::paint (juce::Graphics& g)
     g.fillAll (kBackground);
 
     const std::pair<const juce::Component*, const char*> captions[] = {
-        { &fineKey, "Fine key" }, { &fineAmount, "Fine amount" }, { &dragSensitivity, "Drag sensitivity" },
-        { &reset, "Reset" },      { &valueEntry, "Value entry" }, { &view, "View" },
-        { &lighting, "Lighting" }, { &perspective, "Perspective" }, { &frameRate, "Frame rate" },
+        { &fineKey, "Fine key" },
+        { &fineAmount, "Fine amount" },
+        { &dragSensitivity, "Drag sensitivity" },
+        { &reset, "Reset" },
+        { &valueEntry, "Value entry" },
+        { &view, "View" },
+        { &lighting, "Lighting" },
+        { &perspective, "Perspective" },
+        { &frameRate, "Frame rate" },
         { &meterRange, "Meter range" },
     };
     g.setColour (kCaptionInk);
