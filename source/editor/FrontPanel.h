@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
+#include "editor/menus/PresetChoiceList.h"
+#include "editor/menus/PresetShade.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -76,9 +78,10 @@ struct DovraneEditor::Parts
     bool gainPanelOpen = false;
     bool scaleMenuOpen = false;
     bool oversamplingMenuOpen = false;
-    juce::Component presetShade;
+    qlx::PresetShade presetShade;
     juce::Viewport presetViewport;
-    juce::Component presetList;
+    qlx::PresetChoiceList presetList;
+    std::vector<qlx::PresetChoice> presetChoices;
     std::array<std::unique_ptr<SliderAttachment>, 5> attachments;
     std::shared_ptr<juce::FileChooser> presetChooser;
     juce::File currentPresetFile;
