@@ -1,0 +1,41 @@
+#include "editor/menus/LetterMenu.h"
+
+#include "editor/FrontPanel.h"
+#include "plugin/PluginProcessor.h"
+
+DovraneEditor::LetterMenu::LetterMenu (DovraneEditor* owner) : editor (owner) {}
+
+void DovraneEditor::LetterMenu::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+
+    auto& compare = editor->parts->compare;
+    int letter = -1;
+    for (size_t index = 0; index < compare.size(); ++index)
+        if (event.eventComponent == &compare[index])
+            letter = (int) index;
+    if (letter < 0)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (select, "Select");
+    menu.addItem (copyHere, "Copy active sound here");
+    menu.addItem (copyToNew, "Copy to new");
+
+    // The menu may close after the window did: then the result is dropped.
+    juce::Component::SafePointer<DovraneEditor> owner (editor);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&compare[(size_t) letter]),
+                        [owner, letter] (int result)
+                        {
+                            if (owner == nullptr)
+                                return;
+                            auto& processor = owner->processor;
+                            if (result == copyToNew)
+                                processor.copyToNew();
+                            else if (result == copyHere)
+                                processor.copySnapshotTo (letter);
+                            else if (result == select)
+                                processor.selectSnapshot (letter);
+                        });
+}
