@@ -1,7 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace qlx
 {
@@ -185,14 +184,6 @@ ChoiceAttributes slopeChoice()
                                                            { return text.trim().equalsIgnoreCase ("Steep") ? 1 : 0; });
 }
 } // namespace
-
-int parameterIndex (const char* id) noexcept
-{
-    for (std::size_t i = 0; i < kParameterIds.size(); ++i)
-        if (std::strcmp (kParameterIds[i], id) == 0)
-            return (int) i;
-    return -1;
-}
 
 double highPassPositionHz (double position) noexcept
 {

@@ -13,6 +13,72 @@ int roundHalfEven (float value) noexcept
 {
     return (int) std::nearbyint (value);
 }
+
+// Where controls() finds each value in parameterValues. Derived from the
+// identifier table when the code is built, so that reordering or renaming an
+// identifier cannot make a field read its neighbour.
+template <int index>
+constexpr std::size_t at = qlx::ParameterSlot<index>::value;
+
+// The band parameters in their table order: amount, [boost], freq, bandwidth,
+// mid/side, offset. The contour band has no boost choice.
+struct BandSlots
+{
+    std::size_t amount, boost, freqHz, bandwidth, msPct, offsetOct;
+    bool hasBoost;
+};
+
+namespace slot
+{
+using qlx::parameterIndex;
+
+constexpr auto bypass = at<parameterIndex ("global.bypass")>;
+constexpr auto inputGain = at<parameterIndex ("input.gain_db")>;
+constexpr auto transformer = at<parameterIndex ("input.transformer_pct")>;
+constexpr BandSlots lowBand{ at<parameterIndex ("low.amount")>,
+                             at<parameterIndex ("low.boost")>,
+                             at<parameterIndex ("low.freq_hz")>,
+                             at<parameterIndex ("low.bandwidth")>,
+                             at<parameterIndex ("low.ms_pct")>,
+                             at<parameterIndex ("low.offset_oct")>,
+                             true };
+constexpr BandSlots contourBand{ at<parameterIndex ("contour.amount")>,
+                                 0,
+                                 at<parameterIndex ("contour.freq_hz")>,
+                                 at<parameterIndex ("contour.bandwidth")>,
+                                 at<parameterIndex ("contour.ms_pct")>,
+                                 at<parameterIndex ("contour.offset_oct")>,
+                                 false };
+constexpr BandSlots midBand{ at<parameterIndex ("mid.amount")>,
+                             at<parameterIndex ("mid.boost")>,
+                             at<parameterIndex ("mid.freq_hz")>,
+                             at<parameterIndex ("mid.bandwidth")>,
+                             at<parameterIndex ("mid.ms_pct")>,
+                             at<parameterIndex ("mid.offset_oct")>,
+                             true };
+constexpr BandSlots highBand{ at<parameterIndex ("high.amount")>,
+                              at<parameterIndex ("high.boost")>,
+                              at<parameterIndex ("high.freq_hz")>,
+                              at<parameterIndex ("high.bandwidth")>,
+                              at<parameterIndex ("high.ms_pct")>,
+                              at<parameterIndex ("high.offset_oct")>,
+                              true };
+constexpr auto hpfPosition = at<parameterIndex ("hpf.position")>;
+constexpr auto hpfSteep = at<parameterIndex ("hpf.steep")>;
+constexpr auto lpfPosition = at<parameterIndex ("lpf.position")>;
+constexpr auto lpfSteep = at<parameterIndex ("lpf.steep")>;
+constexpr auto driveAmount = at<parameterIndex ("drive.amount_pct")>;
+constexpr auto driveFocus = at<parameterIndex ("drive.focus_pct")>;
+constexpr auto outputGain = at<parameterIndex ("output.gain_db")>;
+constexpr auto variationChannel = at<parameterIndex ("variation.channel")>;
+constexpr auto variationAmount = at<parameterIndex ("variation.amount_pct")>;
+constexpr auto variationMode = at<parameterIndex ("variation.mode")>;
+constexpr auto monoPosition = at<parameterIndex ("stereo.mono_position")>;
+constexpr auto width = at<parameterIndex ("stereo.width_pct")>;
+constexpr auto monitorMode = at<parameterIndex ("monitor.mode")>;
+constexpr auto gainMatch = at<parameterIndex ("gain_match.correction_db")>;
+constexpr auto tilt = at<parameterIndex ("curve.tilt")>;
+} // namespace slot
 } // namespace
 
 juce::AudioProcessor::BusesProperties DovraneProcessor::stereoInOut()
@@ -157,42 +223,39 @@ Controls DovraneProcessor::controls() const noexcept
     auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
     auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
 
-    Controls c;
-    c.bypass = flag (0);
-    c.inputGainDb = plain (1);
-    c.transformerPct = plain (2);
-
-    // Each band: amount, [boost], freq, bandwidth, mid/side, offset.
-    auto readBand = [&] (BandControl& band, std::size_t first, bool hasBoost)
+    auto readBand = [&] (BandControl& band, const BandSlots& slots)
     {
-        std::size_t i = first;
-        band.amount = plain (i++);
-        band.boost = hasBoost ? flag (i++) : true;
-        band.freqHz = plain (i++);
-        band.bandwidth = plain (i++);
-        band.msPct = plain (i++);
-        band.offsetOct = plain (i);
+        band.amount = plain (slots.amount);
+        band.boost = slots.hasBoost ? flag (slots.boost) : true;
+        band.freqHz = plain (slots.freqHz);
+        band.bandwidth = plain (slots.bandwidth);
+        band.msPct = plain (slots.msPct);
+        band.offsetOct = plain (slots.offsetOct);
     };
-    readBand (c.bands[0], 3, true);
-    readBand (c.bands[1], 9, false);
-    readBand (c.bands[2], 14, true);
-    readBand (c.bands[3], 20, true);
 
-    c.hpfPosition = plain (26);
-    c.hpfSteep = flag (27);
-    c.lpfPosition = plain (28);
-    c.lpfSteep = flag (29);
-    c.driveAmountPct = plain (30);
-    c.driveFocusPct = plain (31);
-    c.outputGainDb = plain (32);
-    c.variationChannel = roundHalfEven (raw (33));
-    c.variationAmountPct = plain (34);
-    c.variationAnalog = raw (35) < 0.5f;
-    c.monoPosition = plain (36);
-    c.widthPct = plain (37);
-    c.monitorMode = roundHalfEven (raw (38));
-    c.gainMatchDb = plain (40);
-    c.tiltDb = plain (46);
+    Controls c;
+    c.bypass = flag (slot::bypass);
+    c.inputGainDb = plain (slot::inputGain);
+    c.transformerPct = plain (slot::transformer);
+    readBand (c.bands[0], slot::lowBand);
+    readBand (c.bands[1], slot::contourBand);
+    readBand (c.bands[2], slot::midBand);
+    readBand (c.bands[3], slot::highBand);
+    c.hpfPosition = plain (slot::hpfPosition);
+    c.hpfSteep = flag (slot::hpfSteep);
+    c.lpfPosition = plain (slot::lpfPosition);
+    c.lpfSteep = flag (slot::lpfSteep);
+    c.driveAmountPct = plain (slot::driveAmount);
+    c.driveFocusPct = plain (slot::driveFocus);
+    c.outputGainDb = plain (slot::outputGain);
+    c.variationChannel = roundHalfEven (raw (slot::variationChannel));
+    c.variationAmountPct = plain (slot::variationAmount);
+    c.variationAnalog = raw (slot::variationMode) < 0.5f; // 0 is "Analog"
+    c.monoPosition = plain (slot::monoPosition);
+    c.widthPct = plain (slot::width);
+    c.monitorMode = roundHalfEven (raw (slot::monitorMode));
+    c.gainMatchDb = plain (slot::gainMatch);
+    c.tiltDb = plain (slot::tilt);
     c.bandSaturation = true;
     return c;
 }

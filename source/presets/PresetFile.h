@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ParameterLayout.h"
+#include "engine/ParameterIds.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -132,6 +134,115 @@ TEST_F (ProcessorFixture, ControlsReadEveryParameterIntoTheRecord)
     EXPECT_TRUE (c.bandSaturation);
 }
 
+// Every continuous field gets a value no other parameter holds, so a field
+// that reads its neighbour's index shows the neighbour's value.
+TEST_F (ProcessorFixture, ControlsTakeEachValueFromItsOwnParameter)
+{
+    struct Case
+    {
+        const char* id;
+        float plain;
+        double Controls::*field;
+    };
+    struct BandCase
+    {
+        const char* id;
+        float plain;
+        std::size_t band;
+        double BandControl::*field;
+    };
+    const Case cases[] = {
+        { "input.gain_db", -3.5f, &Controls::inputGainDb },
+        { "input.transformer_pct", 17.0f, &Controls::transformerPct },
+        { "hpf.position", 0.61f, &Controls::hpfPosition },
+        { "lpf.position", 0.29f, &Controls::lpfPosition },
+        { "drive.amount_pct", 63.0f, &Controls::driveAmountPct },
+        { "drive.focus_pct", -41.0f, &Controls::driveFocusPct },
+        { "output.gain_db", -7.25f, &Controls::outputGainDb },
+        { "variation.amount_pct", 72.0f, &Controls::variationAmountPct },
+        { "stereo.mono_position", 0.47f, &Controls::monoPosition },
+        { "stereo.width_pct", -18.0f, &Controls::widthPct },
+        { "gain_match.correction_db", 4.5f, &Controls::gainMatchDb },
+        { "curve.tilt", -2.75f, &Controls::tiltDb },
+    };
+    const BandCase bandCases[] = {
+        { "low.amount", 0.11f, 0, &BandControl::amount },
+        { "low.freq_hz", 47.0f, 0, &BandControl::freqHz },
+        { "low.bandwidth", 0.42f, 0, &BandControl::bandwidth },
+        { "low.ms_pct", -23.0f, 0, &BandControl::msPct },
+        { "low.offset_oct", 0.75f, 0, &BandControl::offsetOct },
+        { "contour.amount", 0.22f, 1, &BandControl::amount },
+        { "contour.freq_hz", 700.0f, 1, &BandControl::freqHz },
+        { "contour.bandwidth", 0.83f, 1, &BandControl::bandwidth },
+        { "contour.ms_pct", 31.0f, 1, &BandControl::msPct },
+        { "contour.offset_oct", -1.25f, 1, &BandControl::offsetOct },
+        { "mid.amount", 0.33f, 2, &BandControl::amount },
+        { "mid.freq_hz", 2500.0f, 2, &BandControl::freqHz },
+        { "mid.bandwidth", 1.7f, 2, &BandControl::bandwidth },
+        { "mid.ms_pct", -64.0f, 2, &BandControl::msPct },
+        { "mid.offset_oct", 1.5f, 2, &BandControl::offsetOct },
+        { "high.amount", 0.44f, 3, &BandControl::amount },
+        { "high.freq_hz", 9000.0f, 3, &BandControl::freqHz },
+        { "high.bandwidth", 0.37f, 3, &BandControl::bandwidth },
+        { "high.ms_pct", 55.0f, 3, &BandControl::msPct },
+        { "high.offset_oct", -0.5f, 3, &BandControl::offsetOct },
+    };
+    for (const auto& c : cases)
+        setPlain (c.id, c.plain);
+    for (const auto& c : bandCases)
+        setPlain (c.id, c.plain);
+    setPlain ("variation.channel", 13.0f);
+    setPlain ("monitor.mode", 3.0f);
+
+    const Controls controls = processor.controls();
+    // The logarithmic frequency ranges store a position, so the value comes
+    // back within a float's rounding of what was set.
+    auto near = [] (double actual, float expected)
+    { return std::abs (actual - expected) <= 1e-5 * (1.0 + std::abs (expected)); };
+    for (const auto& c : cases)
+        EXPECT_TRUE (near (controls.*(c.field), c.plain)) << c.id << ": " << controls.*(c.field);
+    for (const auto& c : bandCases)
+        EXPECT_TRUE (near (controls.bands[c.band].*(c.field), c.plain))
+            << c.id << ": " << controls.bands[c.band].*(c.field);
+    EXPECT_EQ (controls.variationChannel, 13);
+    EXPECT_EQ (controls.monitorMode, 3);
+}
+
+// Each switch is turned away from its default alone: exactly its own field
+// may follow.
+TEST_F (ProcessorFixture, ControlsTakeEachSwitchFromItsOwnParameter)
+{
+    struct Switch
+    {
+        const char* id;
+        float defaultPlain;
+        float otherPlain;
+    };
+    const Switch switches[] = {
+        { "global.bypass", 0.0f, 1.0f },  { "low.boost", 1.0f, 0.0f }, { "mid.boost", 1.0f, 0.0f },
+        { "high.boost", 1.0f, 0.0f },     { "hpf.steep", 0.0f, 1.0f }, { "lpf.steep", 0.0f, 1.0f },
+        { "variation.mode", 0.0f, 1.0f },
+    };
+    auto flags = [] (const Controls& c)
+    {
+        return std::vector<bool>{ c.bypass,         c.bands[0].boost, c.bands[1].boost, c.bands[2].boost,
+                                  c.bands[3].boost, c.hpfSteep,       c.lpfSteep,       c.variationAnalog };
+    };
+    // Field order of flags(): the contour band's boost (index 2) has no switch.
+    const std::vector<bool> defaults{ false, true, true, true, true, false, false, true };
+    const std::size_t fieldOf[] = { 0, 1, 3, 4, 5, 6, 7 };
+
+    ASSERT_EQ (flags (processor.controls()), defaults);
+    for (std::size_t s = 0; s < std::size (switches); ++s)
+    {
+        setPlain (switches[s].id, switches[s].otherPlain);
+        auto expected = defaults;
+        expected[fieldOf[s]] = ! expected[fieldOf[s]];
+        EXPECT_EQ (flags (processor.controls()), expected) << switches[s].id;
+        setPlain (switches[s].id, switches[s].defaultPlain);
+    }
+}
+
 TEST_F (ProcessorFixture, MonoAndEmptyBuffersAreSilentAndLeaveMetersAndSpectrum)
 {
     processor.prepareToPlay (48000.0, 512);
@@ -151,6 +262,53 @@ TEST_F (ProcessorFixture, MonoAndEmptyBuffersAreSilentAndLeaveMetersAndSpectrum)
     const auto m = processor.meters();
     EXPECT_EQ (m.outputPeakLeft, 0.0f);
     EXPECT_EQ (m.outputLevelLeft, 0.0f);
+}
+
+// After a real block the meters and the ring hold something that a mono or
+// empty block could wipe or overwrite.
+TEST_F (ProcessorFixture, MonoAndEmptyBuffersLeaveTheLastBlocksMetersAndSpectrum)
+{
+    setPlain ("quality.factor", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    processPairs (256);
+
+    const auto before = processor.meters();
+    ASSERT_GT (before.outputPeakLeft, 0.0f);
+    ASSERT_GT (before.outputLevelLeft, 0.0f);
+    std::vector<float> midBefore (256), sideBefore (256);
+    ASSERT_TRUE (processor.copySpectrum (midBefore.data(), sideBefore.data(), 256));
+
+    auto mono = ramp<float> (1, 64);
+    processor.processBlock (mono, midi);
+    auto monoDouble = ramp<double> (1, 64);
+    processor.processBlock (monoDouble, midi);
+    auto none = ramp<float> (0, 64);
+    processor.processBlock (none, midi);
+    auto empty = ramp<float> (2, 0);
+    processor.processBlock (empty, midi);
+    auto emptyDouble = ramp<double> (2, 0);
+    processor.processBlock (emptyDouble, midi);
+    EXPECT_EQ (mono.getMagnitude (0, 64), 0.0f);
+    EXPECT_EQ (monoDouble.getMagnitude (0, 64), 0.0);
+
+    const auto after = processor.meters();
+    const float beforeValues[] = { before.inputPeakLeft,   before.inputPeakRight, before.outputPeakLeft,
+                                   before.outputPeakRight, before.outputPeakMid,  before.outputPeakSide,
+                                   before.balance,         before.correlation,    before.outputLevelLeft,
+                                   before.outputLevelRight };
+    const float afterValues[] = { after.inputPeakLeft,   after.inputPeakRight, after.outputPeakLeft,
+                                  after.outputPeakRight, after.outputPeakMid,  after.outputPeakSide,
+                                  after.balance,         after.correlation,    after.outputLevelLeft,
+                                  after.outputLevelRight };
+    for (std::size_t i = 0; i < std::size (beforeValues); ++i)
+        EXPECT_EQ (afterValues[i], beforeValues[i]) << "meter field " << i;
+
+    // No pair was added: the newest 256 pairs are still the same ones.
+    std::vector<float> midAfter (256), sideAfter (256);
+    ASSERT_TRUE (processor.copySpectrum (midAfter.data(), sideAfter.data(), 256));
+    EXPECT_EQ (midAfter, midBefore);
+    EXPECT_EQ (sideAfter, sideBefore);
+    EXPECT_FALSE (processor.copySpectrum (midAfter.data(), sideAfter.data(), 257));
 }
 
 TEST_F (ProcessorFixture, SpectrumRingHoldsTheOutputAsMidAndSide)
