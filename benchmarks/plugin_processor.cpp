@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -28,6 +29,8 @@ void ProcessorDefaults (benchmark::State& state)
     const int filter = (int) state.range (1);
 
     juce::ScopedJuceInitialiser_GUI juce;
+    // A developer's own default preset must not change the figures.
+    ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
     DovraneProcessor processor;
     auto setChoice = [&processor] (const char* id, int index)
     {

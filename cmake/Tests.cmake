@@ -8,15 +8,11 @@ add_executable(dovrane_engine_tests ${DOVRANE_ENGINE_TEST_SOURCES})
 target_compile_options(dovrane_engine_tests PRIVATE ${DOVRANE_WARNINGS})
 target_include_directories(dovrane_engine_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 target_link_libraries(dovrane_engine_tests PRIVATE dovrane_engine GTest::gtest GTest::gtest_main)
-find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND)
-  pkg_check_modules(EBUR128 QUIET IMPORTED_TARGET libebur128)
-endif()
-if(EBUR128_FOUND)
-  # An independent loudness reference, used by the tests only.
-  target_link_libraries(dovrane_engine_tests PRIVATE PkgConfig::EBUR128)
-  target_compile_definitions(dovrane_engine_tests PRIVATE DOVRANE_HAVE_EBUR128=1)
-endif()
+# libebur128 is the independent loudness reference of the engine tests; a
+# test build without it would compare nothing, so it is required.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+target_link_libraries(dovrane_engine_tests PRIVATE PkgConfig::EBUR128)
 gtest_discover_tests(dovrane_engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS engine)
 
 if(DOVRANE_BUILD_PLUGIN)

@@ -14,9 +14,7 @@
 #include <thread>
 #include <vector>
 
-#if DOVRANE_HAVE_EBUR128
 #include <ebur128.h>
-#endif
 
 namespace
 {
@@ -136,67 +134,44 @@ private:
 };
 
 // libebur128, an independent implementation, fed the same frames. Values
-// are NaN when the library is not available and -inf where it finds silence.
+// are -inf where it finds silence; the build requires the library, so the
+// comparison always runs.
 class ReferenceMeter
 {
 public:
-    ReferenceMeter()
-    {
-#if DOVRANE_HAVE_EBUR128
-        state = ebur128_init (2, static_cast<unsigned long> (kRate), EBUR128_MODE_S | EBUR128_MODE_I);
-#endif
-    }
+    ReferenceMeter() : state (ebur128_init (2, static_cast<unsigned long> (kRate), EBUR128_MODE_S | EBUR128_MODE_I)) {}
 
     ~ReferenceMeter()
     {
-#if DOVRANE_HAVE_EBUR128
-        ebur128_destroy (&state);
-#endif
+        if (state != nullptr)
+            ebur128_destroy (&state);
     }
 
     ReferenceMeter (const ReferenceMeter&) = delete;
     ReferenceMeter& operator= (const ReferenceMeter&) = delete;
 
+    bool ready() const noexcept { return state != nullptr; }
+
     void add (const std::vector<double>& interleaved)
     {
-#if DOVRANE_HAVE_EBUR128
         ebur128_add_frames_double (state, interleaved.data(), interleaved.size() / 2);
-#else
-        (void) interleaved;
-#endif
     }
 
-    double momentary()
-    {
-        return query (0);
-    }
-    double shortTerm()
-    {
-        return query (1);
-    }
-    double integrated()
-    {
-        return query (2);
-    }
+    double momentary() { return query (ebur128_loudness_momentary); }
+    double shortTerm() { return query (ebur128_loudness_shortterm); }
+    double integrated() { return query (ebur128_loudness_global); }
 
 private:
-    double query ([[maybe_unused]] int which)
+    // A reading the library could not give is NaN, which fails the comparison.
+    double query (int (*reading) (ebur128_state*, double*))
     {
         double value = kNaN;
-#if DOVRANE_HAVE_EBUR128
-        if (which == 0)
-            ebur128_loudness_momentary (state, &value);
-        else if (which == 1)
-            ebur128_loudness_shortterm (state, &value);
-        else
-            ebur128_loudness_global (state, &value);
-#endif
+        if (reading (state, &value) != EBUR128_SUCCESS)
+            return kNaN;
         return value;
     }
 
-#if DOVRANE_HAVE_EBUR128
     ebur128_state* state = nullptr;
-#endif
 };
 
 // Our value against the reference's: equal but for the high-pass scale, and
@@ -204,7 +179,10 @@ private:
 void expectMatchesReference (double ours, double reference, double tolerance, const std::string& what, double& worst)
 {
     if (std::isnan (reference))
+    {
+        ADD_FAILURE() << what << ": the reference meter gave no value";
         return;
+    }
     if (std::isinf (reference))
     {
         EXPECT_EQ (ours, -120.0) << what;
@@ -285,6 +263,7 @@ TEST (LoudnessMatchSignals, MatchesTheBroadcastExpectationsAndAnIndependentMeter
         LoudnessMatch meter;
         meter.prepare (kRate);
         ReferenceMeter reference;
+        ASSERT_TRUE (reference.ready()) << c.name;
         SignalSource source (c.segments);
 
         const std::int64_t total = source.totalSamples();
