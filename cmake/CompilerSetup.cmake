@@ -1,11 +1,13 @@
 # Compiler launcher and the warning set for the project's own sources.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # Paths relative to the source tree let every build folder and every clone
-  # share one cache of JUCE's module objects.
-  set(DOVRANE_LAUNCHER "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1" "${CCACHE_PROGRAM}")
-  set(CMAKE_C_COMPILER_LAUNCHER ${DOVRANE_LAUNCHER})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${DOVRANE_LAUNCHER})
+  # One script that sets ccache's path options and runs it: a launcher made
+  # of several words would fall apart where JUCE hands it on.
+  set(DOVRANE_LAUNCHER "${CMAKE_BINARY_DIR}/ccache-launcher.sh")
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/ccache-launcher.sh.in" "${DOVRANE_LAUNCHER}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${DOVRANE_LAUNCHER}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${DOVRANE_LAUNCHER}")
 endif()
 
 # JUCE's module sources are compiled inside our targets, so warnings are set
@@ -15,3 +17,17 @@ set(DOVRANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wconversion -Wno
 function(dovrane_own_sources)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${DOVRANE_WARNINGS}")
 endfunction()
+
+if(DOVRANE_BUILD_TESTS)
+  # The launcher must survive being handed on to a nested CMake run, as
+  # JUCE's bootstrap does when the framework comes from a source tree.
+  add_test(NAME build.launcher_hand_on
+    COMMAND "${CMAKE_COMMAND}"
+      "-DC_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
+      "-DLAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
+      "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
+      "-DGENERATOR=${CMAKE_GENERATOR}"
+      "-DWORK_DIR=${CMAKE_BINARY_DIR}/launcher-hand-on"
+      -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/build/LauncherHandOn.cmake")
+  set_tests_properties(build.launcher_hand_on PROPERTIES LABELS build TIMEOUT 120)
+endif()

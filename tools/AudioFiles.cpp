@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "AudioWriter.h"
+
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -114,15 +116,14 @@ AtomicAudioFile::~AtomicAudioFile()
 
 juce::Result AtomicAudioFile::open (juce::AudioFormat& format, double sampleRate, int channels, int bits)
 {
-    auto stream = temporary.getFile().createOutputStream();
+    std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
     if (stream == nullptr)
         return juce::Result::fail ("cannot create a file in " + quoted (target.getParentDirectory()));
 
-    writer.reset (format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bits, {}, 0));
+    writer = createAudioWriter (format, stream, sampleRate, channels, bits);
     if (writer == nullptr)
         return juce::Result::fail ("cannot write " + juce::String (channels) + " channels of " + juce::String (bits) +
                                    "-bit " + format.getFormatName() + " at " + juce::String (sampleRate) + " Hz");
-    [[maybe_unused]] auto* ownedByWriter = stream.release();
     return juce::Result::ok();
 }
 

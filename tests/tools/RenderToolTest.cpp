@@ -1,5 +1,7 @@
 // Runs the built dovrane-render on small generated files and checks what it
 // writes, the way a user would call it.
+#include "AudioWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -77,8 +79,8 @@ protected:
     {
         const auto target = file (name);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            target.createOutputStream().release(), kRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+        std::unique_ptr<juce::OutputStream> stream = target.createOutputStream();
+        const auto writer = qlx::render::createAudioWriter (wav, stream, kRate, buffer.getNumChannels(), 32);
         EXPECT_NE (writer, nullptr);
         if (writer != nullptr)
         {
