@@ -85,12 +85,32 @@ bool sameTonal (const Controls& a, const Controls& b) noexcept
            a.monoPosition == b.monoPosition && a.widthPct == b.widthPct && a.bandSaturation == b.bandSaturation;
 }
 
+bool highPassEngaged (double position) noexcept
+{
+    return static_cast<float> (position) >= 0.02f;
+}
+
+bool lowPassEngaged (double position) noexcept
+{
+    return static_cast<float> (position) <= 0.98f;
+}
+
+bool monoBelowEngaged (double position) noexcept
+{
+    return static_cast<float> (position) >= 0.02f;
+}
+
+bool tiltEngaged (double tiltDb) noexcept
+{
+    return std::abs (tiltDb) > 1e-4;
+}
+
 bool colouringEngaged (const Controls& c) noexcept
 {
     for (const auto& band : c.bands)
         if (band.amount > 0.0)
             return true;
 
-    return c.transformerPct > 0.0 || c.driveAmountPct > 0.0 || c.variationAmountPct > 0.0 || c.hpfPosition >= 0.02 ||
-           c.lpfPosition <= 0.98 || std::abs (c.tiltDb) > 0.001;
+    return c.transformerPct > 0.0 || c.driveAmountPct > 0.0 || c.variationAmountPct > 0.0 ||
+           highPassEngaged (c.hpfPosition) || lowPassEngaged (c.lpfPosition) || tiltEngaged (c.tiltDb);
 }

@@ -62,6 +62,17 @@ void approachControls (Controls& current, const Controls& target, double alpha) 
 // the bands' kinds are not compared. Exact comparison; NaN counts as different.
 bool sameTonal (const Controls& a, const Controls& b) noexcept;
 
+// On/off rules of the stages that a setting switches on or off. The positions
+// come from 32-bit float parameters and are compared in that precision, so
+// that a position the host shows as "20.0 Hz" or "20.00 kHz" (0.02, 0.98)
+// runs engaged in the engine, the response model and the texts alike.
+bool highPassEngaged (double position) noexcept;  // 0.02 and above
+bool lowPassEngaged (double position) noexcept;   // 0.98 and below
+bool monoBelowEngaged (double position) noexcept; // 0.02 and above
+
+// The tilt stage runs, and counts as colouring, above 1e-4 dB either way.
+bool tiltEngaged (double tiltDb) noexcept;
+
 // True when any stage that colours the sound is engaged; the listening trim
 // then adds 0.1 dB so that an engaged stage is not judged louder-is-better.
 bool colouringEngaged (const Controls& c) noexcept;

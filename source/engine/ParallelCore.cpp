@@ -29,7 +29,7 @@ double shelfCorner (bool highPass, double position) noexcept
 
 bool shelfPathOn (bool highPass, double position) noexcept
 {
-    return highPass ? position >= 0.02 : position <= 0.98;
+    return highPass ? highPassEngaged (position) : lowPassEngaged (position);
 }
 
 // A pass filter built from -12 dB shelves: one at the corner, or two at 0.8
@@ -326,7 +326,7 @@ ParallelCore::Transfer ParallelCore::linearTransfer (const Controls& settings, d
     mid *= pass;
     side *= pass;
 
-    if (settings.monoPosition >= 0.02)
+    if (monoBelowEngaged (settings.monoPosition))
     {
         const double a = std::exp (-kTwoPi * monoCorner (settings.monoPosition) / sampleRate);
         const std::complex<double> low = (1.0 - a) / (1.0 - a * z);
@@ -341,7 +341,7 @@ ParallelCore::Transfer ParallelCore::linearTransfer (const Controls& settings, d
     side *= widthSide;
 
     const double tilt = std::clamp (settings.tiltDb, -6.0, 6.0);
-    if (std::abs (tilt) > 1e-4)
+    if (tiltEngaged (tilt))
     {
         SectionArray sections;
         const double hz = stageFrequency (1000.0, sampleRate);
@@ -553,7 +553,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
 
     const double tiltGoal = std::clamp (c.tiltDb, -6.0, 6.0);
     double tilt = smoothedTilt + alpha * (tiltGoal - smoothedTilt);
-    if (std::abs (tilt) < 1e-4 && tiltGoal == 0.0)
+    // A tilt too small to count comes to rest at exactly 0, where the stage stops.
+    if (! tiltEngaged (tiltGoal) && ! tiltEngaged (tilt))
         tilt = 0.0;
     if (smoothedTilt == 0.0 && tilt != 0.0)
         for (StereoSection* stereo : { &tiltLow, &tiltHigh })
@@ -579,16 +580,16 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         }
     }
 
-    tick.hpfActive = c.hpfPosition >= 0.02;
-    tick.lpfActive = c.lpfPosition <= 0.98;
-    tick.monoActive = c.monoPosition >= 0.02;
+    tick.hpfActive = highPassEngaged (c.hpfPosition);
+    tick.lpfActive = lowPassEngaged (c.lpfPosition);
+    tick.monoActive = monoBelowEngaged (c.monoPosition);
 
     auto pathSettled = [] (const ShelfPath& path, bool steep)
     { return path.fade >= 1.0 && (! path.designed || (path.lastSteep == steep && ! path.active)); };
     bool transparent = ! c.bypass && bypassMix == 0.0 && c.inputGainDb == 0.0 && c.outputGainDb == 0.0 &&
                        c.gainMatchDb == 0.0 && c.transformerPct == 0.0 && c.driveAmountPct == 0.0 &&
-                       c.variationAmountPct == 0.0 && c.widthPct == 0.0 && std::abs (c.tiltDb) < 0.001 &&
-                       std::abs (smoothedTilt) < 0.001 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
+                       c.variationAmountPct == 0.0 && c.widthPct == 0.0 && ! tiltEngaged (c.tiltDb) &&
+                       smoothedTilt == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
                        c.monitorMode == 0 && pathSettled (hpfMid, c.hpfSteep) && pathSettled (hpfSide, c.hpfSteep) &&
                        pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
     for (const BandControl& band : c.bands)
@@ -645,7 +646,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         for (LevelHold& hold : driveHold)
             resetHold (hold);
 
-    tick.trimTarget = colouringEngaged (c) || std::abs (smoothedTilt) > 1e-4 ? kTrimUp : 1.0;
+    tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
     tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
                     monitorMix >= 1.0 && bypassMix == 0.0;
 }

@@ -1,5 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
+#include "engine/Controls.h"
+
 #include <cmath>
 
 namespace qlx
@@ -55,14 +57,14 @@ juce::String positionFrequencyText (double hz)
 
 juce::String highPassPositionText (float position, int)
 {
-    if (position < 0.02f)
+    if (! highPassEngaged (position))
         return "OFF";
     return positionFrequencyText (highPassPositionHz (position));
 }
 
 juce::String lowPassPositionText (float position, int)
 {
-    if (position > 0.98f)
+    if (! lowPassEngaged (position))
         return "OFF";
     return positionFrequencyText (lowPassPositionHz (position));
 }

@@ -114,16 +114,17 @@ TEST (ListeningTrim, EngagedOnlyByColouringStages)
         { "width", [] (Controls& c) { c.widthPct = 50.0; }, false },
         { "mono", [] (Controls& c) { c.monoPosition = 0.5; }, false },
         { "gain match", [] (Controls& c) { c.gainMatchDb = 2.0; }, false },
-        { "tilt tiny", [] (Controls& c) { c.tiltDb = 0.001; }, false },
-        { "tilt", [] (Controls& c) { c.tiltDb = 0.0011; }, true },
+        { "tilt tiny", [] (Controls& c) { c.tiltDb = static_cast<double> (-0.0001f); }, false },
+        { "tilt", [] (Controls& c) { c.tiltDb = static_cast<double> (0.00011f); }, true },
         { "band", [] (Controls& c) { c.bands[2].amount = 0.01; }, true },
         { "transformer", [] (Controls& c) { c.transformerPct = 1.0; }, true },
         { "drive", [] (Controls& c) { c.driveAmountPct = 1.0; }, true },
         { "variation", [] (Controls& c) { c.variationAmountPct = 1.0; }, true },
-        { "hpf edge", [] (Controls& c) { c.hpfPosition = 0.02; }, true },
-        { "hpf off", [] (Controls& c) { c.hpfPosition = 0.019; }, false },
-        { "lpf edge", [] (Controls& c) { c.lpfPosition = 0.98; }, true },
-        { "lpf off", [] (Controls& c) { c.lpfPosition = 0.981; }, false },
+        // Positions as the host delivers them: 32-bit floats, widened.
+        { "hpf edge", [] (Controls& c) { c.hpfPosition = static_cast<double> (0.02f); }, true },
+        { "hpf off", [] (Controls& c) { c.hpfPosition = static_cast<double> (std::nextafter (0.02f, 0.0f)); }, false },
+        { "lpf edge", [] (Controls& c) { c.lpfPosition = static_cast<double> (0.98f); }, true },
+        { "lpf off", [] (Controls& c) { c.lpfPosition = static_cast<double> (std::nextafter (0.98f, 1.0f)); }, false },
     };
     for (const auto& testCase : cases)
     {

@@ -283,6 +283,78 @@ TEST (ResponseModel, NeutralAndLimitCases)
     }
 }
 
+// Level in dB of a steady sine at hz through a fresh core: the mid signal, or
+// the side signal when `side` is set, measured on the matching output sum.
+double coreLevelDb (const Controls& c, double hz, bool side)
+{
+    constexpr std::size_t kSettle = 24000;
+    constexpr std::size_t kMeasure = 24000;
+    auto core = makeCore();
+    Stereo s = sine (hz, 0.01, kSettle + kMeasure, side);
+    const Stereo dry = s;
+    render (*core, s, c);
+    std::vector<double> out (s.left.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = side ? (s.left[i] - s.right[i]) * 0.5 : (s.left[i] + s.right[i]) * 0.5;
+    return 20.0 * std::log10 (std::abs (fitPhasor (out, kSettle, kMeasure, hz)) /
+                              std::abs (fitPhasor (dry.left, kSettle, kMeasure, hz)));
+}
+
+// The positions reach the engine as 32-bit floats. At exactly 0.02 (20 Hz) and
+// 0.98 (20 kHz) the host shows the stage engaged, so core, model and trim must
+// treat that float as engaged: the same as a position a hair further in.
+TEST (PositionEdges, TheFloatEdgeRunsEngagedInCoreModelAndTrim)
+{
+    struct Edge
+    {
+        const char* name;
+        double Controls::*field;
+        float edge;
+        double inside;
+        double probeHz;
+        bool side;
+    };
+    const Edge edges[] = {
+        { "high-pass at 20 Hz", &Controls::hpfPosition, 0.02f, 0.0200001, 10.0, false },
+        { "low-pass at 20 kHz", &Controls::lpfPosition, 0.98f, 0.9799999, 21000.0, false },
+        { "mono-below at 20 Hz", &Controls::monoPosition, 0.02f, 0.0200001, 10.0, true },
+    };
+    for (const Edge& e : edges)
+    {
+        Controls atEdge = linearOnly();
+        Controls inside = linearOnly();
+        Controls off = linearOnly();
+        atEdge.*e.field = static_cast<double> (e.edge);
+        inside.*e.field = e.inside;
+
+        EXPECT_EQ (ParallelCore::listeningTrimDb (atEdge), ParallelCore::listeningTrimDb (inside)) << e.name;
+
+        const std::size_t part = e.side ? 1 : 0;
+        const double modelEdge = ParallelCore::linearTransfer (atEdge, e.probeHz, kRate)[part];
+        const double modelInside = ParallelCore::linearTransfer (inside, e.probeHz, kRate)[part];
+        const double modelOff = ParallelCore::linearTransfer (off, e.probeHz, kRate)[part];
+        EXPECT_NEAR (modelEdge, modelInside, 0.01) << e.name;
+        EXPECT_LT (modelInside, modelOff - 3.0) << e.name << ": the probe must see the stage";
+
+        EXPECT_NEAR (coreLevelDb (atEdge, e.probeHz, e.side), coreLevelDb (inside, e.probeHz, e.side), 0.01) << e.name;
+    }
+}
+
+// Core and model share one rule for when the tilt counts: a tilt the model
+// draws flat must not raise the core's level by the listening trim, and one
+// the model draws must be rendered.
+TEST (CoreTilt, CoreAndModelAgreeOnTinyTilts)
+{
+    for (float tilt : { 0.00005f, 0.0005f, -0.0008f, 0.002f, -0.05f })
+    {
+        Controls c = linearOnly();
+        c.tiltDb = static_cast<double> (tilt);
+        for (double hz : { 100.0, 10000.0 })
+            EXPECT_NEAR (coreLevelDb (c, hz, false), ParallelCore::linearTransfer (c, hz, kRate)[0], 0.002)
+                << tilt << " dB at " << hz << " Hz";
+    }
+}
+
 //==============================================================================
 // Transparency
 

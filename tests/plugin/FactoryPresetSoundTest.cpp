@@ -82,7 +82,7 @@ const std::map<juce::String, std::vector<Feature>>& promises()
         // Bass
         { "Pick Click", { lift (Part::both, 1800, 3500, 2.5), within (Part::both, 40, 250, 1.2) } },
         { "Round Finger", { lift (Part::both, 60, 120, 3.0), cut (Part::both, 7000, 12000, -5.0) } },
-        { "Sub Anchor", { lift (Part::mid, 40, 60, 2.5), midOverSide (30, 60, 6.0) } },
+        { "Sub Anchor", { lift (Part::mid, 40, 60, 2.5), midOverSide (30, 60, 6.0), cut (Part::mid, 8, 12, -6.0) } },
         // Drums
         { "Hat Air", { lift (Part::both, 10000, 16000, 3.0), cut (Part::both, 40, 150, -15.0) } },
         { "Kick Weight", { lift (Part::mid, 45, 70, 3.0), cut (Part::both, 250, 500, -3.0) } },

@@ -243,6 +243,82 @@ TEST_F (ProcessorFixture, ControlsTakeEachSwitchFromItsOwnParameter)
     }
 }
 
+// Level in dB of a sine at hz rendered through the processor at the host
+// rate, from a fresh preparation: the mid signal (L = R), or the side signal
+// (L = -R). Whole periods are measured, so a plain DFT bin is exact.
+double renderedLevelDb (DovraneProcessor& processor, double hz, bool side)
+{
+    constexpr int kSamples = 48000;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, kSamples);
+    for (int i = 0; i < kSamples; ++i)
+    {
+        const auto v = (float) (0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0));
+        buffer.setSample (0, i, v);
+        buffer.setSample (1, i, side ? -v : v);
+    }
+    juce::MidiBuffer midi;
+    for (int start = 0; start < kSamples; start += 512)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (512, kSamples - start));
+        processor.processBlock (block, midi);
+    }
+    double re = 0.0, im = 0.0;
+    for (int i = kSamples / 2; i < kSamples; ++i)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0;
+        const double part = side ? (buffer.getSample (0, i) - buffer.getSample (1, i)) * 0.5
+                                 : (buffer.getSample (0, i) + buffer.getSample (1, i)) * 0.5;
+        re += part * std::cos (w);
+        im += part * std::sin (w);
+    }
+    return 20.0 * std::log10 (std::hypot (re, im) / (0.1 * kSamples / 4.0));
+}
+
+// What the host shows is what runs: around the on/off edge of each position,
+// the parameter's text says "OFF" exactly where the rendered probe is left
+// alone, and typing the edge frequency lands on a position that runs engaged.
+TEST_F (ProcessorFixture, PositionTextsAndTheRenderedSoundAgreeAtTheEdges)
+{
+    struct Edge
+    {
+        const char* id;
+        float edge;
+        float off;
+        double probeHz;
+        bool side;
+        const char* typed;
+    };
+    const Edge edges[] = {
+        { "hpf.position", 0.02f, 0.0f, 10.0, false, "20 Hz" },
+        { "lpf.position", 0.98f, 1.0f, 21000.0, false, "20 kHz" },
+        { "stereo.mono_position", 0.02f, 0.0f, 10.0, true, "20 Hz" },
+    };
+    setPlain ("quality.factor", 1.0f);
+    for (const Edge& e : edges)
+    {
+        auto* parameter = processor.parameters.getParameter (e.id);
+        ASSERT_NE (parameter, nullptr);
+        setPlain (e.id, e.off);
+        const double offLevel = renderedLevelDb (processor, e.probeHz, e.side);
+
+        const float typed = parameter->convertFrom0to1 (parameter->getValueForText (e.typed));
+        const float inward = e.off < e.edge ? 1.0f : 0.0f;
+        for (float position : { std::nextafter (e.edge, e.off), e.edge, std::nextafter (e.edge, inward), typed })
+        {
+            setPlain (e.id, position);
+            const auto text = parameter->getCurrentValueAsText();
+            const bool shownEngaged = text != "OFF";
+            const bool runsEngaged = renderedLevelDb (processor, e.probeHz, e.side) < offLevel - 3.0;
+            EXPECT_EQ (shownEngaged, runsEngaged) << e.id << " at " << position << " shows " << text;
+            if (position == typed)
+            {
+                EXPECT_TRUE (runsEngaged) << e.id << " typed as " << e.typed;
+            }
+        }
+    }
+}
+
 TEST_F (ProcessorFixture, MonoAndEmptyBuffersAreSilentAndLeaveMetersAndSpectrum)
 {
     processor.prepareToPlay (48000.0, 512);
