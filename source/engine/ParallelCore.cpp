@@ -905,7 +905,8 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
             }
         }
 
-        trimGain += (tick.trimTarget - trimGain) * rampStep;
+        // Lands exactly, so that a released stage gives back the neutral fast path.
+        trimGain = glideLinear (trimGain, tick.trimTarget, rampStep);
 
         double xl = static_cast<double> (outLeft[k]);
         double xr = static_cast<double> (outRight[k]);

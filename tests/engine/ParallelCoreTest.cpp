@@ -397,6 +397,61 @@ TEST (CoreTransparency, NeutralFromResetIsBitIdenticalForFloatAndDouble)
     expectNeutralIsBitTransparent<double>();
 }
 
+// Once a colouring stage is released and everything has glided out, the
+// output is the input again, bit for bit: the listening trim lands on 1
+// exactly, as every glide lands on its target.
+template <typename Sample>
+void expectNeutralAgainAfterRelease (const char* name, void (*engage) (Controls&))
+{
+    std::mt19937 random (11);
+    std::normal_distribution<double> noise (0.0, 0.2);
+    constexpr std::size_t kEngaged = 4800;
+    constexpr std::size_t kGlideOut = 72000;
+    constexpr std::size_t kLength = kEngaged + kGlideOut + 9600;
+    std::vector<Sample> left (kLength), right (kLength);
+    for (std::size_t i = 0; i < kLength; ++i)
+    {
+        left[i] = static_cast<Sample> (noise (random));
+        right[i] = static_cast<Sample> (noise (random));
+    }
+    const std::vector<Sample> dryLeft = left, dryRight = right;
+
+    Controls engaged;
+    engage (engaged);
+    const Controls neutral;
+    auto core = makeCore();
+    for (std::size_t i = 0; i < kLength; i += 480)
+        core->process (left.data() + i, right.data() + i, 480, i < kEngaged ? engaged : neutral);
+
+    for (std::size_t i = kEngaged + kGlideOut; i < kLength; ++i)
+    {
+        ASSERT_EQ (std::memcmp (&left[i], &dryLeft[i], sizeof (Sample)), 0) << name << " sample " << i;
+        ASSERT_EQ (std::memcmp (&right[i], &dryRight[i], sizeof (Sample)), 0) << name << " sample " << i;
+    }
+}
+
+TEST (CoreTransparency, ReleasedColouringGlidesBackToBitIdenticalNeutral)
+{
+    struct Stage
+    {
+        const char* name;
+        void (*engage) (Controls&);
+    };
+    const Stage stages[] = {
+        { "band", [] (Controls& c) { c.bands[2].amount = 0.5; } },
+        { "tilt", [] (Controls& c) { c.tiltDb = 3.0; } },
+        { "high-pass", [] (Controls& c) { c.hpfPosition = 0.5; } },
+        { "transformer", [] (Controls& c) { c.transformerPct = 60.0; } },
+        { "drive", [] (Controls& c) { c.driveAmountPct = 50.0; } },
+        { "variation", [] (Controls& c) { c.variationAmountPct = 100.0; } },
+    };
+    for (const Stage& stage : stages)
+    {
+        expectNeutralAgainAfterRelease<float> (stage.name, stage.engage);
+        expectNeutralAgainAfterRelease<double> (stage.name, stage.engage);
+    }
+}
+
 TEST (CoreMonitor, NeutralMonitorModes)
 {
     Stereo s = sine (300.0, 0.5, 4000);
