@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
 
 namespace qlx
@@ -37,6 +38,13 @@ GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
     shortTermButton.onClick = [this] { chooseMode (1); };
     momentaryButton.onClick = [this] { chooseMode (2); };
     matchButton.onClick = [this] { match(); };
+
+    nameControl (restartButton, "LOUDNESS", "Restart the loudness measurement. The correction stays");
+    nameControl (integratedButton, "INTEGRATED", "Average loudness since the measurement started");
+    nameControl (shortTermButton, "SHORT-TERM", "Loudness over about 3 seconds");
+    nameControl (momentaryButton, "MOMENTARY", "Loudness over about 400 milliseconds");
+    nameControl (matchButton, "MATCH INPUT GAIN", "Set the correction from the selected loudness measurement");
+    nameControl (correctionSlider, "CORRECTION", "Manual loudness correction from -20 to +20 dB");
 }
 
 void GainMatchPanel::restart()

@@ -1,0 +1,273 @@
+#include "DesktopInput.h"
+
+#include "editor/menus/OversamplingMenu.h"
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace
+{
+constexpr int kRow = 28;
+
+// The menu on the desktop with the processor behind it, wired the way the
+// front panel wires it: a choice is a host gesture on the parameter, and
+// every change of layout refreshes the rows from the processor.
+class OversamplingMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepare (48000.0);
+        menu.setSize (320, kRow);
+        menu.onChoice = [this] (const juce::String& id, int choice, bool close)
+        {
+            choices.push_back ({ id.toStdString(), choice, close });
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) choice));
+            parameter->endChangeGesture();
+            menu.refresh (processor);
+        };
+        menu.onLayoutChange = [this]
+        {
+            ++layoutChanges;
+            menu.refresh (processor);
+        };
+        menu.refresh (processor);
+        desktop = std::make_unique<menutest::OnDesktop> (menu);
+    }
+
+    void prepare (double rate)
+    {
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+    }
+
+    void setChoice (const char* id, int index)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+    }
+
+    // The row whose text is `text`, as the menu lists it for others to read.
+    int rowOf (const juce::String& text) const
+    {
+        const auto& rows = menu.getRows();
+        for (size_t index = 0; index < rows.size(); ++index)
+            if (rows[index].text == text)
+                return (int) index;
+        return -1;
+    }
+
+    void clickRow (const juce::String& text)
+    {
+        const int row = rowOf (text);
+        ASSERT_GE (row, 0) << "no row " << text;
+        desktop->click (menu, { 40, kRow * row + kRow / 2 });
+    }
+
+    // The value of an information row, read from the published row list.
+    std::string valueOf (const juce::String& label) const
+    {
+        const auto lines = juce::StringArray::fromLines (menu.getProperties()["visibleRows"].toString());
+        for (const auto& line : lines)
+            if (line.upToFirstOccurrenceOf ("\t", false, false) == label)
+                return line.fromFirstOccurrenceOf ("\t", false, false).toStdString();
+        return "(no row " + label.toStdString() + ")";
+    }
+
+    juce::Colour pixelAt (int x, int y)
+    {
+        return menu.createComponentSnapshot (menu.getLocalBounds(), true, 1.0f).getPixelAt (x, y);
+    }
+
+    struct Choice
+    {
+        std::string id;
+        int index;
+        bool close;
+    };
+
+    DovraneProcessor processor;
+    qlx::OversamplingMenu menu;
+    std::unique_ptr<menutest::OnDesktop> desktop;
+    std::vector<Choice> choices;
+    int layoutChanges = 0;
+};
+
+TEST_F (OversamplingMenuTest, ListsTheFactorsAndTheAdvancedSwitch)
+{
+    const juce::String expected = "OVERSAMPLING\t\nAuto\t\n1x\t\n2x\t\n4x\t\n8x\t\n16x\t\nAdvanced\t\n";
+    EXPECT_EQ (menu.getProperties()["visibleRows"].toString(), expected);
+    EXPECT_EQ (menu.getHeight(), 8 * kRow);
+    EXPECT_EQ (menu.getWidth(), 320);
+    EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("Auto")].selected);
+}
+
+// What the factor, attenuation and latency rows read after the processor was
+// prepared with one choice and the user then clicked another (or nothing).
+struct QualityCase
+{
+    const char* name;
+    double rate;
+    int preparedFactor;
+    int preparedFilter;
+    const char* clickedFactor; // a factor row clicked after preparing, or null
+    const char* clickedFilter; // a filter row clicked after preparing, or null
+    const char* factorRow;
+    const char* attenuationRow;
+    const char* sampleRateRow;
+
+    friend std::ostream& operator<< (std::ostream& out, const QualityCase& c) { return out << c.name; }
+};
+
+class OversamplingQualityTest : public OversamplingMenuTest, public ::testing::WithParamInterface<QualityCase>
+{
+};
+
+TEST_P (OversamplingQualityTest, InformationRowsFollowWhatRuns)
+{
+    const auto& c = GetParam();
+    setChoice ("quality.factor", c.preparedFactor);
+    setChoice ("quality.filter", c.preparedFilter);
+    prepare (c.rate);
+    menu.refresh (processor);
+
+    clickRow ("Advanced");
+    if (c.clickedFilter != nullptr)
+    {
+        clickRow (qlx::OversamplingMenu::filterNames[(size_t) c.preparedFilter]);
+        clickRow (c.clickedFilter);
+    }
+    if (c.clickedFactor != nullptr)
+        clickRow (c.clickedFactor);
+
+    EXPECT_EQ (valueOf ("Sample rate"), c.sampleRateRow);
+    EXPECT_EQ (valueOf ("Oversampling factor"), c.factorRow);
+    EXPECT_EQ (valueOf ("Attenuation"), c.attenuationRow);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, OversamplingQualityTest,
+    ::testing::Values (QualityCase{ "AutoAt48k", 48000.0, 0, 0, nullptr, nullptr, "4x  (192.0 kHz)", "IIR half-band",
+                                    "48.0 kHz" },
+                       QualityCase{ "OneXChosenNotYetPrepared", 48000.0, 0, 0, "1x", nullptr,
+                                    "4x  (192.0 kHz)   pending", "IIR half-band", "48.0 kHz" },
+                       QualityCase{ "OneXRunning", 48000.0, 1, 0, nullptr, nullptr, "1x  (48.0 kHz)",
+                                    "IIR half-band  (inactive at 1x)", "48.0 kHz" },
+                       QualityCase{ "OtherFilterWhileOversampling", 48000.0, 3, 1, nullptr, "Linear Steep",
+                                    "4x  (192.0 kHz)   pending", "up -120 dB, down -100 dB", "48.0 kHz" },
+                       QualityCase{ "OtherFilterAt1xIsNotPending", 48000.0, 1, 1, nullptr, "Linear Standard",
+                                    "1x  (48.0 kHz)", "up -90 dB, down -75 dB  (inactive at 1x)", "48.0 kHz" },
+                       QualityCase{ "AutoAt44k1", 44100.0, 0, 2, nullptr, nullptr, "4x  (176.4 kHz)",
+                                    "up -90 dB, down -75 dB", "44.1 kHz" },
+                       QualityCase{ "AutoAbove96kRunsAt1x", 192000.0, 0, 0, nullptr, nullptr, "1x  (192.0 kHz)",
+                                    "IIR half-band  (inactive at 1x)", "192.0 kHz" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (OversamplingMenuTest, LatencyInSamplesAndMilliseconds)
+{
+    clickRow ("Advanced");
+
+    // At 1x nothing is delayed: two decimals below 10 ms.
+    clickRow ("1x");
+    prepare (48000.0);
+    menu.refresh (processor);
+    EXPECT_EQ (valueOf ("Latency"), "0 samples  (0.00 ms)");
+
+    // Oversampled: the renderer's latency, in milliseconds at the host rate.
+    clickRow ("16x");
+    clickRow ("Minimum Phase");
+    clickRow ("Linear Steep");
+    prepare (48000.0);
+    menu.refresh (processor);
+    const int samples = processor.getLatencySamples();
+    ASSERT_GT (samples, 0);
+    const double ms = samples * 1000.0 / 48000.0;
+    char expected[64];
+    std::snprintf (expected, sizeof (expected), ms < 10.0 ? "%d samples  (%.2f ms)" : "%d samples  (%.1f ms)", samples,
+                   ms);
+    EXPECT_EQ (valueOf ("Latency"), expected);
+}
+
+TEST_F (OversamplingMenuTest, AdvancedAndTheFilterListOpenAndClose)
+{
+    clickRow ("Advanced");
+    EXPECT_EQ (layoutChanges, 1);
+    EXPECT_GE (rowOf ("FILTER TYPE"), 0);
+    EXPECT_EQ (menu.getRows()[(size_t) rowOf ("FILTER TYPE") + 1].text, "Minimum Phase");
+    EXPECT_EQ (rowOf ("Linear Smooth"), -1) << "the filter list starts closed";
+
+    clickRow ("Minimum Phase");
+    EXPECT_EQ (layoutChanges, 2);
+    for (const char* name : { "Linear Smooth", "Linear Standard", "Linear Steep" })
+        EXPECT_GE (rowOf (name), 0) << name;
+    EXPECT_EQ (menu.getHeight(), kRow * (int) menu.getRows().size());
+
+    // Closing "Advanced" closes the list with it: opened again, the list is shut.
+    clickRow ("Advanced");
+    EXPECT_EQ (rowOf ("FILTER TYPE"), -1);
+    EXPECT_EQ (menu.getHeight(), 8 * kRow);
+    clickRow ("Advanced");
+    EXPECT_EQ (rowOf ("Linear Smooth"), -1);
+    EXPECT_TRUE (choices.empty());
+}
+
+TEST_F (OversamplingMenuTest, AFactorClosesTheMenuAFilterKeepsItOpen)
+{
+    clickRow ("Advanced");
+    clickRow ("Minimum Phase");
+    clickRow ("Linear Smooth");
+    clickRow ("8x");
+
+    ASSERT_EQ (choices.size(), 2u);
+    EXPECT_EQ (choices[0].id, "quality.filter");
+    EXPECT_EQ (choices[0].index, 1);
+    EXPECT_FALSE (choices[0].close);
+    EXPECT_EQ (choices[1].id, "quality.factor");
+    EXPECT_EQ (choices[1].index, 4);
+    EXPECT_TRUE (choices[1].close);
+    EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("8x")].selected);
+}
+
+TEST_F (OversamplingMenuTest, HeadersInformationRowsAndDragsDoNothing)
+{
+    clickRow ("Advanced");
+    const auto before = menu.getProperties()["visibleRows"].toString();
+    const int changesBefore = layoutChanges;
+
+    for (const char* text :
+         { "OVERSAMPLING", "FILTER TYPE", "Sample rate", "Oversampling factor", "Attenuation", "Latency" })
+        clickRow (text);
+    desktop->drag (menu, { 40, kRow * rowOf ("2x") + 10 }, { 40, kRow * rowOf ("2x") + 20 });
+    desktop->click (menu, { 40, kRow * (int) menu.getRows().size() + 5 }); // below the last row
+
+    EXPECT_TRUE (choices.empty());
+    EXPECT_EQ (layoutChanges, changesBefore);
+    EXPECT_EQ (menu.getProperties()["visibleRows"].toString(), before);
+}
+
+TEST_F (OversamplingMenuTest, TheChosenAndTheHoveredRowAreAmber)
+{
+    const juce::Colour amber{ 0xffe6a23c };
+    const int autoY = kRow * rowOf ("Auto") + 3;
+    const int twoY = kRow * rowOf ("2x") + 3;
+
+    EXPECT_EQ (pixelAt (4, autoY), amber) << "the chosen factor";
+    EXPECT_NE (pixelAt (4, twoY), amber);
+
+    desktop->move (menu, { 100, twoY + 8 });
+    EXPECT_EQ (pixelAt (4, twoY), amber) << "under the mouse";
+
+    desktop->move (menu, { 100, kRow * rowOf ("OVERSAMPLING") + 8 });
+    EXPECT_NE (pixelAt (4, 3), amber) << "a header is never lit";
+
+    desktop->move (menu, { 100, twoY + 8 });
+    desktop->leave();
+    EXPECT_NE (pixelAt (4, twoY), amber) << "after the mouse left";
+}
+} // namespace
