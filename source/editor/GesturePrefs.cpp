@@ -1,15 +1,21 @@
 #include "editor/GesturePrefs.h"
 
+#include "presets/FileAccess.h"
 #include "presets/PresetLibrary.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
 
 namespace qlx
 {
 namespace
 {
 constexpr const char* kFileName = "gestures.txt";
+// The file holds fifteen short lines; far larger is not ours to read.
+constexpr std::size_t kMaxFileBytes = 65536;
 
 const char* const kFineKeyWords[] = { "Shift", "AltOption", "CtrlCmd" };
 const char* const kGestureWords[] = { "RightClick", "DoubleClick", "AltOptionClick", "CtrlCmdClick", "Unassigned" };
@@ -32,17 +38,20 @@ const char* wordFor (const char* const (&words)[N], std::int32_t value, std::int
     return words[(std::size_t) index];
 }
 
-// The whole text as one finite number; false for anything else, so that a
-// garbled line leaves the field alone instead of reading as 0.
+// The whole text as one finite number with a decimal point, whatever locale
+// the host has set; false for anything else, so that a garbled line leaves
+// the field alone instead of reading as 0.
 bool readNumber (const juce::String& text, double& number)
 {
     const auto utf8 = text.toStdString();
     if (utf8.empty())
         return false;
 
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+    std::istringstream in (utf8);
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof() || ! std::isfinite (value))
         return false;
 
     number = value;
@@ -122,11 +131,15 @@ juce::File GesturePrefs::userFile()
 
 GesturePrefs GesturePrefs::load (const juce::File& file)
 {
+    // A regular file of a sensible size only; anything else, like a missing or
+    // unreadable file, gives the defaults.
     GesturePrefs prefs;
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (readRegularFile (file, kMaxFileBytes, bytes) != FileReadStatus::ok)
         return prefs;
 
-    for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    for (const auto& line : juce::StringArray::fromLines (text))
     {
         const int equals = line.indexOfChar ('=');
         const auto key = (equals < 0 ? line : line.substring (0, equals)).trim();

@@ -1,5 +1,7 @@
 #include "presets/PresetFile.h"
 
+#include "presets/FileAccess.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -255,20 +257,20 @@ PresetReadResult readPreset (const juce::String& text)
 
 PresetReadResult readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return failed (PresetStatus::empty);
-    if (file.getSize() > (juce::int64) kMaxPresetBytes)
-        return failed (PresetStatus::tooLarge);
-
-    // Read no more than one byte past the limit, so that a file which grows
-    // after the size check, or a device that reports no size, cannot make us
-    // read without end.
+    // Only a regular file is read, and no more of it than a preset may hold;
+    // a folder, pipe or device under a preset's name reads as no file.
     juce::MemoryBlock bytes;
-    juce::FileInputStream in (file);
-    if (in.openedOk())
-        in.readIntoMemoryBlock (bytes, (int) kMaxPresetBytes + 1);
-    if (bytes.getSize() > kMaxPresetBytes)
-        return failed (PresetStatus::tooLarge);
+    switch (readRegularFile (file, kMaxPresetBytes, bytes))
+    {
+        case FileReadStatus::ok:
+            break;
+        case FileReadStatus::tooLarge:
+            return failed (PresetStatus::tooLarge);
+        case FileReadStatus::missing:
+        case FileReadStatus::notRegular:
+        case FileReadStatus::unreadable:
+            return failed (PresetStatus::empty);
+    }
 
     // Decoded as loadFileAsString does: a UTF-16 or UTF-8 byte-order mark is honoured.
     return readPreset (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));

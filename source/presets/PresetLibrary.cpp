@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 
 #include <OriginalPresetData.h>
@@ -11,6 +12,8 @@ namespace qlx
 namespace
 {
 constexpr int kMaxSafeNameLength = 80;
+// "default.txt" holds one path; anything longer than a path can be is not ours.
+constexpr std::size_t kMaxPointerBytes = 4096;
 
 juce::File& rootOverride()
 {
@@ -26,8 +29,10 @@ void gather (const juce::File& folder, const juce::String& fallbackGroup, bool f
     if (! folder.isDirectory())
         return;
 
-    const auto files =
-        folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + PresetLibrary::kExtension);
+    // Hidden files are skipped: a write that was killed half-way leaves its
+    // hidden temporary behind, and it is not a preset.
+    const auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                              juce::String ("*") + PresetLibrary::kExtension);
     for (const auto& file : files)
     {
         PresetEntry entry;
@@ -118,11 +123,8 @@ bool PresetLibrary::writeAtomically (const juce::File& target, const juce::Strin
     if (target.getParentDirectory().createDirectory().failed())
         return false;
 
-    juce::TemporaryFile temporary (target);
-    if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    AtomicFileWriter writer (target);
+    return writer.opened() && writer.stream().writeText (text, false, false, "\r\n") && writer.commit();
 }
 
 std::vector<BuiltInPreset> PresetLibrary::builtIn()
@@ -191,19 +193,19 @@ void PresetLibrary::setDefault (const juce::File& root, const juce::File& preset
 
 juce::File PresetLibrary::storedDefaultIn (const juce::File& root)
 {
-    const auto pointer = root.getChildFile (kDefaultFile);
-    if (! pointer.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (readRegularFile (root.getChildFile (kDefaultFile), kMaxPointerBytes, bytes) != FileReadStatus::ok)
         return {};
 
-    const auto relativePath = pointer.loadFileAsString().trim();
+    const auto relativePath = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()).trim();
     if (relativePath.isEmpty())
         return {};
 
-    // The pointer names a preset below the root; an absolute path or one that
-    // climbs out of the root is not something setDefault writes, so it is
-    // not followed.
+    // A pointer below the root is followed as it is. One that leads out of it
+    // (a preset opened from another folder and made the default) is followed
+    // only to an existing regular file.
     auto file = root.getChildFile (relativePath);
-    if (! file.isAChildOf (root))
+    if (! file.isAChildOf (root) && ! isRegularFile (file))
         return {};
     return file;
 }

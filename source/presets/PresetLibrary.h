@@ -53,9 +53,10 @@ public:
     // no control characters, no leading dots, never empty, at most 80 characters.
     static juce::String safeName (const juce::String& name);
 
-    // Replaces the target through a temporary sibling, so that a reader sees
-    // either the old file or the whole new one. Line breaks are written as
-    // CR LF. False when the target does not hold the text afterwards.
+    // Replaces the target through a hidden temporary sibling, so that a reader
+    // sees either the old file or the whole new one. Line breaks are written
+    // as CR LF. False, with the target as it was and no temporary left, when
+    // any byte did not reach the disk.
     static bool writeAtomically (const juce::File& target, const juce::String& text);
 
     // The compiled-in factory presets that read as valid presets, in resource order.
@@ -67,7 +68,7 @@ public:
 
     // Every preset file of the factory group folders and of "User", sorted with
     // PresetOrder. A file that does not read as a preset is listed under its
-    // file name.
+    // file name; hidden files are left out.
     static std::vector<PresetEntry> list (const juce::File& root);
 
     // The index after (direction >= 0) or before (direction < 0) the current
@@ -77,8 +78,9 @@ public:
     // Points "default.txt" at the preset file. A failure is not reported.
     static void setDefault (const juce::File& root, const juce::File& presetFile);
 
-    // The file "default.txt" points at, or an empty juce::File. Whether that
-    // file exists is the caller's affair.
+    // The file "default.txt" points at, or an empty juce::File. Below the root,
+    // whether that file exists is the caller's affair; outside the root only
+    // an existing regular file is returned.
     static juce::File storedDefaultIn (const juce::File& root);
     static juce::File storedDefault();
 

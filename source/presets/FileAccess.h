@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace qlx
+{
+enum class FileReadStatus
+{
+    ok,
+    missing,    // nothing at that path
+    notRegular, // a folder, a pipe, a device or a socket
+    tooLarge,   // more bytes than the caller takes
+    unreadable, // exists but cannot be opened or read
+};
+
+// True when the path names a regular file (through links): not a folder, a
+// pipe, a device or a socket. Nothing is opened.
+bool isRegularFile (const juce::File& file);
+
+// Reads a regular file of at most `maxBytes` bytes into `bytes`. Anything
+// else is refused without reading from it: opening a pipe for reading would
+// wait for a writer, and a device may never end. `bytes` is left empty unless
+// the result is ok.
+FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes);
+
+// Replaces a file in one step. Everything goes into a hidden temporary
+// sibling; commit() flushes it, checks that every byte reached the disk, syncs
+// it and only then renames it over the target. A write that fails anywhere
+// (a full disk, a file size limit) leaves the target as it was, and the
+// temporary is removed whenever the writer ends without a commit.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter (const juce::File& target);
+    ~AtomicFileWriter();
+
+    AtomicFileWriter (const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator= (const AtomicFileWriter&) = delete;
+
+    // False when the temporary file could not be created.
+    bool opened() const noexcept;
+
+    // Where the content goes. Only valid while opened().
+    juce::OutputStream& stream() noexcept;
+
+    // A stream that forwards to stream() without owning it, for writers that
+    // insist on owning (and deleting) the stream they write to.
+    std::unique_ptr<juce::OutputStream> borrowStream();
+
+    // True when the target now holds everything written. Call once.
+    bool commit();
+
+private:
+    class CheckedStream;
+
+    juce::File target;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<CheckedStream> checked;
+};
+
+// Replaces a file with the given bytes through an AtomicFileWriter.
+bool writeFileAtomically (const juce::File& target, const void* data, std::size_t size);
+} // namespace qlx
