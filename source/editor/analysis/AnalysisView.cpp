@@ -1,116 +1,371 @@
 #include "editor/analysis/AnalysisView.h"
 
+#include "editor/Fonts.h"
+#include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace qlx
 {
-AnalysisView::AnalysisView (DovraneProcessor& processorToUse) : processor (processorToUse) {}
-
-void AnalysisView::paint (juce::Graphics& g)
+namespace
 {
-    g.fillAll (juce::Colour (0xff071216));
+const juce::Colour kBackground{ 0xff071216 };
+const juce::Colour kGrid{ 0xff16343a };
+const juce::Colour kLabelInk{ 0xff8b98a0 };
+const juce::Colour kMidColour{ 0xff3ee0d0 };
+const juce::Colour kSideColour{ 0xffe6a23c };
+const juce::Colour kOverallColour{ 0xffd7dee3 };
+const juce::Colour kReadOutInk{ 0xfff7fbff };
+
+// Band curve colours in band order: low, contour, mid, high.
+const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), juce::Colour (0xffe6a23c), juce::Colour (0xff3ee0d0),
+                                      juce::Colour (0xfff4f7f8) };
+
+constexpr double kLowestHz = 20.0;
+constexpr double kHighestHz = 20000.0;
+constexpr float kFloorDb = -96.0f;
+constexpr float kResponseRangeDb = 24.0f;
+constexpr float kNoColumn = -1000.0f;
+constexpr int kFrequencyMarks[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+
+double usableRate (double rate) noexcept
+{
+    return rate > 0.0 ? rate : 48000.0;
 }
 
-void AnalysisView::resized() {}
-
-void AnalysisView::mouseMove (const juce::MouseEvent&) {}
-
-void AnalysisView::mouseExit (const juce::MouseEvent&) {}
-
-float AnalysisView::lengthScale (float) noexcept
+// The settings with only one band working and the shelving paths, mono-below
+// and width at rest, so that the band's curve shows that band alone (with the
+// tilt of the full settings).
+Controls bandAlone (const Controls& cs, std::size_t band) noexcept
 {
-    return 1.0f;
+    Controls alone = cs;
+    for (std::size_t other = 0; other < alone.bands.size(); ++other)
+        if (other != band)
+            alone.bands[other].amount = 0.0;
+    alone.hpfPosition = 0.0;
+    alone.lpfPosition = 1.0;
+    alone.monoPosition = 0.0;
+    alone.widthPct = 0.0;
+    return alone;
+}
+} // namespace
+
+AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
+    : processor (processorToUse), fftBuffer ((std::size_t) kFftSize * 2, 0.0f), window ((std::size_t) kFftSize, 0.0f),
+      midSamples ((std::size_t) kFftSize, 0.0f), sideSamples ((std::size_t) kFftSize, 0.0f),
+      midSpectrum ((std::size_t) kBins, kFloorDb), sideSpectrum ((std::size_t) kBins, kFloorDb)
+{
+    // Symmetric Hann window.
+    for (std::size_t i = 0; i < window.size(); ++i)
+        window[i] =
+            (float) (0.5 *
+                     (1.0 - std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) (kFftSize - 1))));
+}
+
+// ---------------------------------------------------------------- coordinate maps
+
+float AnalysisView::lengthScale (float viewWidth) noexcept
+{
+    return viewWidth < 1.0f ? 1.0f : viewWidth / 330.0f;
 }
 
 juce::Rectangle<float> AnalysisView::plotArea (juce::Rectangle<float> bounds) noexcept
 {
-    return bounds;
+    const float s = lengthScale (bounds.getWidth());
+    const float width = bounds.getWidth() - 72.0f * s;
+    if (! (width > 0.0f))
+        return {};
+    float height = std::max (0.0f, bounds.getHeight() - 16.0f * s);
+    height -= std::min (height, 16.0f * s);
+    return { bounds.getX() + 36.0f * s, bounds.getY() + 8.0f * s, width, height };
 }
 
-double AnalysisView::axisTopHz (bool, double) noexcept
+double AnalysisView::axisTopHz (bool spectrumMode, double hostRateHz) noexcept
 {
-    return 20000.0;
+    return spectrumMode ? std::min (usableRate (hostRateHz) / 2.0, kHighestHz) : kHighestHz;
 }
 
-double AnalysisView::responseRate (int, double hostRateHz) noexcept
+double AnalysisView::responseRate (int factor, double hostRateHz) noexcept
 {
-    return hostRateHz;
+    return (double) std::max (factor, 1) * usableRate (hostRateHz);
 }
 
-float AnalysisView::frequencyToX (double, double, juce::Rectangle<float> plot) noexcept
+float AnalysisView::frequencyToX (double hz, double topHz, juce::Rectangle<float> plot) noexcept
 {
-    return plot.getX();
+    return plot.getX() + plot.getWidth() * (float) (std::log (hz / kLowestHz) / std::log (topHz / kLowestHz));
 }
 
-int AnalysisView::frequencyToColumn (double, double, int) noexcept
+int AnalysisView::frequencyToColumn (double hz, double topHz, int columnCount) noexcept
 {
-    return 0;
+    const double position = std::log (hz / kLowestHz) / std::log (topHz / kLowestHz) * (double) (columnCount - 1);
+    return juce::jlimit (0, std::max (0, columnCount - 1), (int) std::lround (position));
 }
 
-double AnalysisView::xToFrequency (float, juce::Rectangle<float>) noexcept
+double AnalysisView::xToFrequency (float x, juce::Rectangle<float> plot) noexcept
 {
-    return 20.0;
+    return kLowestHz * std::pow (1000.0, (double) ((x - plot.getX()) / std::max (plot.getWidth(), 1.0f)));
 }
 
-float AnalysisView::spectrumDbToY (float, juce::Rectangle<float> plot) noexcept
+float AnalysisView::spectrumDbToY (float db, juce::Rectangle<float> plot) noexcept
 {
-    return plot.getY();
+    return plot.getY() + plot.getHeight() * juce::jlimit (kFloorDb, 0.0f, db) / kFloorDb;
 }
 
-float AnalysisView::yToSpectrumDb (float, juce::Rectangle<float>) noexcept
+float AnalysisView::yToSpectrumDb (float y, juce::Rectangle<float> plot) noexcept
 {
-    return 0.0f;
+    return kFloorDb * (y - plot.getY()) / plot.getHeight() + 0.0f; // + 0 turns -0 at the top into 0
 }
 
-float AnalysisView::responseDbToY (double, juce::Rectangle<float> plot) noexcept
+float AnalysisView::responseDbToY (double db, juce::Rectangle<float> plot) noexcept
 {
-    return plot.getY();
+    return plot.getY() + (float) (12.0 - db) * plot.getHeight() / kResponseRangeDb;
 }
 
-float AnalysisView::yToResponseDb (float, juce::Rectangle<float>) noexcept
+float AnalysisView::yToResponseDb (float y, juce::Rectangle<float> plot) noexcept
 {
-    return 0.0f;
+    return 12.0f - kResponseRangeDb * (y - plot.getY()) / plot.getHeight();
 }
 
 juce::String AnalysisView::frequencyLabel (int hz)
 {
-    return juce::String (hz);
+    return hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
 }
 
-juce::String AnalysisView::readOutText (bool, juce::Point<float>, juce::Rectangle<float>)
+juce::String AnalysisView::readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot)
 {
-    return {};
+    if (spectrumMode)
+        return juce::String (yToSpectrumDb (mouse.y, plot), 1) + " dB";
+
+    const double hz = xToFrequency (mouse.x, plot);
+    const auto frequency = hz >= 1000.0 ? juce::String (hz / 1000.0, 2) + " kHz" : juce::String (hz, 1) + " Hz";
+    const float gain = yToResponseDb (mouse.y, plot);
+    return frequency + "   " + (gain > 0.0f ? "+" : "") + juce::String (gain, 1) + " dB";
 }
 
-juce::Rectangle<int> AnalysisView::readOutBox (juce::Point<float>, int) noexcept
+juce::Rectangle<int> AnalysisView::readOutBox (juce::Point<float> mouse, int viewWidth) noexcept
 {
-    return {};
+    const bool flip = mouse.x + 8.0f + 150.0f > (float) viewWidth;
+    const float x = flip ? mouse.x - 158.0f : mouse.x + 8.0f;
+    return { juce::roundToInt (x), juce::roundToInt (mouse.y - 22.0f), 150, 18 };
 }
 
-void AnalysisView::paintWaiting (juce::Graphics&, juce::Rectangle<float>) const {}
-
-void AnalysisView::paintSpectra (juce::Graphics&, juce::Rectangle<float>) {}
-
-void AnalysisView::paintResponses (juce::Graphics&, juce::Rectangle<float>) const {}
-
-void AnalysisView::paintAxes (juce::Graphics&, juce::Rectangle<float>, bool) const {}
-
-void AnalysisView::paintTitle (juce::Graphics&, bool) const {}
-
-void AnalysisView::paintReadOut (juce::Graphics&, juce::Rectangle<float>, bool) const {}
-
-void AnalysisView::strokeSpectrum (juce::Graphics&, juce::Rectangle<float>, const std::vector<float>&,
-                                   std::vector<float>&, bool, bool, juce::Colour)
-{
-}
-
-void AnalysisView::strokeResponse (juce::Graphics&, juce::Rectangle<float>, const Controls&, double, juce::Colour, bool,
-                                   float) const
-{
-}
+// ---------------------------------------------------------------- painting
 
 double AnalysisView::hostRate() const noexcept
 {
-    return 48000.0;
+    return usableRate (processor.hostSampleRate);
+}
+
+void AnalysisView::resized()
+{
+    // The spectrum path has one column per pixel of the plot; sized here so
+    // that painting never allocates it.
+    const auto plot = plotArea (getLocalBounds().toFloat());
+    const auto needed = (std::size_t) std::max (1, juce::roundToInt (plot.getWidth()));
+    if (columns.size() < needed)
+        columns.resize (needed);
+}
+
+void AnalysisView::paint (juce::Graphics& g)
+{
+    g.fillAll (kBackground);
+    const auto plot = plotArea (getLocalBounds().toFloat());
+
+    g.setColour (kGrid);
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float y = plot.getY() + (float) k * plot.getHeight() / 4.0f;
+        g.drawLine (plot.getX(), y, plot.getRight(), y, 1.0f);
+    }
+
+    const bool spectrumMode = processor.analysisSpectrum.load();
+    if (spectrumMode)
+        paintSpectra (g, plot);
+    else
+        paintResponses (g, plot);
+
+    paintAxes (g, plot, spectrumMode);
+    paintTitle (g, spectrumMode);
+    paintReadOut (g, plot, spectrumMode);
+}
+
+void AnalysisView::paintSpectra (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const bool ok = processor.copySpectrum (midSamples.data(), sideSamples.data(), kFftSize);
+    if (! ok && ! hasSpectrum)
+    {
+        paintWaiting (g, plot);
+        return;
+    }
+    const bool first = ok && ! hasSpectrum;
+    strokeSpectrum (g, plot, midSamples, midSpectrum, ok, first, kMidColour);
+    strokeSpectrum (g, plot, sideSamples, sideSpectrum, ok, first, kSideColour);
+    if (ok)
+        hasSpectrum = true;
+}
+
+void AnalysisView::paintWaiting (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    g.setColour (kLabelInk);
+    g.setFont (makeFont (10.0f * lengthScale ((float) getWidth())));
+    g.drawFittedText ("Waiting for audio", plot.toNearestInt(), juce::Justification::centred, 1);
+}
+
+void AnalysisView::strokeSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& samples,
+                                   std::vector<float>& spectrum, bool fresh, bool first, juce::Colour colour)
+{
+    if (fresh)
+    {
+        std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+        for (std::size_t i = 0; i < (std::size_t) kFftSize; ++i)
+            fftBuffer[i] = samples[i] * window[i];
+        fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+        for (std::size_t k = 0; k < (std::size_t) kBins; ++k)
+        {
+            const float m = fftBuffer[k] / 2048.0f;
+            const float level = m > 0.0f ? std::max (20.0f * std::log10 (m), kFloorDb) : kFloorDb;
+            spectrum[k] = first ? level : spectrum[k] + 0.4f * (level - spectrum[k]);
+        }
+    }
+
+    const int columnCount = std::max (1, juce::roundToInt (area.getWidth()));
+    if (columns.size() < (std::size_t) columnCount)
+        columns.resize ((std::size_t) columnCount); // only when painted at a size resized() did not see
+    std::fill (columns.begin(), columns.begin() + columnCount, kNoColumn);
+
+    const double rate = hostRate();
+    const double topHz = axisTopHz (true, rate);
+    for (int k = 1; k < kBins; ++k)
+    {
+        const double hz = (double) k * rate / (double) kFftSize;
+        if (hz < kLowestHz || hz > topHz)
+            continue;
+        auto& column = columns[(std::size_t) frequencyToColumn (hz, topHz, columnCount)];
+        column = std::max (column, spectrum[(std::size_t) k]);
+    }
+
+    juce::Path path;
+    path.preallocateSpace (3 * columnCount + 8);
+    bool started = false;
+    for (int j = 0; j < columnCount; ++j)
+    {
+        const float v = columns[(std::size_t) j];
+        if (v < -200.0f)
+            continue; // no bin reached this column: the path bridges it
+        const juce::Point<float> point (area.getX() + (float) j, spectrumDbToY (v, area));
+        if (started)
+            path.lineTo (point);
+        else
+            path.startNewSubPath (point);
+        started = true;
+    }
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (1.4f));
+}
+
+void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    const Controls cs = processor.controls();
+    const double rate = responseRate ((int) processor.renderer.factor, hostRate());
+    for (std::size_t band = 0; band < cs.bands.size(); ++band)
+        strokeResponse (g, plot, bandAlone (cs, band), rate, kBandColours[band], false, 1.15f);
+    strokeResponse (g, plot, cs, rate, kOverallColour, true, 1.2f);
+}
+
+void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
+                                   juce::Colour colour, bool side, float thickness) const
+{
+    const double trim = ParallelCore::listeningTrimDb (cs);
+    juce::Path path;
+    path.preallocateSpace (3 * kResponsePoints + 8);
+    for (int i = 0; i < kResponsePoints; ++i)
+    {
+        const double hz = kLowestHz * std::pow (1000.0, (double) i / (double) (kResponsePoints - 1));
+        const auto transfer = ParallelCore::linearTransfer (cs, hz, rate);
+        const double level = (side ? transfer[1] : transfer[0]) - trim;
+        const juce::Point<float> point (area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1),
+                                        responseDbToY (level, area));
+        if (i == 0)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+    }
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (thickness));
+}
+
+void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const
+{
+    // The label boxes grow with the font, so that the labels fit at every
+    // window size (design size 32 x 14 at s = 1).
+    const float s = lengthScale ((float) getWidth());
+    const int boxWidth = juce::roundToInt (32.0f * s);
+    const int boxHeight = juce::roundToInt (14.0f * s);
+    g.setColour (kLabelInk);
+    g.setFont (makeFont (10.0f * s));
+
+    const double topHz = axisTopHz (spectrumMode, hostRate());
+    const int labelTop = juce::roundToInt (plot.getBottom() + s);
+    for (const int hz : kFrequencyMarks)
+    {
+        if ((double) hz > topHz)
+            continue;
+        const int x = juce::roundToInt (frequencyToX ((double) hz, topHz, plot));
+        g.drawText (frequencyLabel (hz), x - boxWidth / 2, labelTop, boxWidth, boxHeight, juce::Justification::centred,
+                    false);
+    }
+
+    const char* const spectrumLevels[] = { "0", "-24", "-48", "-72", "-96" };
+    const char* const responseLevels[] = { "+12", "+6", "0", "-6", "-12" };
+    for (int i = 0; i < 5; ++i)
+    {
+        const float y = plot.getY() + plot.getHeight() * (float) i / 4.0f;
+        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s),
+                    juce::roundToInt (y - 7.0f * s), boxWidth, boxHeight, juce::Justification::centredRight, false);
+    }
+}
+
+void AnalysisView::paintTitle (juce::Graphics& g, bool spectrumMode) const
+{
+    const float s = lengthScale ((float) getWidth());
+    g.setColour (kLabelInk);
+    g.setFont (makeFont (11.0f * s));
+    const int strip = std::min (getHeight(), juce::roundToInt (16.0f * s));
+    g.drawText (spectrumMode ? "MONITORED OUTPUT  M / S" : "SMALL-SIGNAL EQ  prototype_v1", 0, 0, getWidth(), strip,
+                juce::Justification::centred, true);
+}
+
+void AnalysisView::paintReadOut (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const
+{
+    if (! hovering || ! plot.contains (hoverPosition))
+        return;
+
+    const float mx = hoverPosition.x;
+    const float my = hoverPosition.y;
+    g.setColour (kMidColour.withAlpha (0.85f));
+    g.drawLine (mx, plot.getY(), mx, plot.getBottom(), 1.0f);
+    g.drawLine (plot.getX(), my, plot.getRight(), my, 1.0f);
+
+    const auto box = readOutBox (hoverPosition, getWidth());
+    g.setColour (kBackground.withAlpha (0.85f));
+    g.fillRoundedRectangle (box.toFloat(), 3.0f);
+    g.setColour (kReadOutInk);
+    g.setFont (makeFont (12.0f));
+    g.drawText (readOutText (spectrumMode, hoverPosition, plot), box, juce::Justification::centred, true);
+}
+
+void AnalysisView::mouseMove (const juce::MouseEvent& event)
+{
+    hoverPosition = event.position;
+    hovering = plotArea (getLocalBounds().toFloat()).contains (hoverPosition);
+    repaint();
+}
+
+void AnalysisView::mouseExit (const juce::MouseEvent&)
+{
+    hovering = false;
+    repaint();
 }
 } // namespace qlx

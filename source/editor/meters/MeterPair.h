@@ -53,13 +53,15 @@ public:
     };
     static Layout layoutFor (int width, int height) noexcept;
 
+    // The accessible value: the levels as the read-outs show them.
+    juce::String accessibleValue() const;
+
 private:
-    // The current levels as an accessible value (the read-out texts).
+    // Exposes accessibleValue() to assistive technology.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float levelDb) const;
     void paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, juce::Rectangle<int> barArea, float floor,
                     float ceiling, float valueDb) const;
-    juce::String accessibleValue() const;
 
     juce::String title;
     float leftDb = -72.0f;

@@ -33,11 +33,14 @@ public:
     static juce::Rectangle<float> leftWindow (int width, int height) noexcept;
     static juce::Rectangle<float> rightWindow (int width, int height) noexcept;
 
+    // The accessible value: the levels as the read-outs show them.
+    juce::String accessibleValue() const;
+
 private:
-    // The current levels as an accessible value (the read-out texts).
+    // Exposes accessibleValue() to assistive technology.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void stepCalibration (float deltaDb);
-    juce::String accessibleValue() const;
+    static void nameKey (juce::TextButton& button, const juce::String& name, const juce::String& description);
 
     DovraneProcessor& processor;
 

@@ -1,0 +1,395 @@
+#include "editor/analysis/AnalysisView.h"
+#include "SyntheticPointer.h"
+#include "engine/ParallelCore.h"
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using View = qlx::AnalysisView;
+
+// The analysis view's size in the 100 % window (1680 x 1000): the display
+// area is 1680 x 346, less 8 on each side and the 360 wide meter column.
+constexpr int kViewWidth = 1304;
+constexpr int kViewHeight = 330;
+
+// Its plot area, by hand: s = 1304 / 330 = 3.95152; x = 36 s = 142.255,
+// width 1304 - 72 s = 1019.49 (1019 spectrum columns), y = 8 s = 31.612,
+// height 330 - 16 s - 16 s = 203.552.
+const juce::Rectangle<float> kPlot{ 142.2545f, 31.6121f, 1019.4909f, 203.5515f };
+
+void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Runs `pairs` output pairs through the processor in host-sized blocks; the
+// signal gives (left, right) for sample n.
+void process (DovraneProcessor& processor, int pairs, const std::function<std::pair<float, float> (int)>& signal)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < pairs;)
+    {
+        const int count = std::min (512, pairs - done);
+        buffer.setSize (2, count, false, false, true);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto [left, right] = signal (done + i);
+            buffer.setSample (0, i, left);
+            buffer.setSample (1, i, right);
+        }
+        processor.processBlock (buffer, midi);
+        done += count;
+    }
+}
+
+std::function<std::pair<float, float> (int)> sine (double hz, double rate, float sideSign)
+{
+    return [hz, rate, sideSign] (int n)
+    {
+        const auto s = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * n / rate));
+        return std::pair<float, float> (s, sideSign * s);
+    };
+}
+
+juce::Image paintView (View& view)
+{
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    juce::Graphics g (image);
+    view.paintEntireComponent (g, false);
+    return image;
+}
+
+// Pixel classes by the colours the view draws with, allowing for thin,
+// antialiased strokes blended with the dark background.
+bool isMidCurve (juce::Colour c) // 0xff3ee0d0
+{
+    return c.getGreen() > 90 && c.getGreen() > 2.2f * c.getRed() && c.getBlue() > 2 * c.getRed();
+}
+bool isSideCurve (juce::Colour c) // 0xffe6a23c
+{
+    return c.getRed() > 90 && c.getRed() > c.getGreen() && c.getRed() > 1.8f * c.getBlue();
+}
+bool isLabel (juce::Colour c) // 0xff8b98a0
+{
+    return c.getBlue() > 100 && std::abs (c.getRed() - c.getBlue()) < 40;
+}
+// The overall curve (0xffd7dee3), the high band's (0xfff4f7f8) and the
+// read-out text (0xfff7fbff); the labels' grey would pass too, so the curves
+// are searched below the title strip only.
+bool isWhitish (juce::Colour c)
+{
+    const int lowest = std::min ({ c.getRed(), c.getGreen(), c.getBlue() });
+    const int highest = std::max ({ c.getRed(), c.getGreen(), c.getBlue() });
+    return lowest > 100 && highest - lowest < 40;
+}
+
+// The title strip is min(330, 16 s) = 63 rows high.
+constexpr int kBelowTitle = 64;
+
+// x of the highest pixel of a class inside the plot; -1 when there is none.
+int peakX (const juce::Image& image, bool (*belongs) (juce::Colour))
+{
+    const auto plot = kPlot.toNearestInt();
+    for (int y = plot.getY() + 2; y < plot.getBottom(); ++y)
+        for (int x = plot.getX(); x < plot.getRight(); ++x)
+            if (belongs (image.getPixelAt (x, y)))
+                return x;
+    return -1;
+}
+
+int countIn (const juce::Image& image, juce::Rectangle<int> area, bool (*belongs) (juce::Colour))
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += belongs (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+// Rows of a pixel column below the title strip that belong to a class.
+std::vector<int> rowsIn (const juce::Image& image, int x, bool (*belongs) (juce::Colour))
+{
+    std::vector<int> rows;
+    for (int y = kBelowTitle; y < image.getHeight(); ++y)
+        if (belongs (image.getPixelAt (x, y)))
+            rows.push_back (y);
+    return rows;
+}
+
+struct ViewOnProcessor
+{
+    explicit ViewOnProcessor (double rate, bool spectrum)
+    {
+        processor.prepareToPlay (rate, 512);
+        processor.analysisSpectrum = spectrum;
+        view.setSize (kViewWidth, kViewHeight);
+    }
+    DovraneProcessor processor;
+    View view{ processor };
+};
+} // namespace
+
+// ----------------------------------------------------------------- coordinate maps
+
+TEST (AnalysisMaps, PlotAreaOfTheFullSizeView)
+{
+    const auto plot = View::plotArea ({ 0.0f, 0.0f, (float) kViewWidth, (float) kViewHeight });
+    EXPECT_NEAR (plot.getX(), kPlot.getX(), 0.001f);
+    EXPECT_NEAR (plot.getY(), kPlot.getY(), 0.001f);
+    EXPECT_NEAR (plot.getWidth(), kPlot.getWidth(), 0.001f);
+    EXPECT_NEAR (plot.getHeight(), kPlot.getHeight(), 0.001f);
+
+    EXPECT_TRUE (View::plotArea ({ 0.0f, 0.0f, 0.5f, 300.0f }).isEmpty()) << "no room left and right";
+    EXPECT_EQ (View::plotArea ({ 0.0f, 0.0f, 330.0f, 10.0f }).getHeight(), 0.0f) << "no room above and below";
+}
+
+TEST (AnalysisMaps, FrequencyAxis)
+{
+    // x = ln(f / 20) / ln(top / 20) across a plot from 0 to 1000.
+    const juce::Rectangle<float> plot (0.0f, 0.0f, 1000.0f, 100.0f);
+    struct Case
+    {
+        double hz, topHz;
+        float x;
+    };
+    const Case cases[] = {
+        { 20.0, 20000.0, 0.0f },        { 1000.0, 20000.0, 566.323f }, { 20000.0, 20000.0, 1000.0f },
+        { 10000.0, 16000.0, 929.688f }, { 16000.0, 16000.0, 1000.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (View::frequencyToX (c.hz, c.topHz, plot), c.x, 0.01f) << c.hz << " of " << c.topHz;
+
+    struct Top
+    {
+        bool spectrum;
+        double rate, topHz;
+    };
+    const Top tops[] = { { true, 32000.0, 16000.0 },
+                         { true, 44100.0, 20000.0 },
+                         { true, 0.0, 20000.0 },
+                         { true, 22050.0, 11025.0 },
+                         { false, 32000.0, 20000.0 } };
+    for (const auto& t : tops)
+        EXPECT_EQ (View::axisTopHz (t.spectrum, t.rate), t.topHz) << t.rate;
+
+    // Columns of 1019: 1 kHz at 0.566323 × 1018 = 576.5 -> 577 (rounded), the
+    // ends clamped.
+    EXPECT_EQ (View::frequencyToColumn (1000.0, 20000.0, 1019), 577);
+    EXPECT_EQ (View::frequencyToColumn (20.0, 20000.0, 1019), 0);
+    EXPECT_EQ (View::frequencyToColumn (20000.0, 20000.0, 1019), 1018);
+
+    const char* const labels[] = { "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k" };
+    const int marks[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (View::frequencyLabel (marks[i]), labels[i]);
+}
+
+TEST (AnalysisMaps, ReadOutTextsAndBox)
+{
+    const juce::Rectangle<float> plot (100.0f, 20.0f, 600.0f, 240.0f);
+    struct Case
+    {
+        bool spectrum;
+        float mx, my;
+        const char* text;
+    };
+    const Case cases[] = {
+        { true, 400.0f, 20.0f, "0.0 dB" },
+        { true, 400.0f, 80.0f, "-24.0 dB" },             // a quarter down: -96 / 4
+        { false, 100.0f, 140.0f, "20.0 Hz   0.0 dB" },   // left edge, half way
+        { false, 300.0f, 20.0f, "200.0 Hz   +12.0 dB" }, // a third across: 20 × 1000^(1/3)
+        { false, 500.0f, 200.0f, "2.00 kHz   -6.0 dB" }, // two thirds across
+        { false, 700.0f, 260.0f, "20.00 kHz   -12.0 dB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (View::readOutText (c.spectrum, { c.mx, c.my }, plot), c.text) << c.mx << ", " << c.my;
+
+    // The 150 wide box sits 8 right of the cursor, or 158 left of it when it
+    // would pass the right edge.
+    EXPECT_EQ (View::readOutBox ({ 600.0f, 100.0f }, 1304), juce::Rectangle<int> (608, 78, 150, 18));
+    EXPECT_EQ (View::readOutBox ({ 1146.0f, 100.0f }, 1304), juce::Rectangle<int> (1154, 78, 150, 18));
+    EXPECT_EQ (View::readOutBox ({ 1147.0f, 100.0f }, 1304), juce::Rectangle<int> (989, 78, 150, 18));
+}
+
+TEST (AnalysisMaps, ResponseIsDrawnAtTheRateTheCoresDesignAt)
+{
+    EXPECT_EQ (View::responseRate (4, 48000.0), 192000.0);
+    EXPECT_EQ (View::responseRate (0, 44100.0), 44100.0);
+    EXPECT_EQ (View::responseRate (2, 0.0), 96000.0);
+}
+
+// ----------------------------------------------------------------- spectrum mode
+
+TEST (AnalysisSpectrum, WaitsForAFullWindowOfAudio)
+{
+    ViewOnProcessor fixture (48000.0, true);
+    process (fixture.processor, 8191, sine (1000.0, 48000.0, 1.0f));
+
+    auto image = paintView (fixture.view);
+    const auto plot = kPlot.toNearestInt();
+    EXPECT_EQ (countIn (image, plot, isMidCurve) + countIn (image, plot, isSideCurve), 0) << "curves before 8192 pairs";
+    const auto middle = plot.withSizeKeepingCentre (plot.getWidth() / 2, 24);
+    EXPECT_GT (countIn (image, middle, isLabel), 40) << "no \"Waiting for audio\"";
+
+    process (fixture.processor, 1, sine (1000.0, 48000.0, 1.0f));
+    image = paintView (fixture.view);
+    EXPECT_GT (countIn (image, plot, isMidCurve), 100) << "no spectrum once 8192 pairs are there";
+    EXPECT_EQ (countIn (image, middle, isLabel), 0) << "still waiting";
+}
+
+TEST (AnalysisSpectrum, ASinePeaksAtItsFrequencyForMidAndSide)
+{
+    // 1 kHz lies at 142.25 + 1018 × ln(50) / ln(1000) = 718.8 at 48 kHz; at
+    // 32 kHz the axis ends at 16 kHz and 10 kHz lies at
+    // 142.25 + 1018 × ln(500) / ln(800) = 1088.7 (1058.1 on a 20 kHz axis).
+    struct Case
+    {
+        double rate, hz;
+        float sideSign;
+        bool (*curve) (juce::Colour);
+        float x;
+    };
+    const Case cases[] = { { 48000.0, 1000.0, 1.0f, isMidCurve, 718.8f },
+                           { 48000.0, 1000.0, -1.0f, isSideCurve, 718.8f },
+                           { 32000.0, 10000.0, 1.0f, isMidCurve, 1088.7f } };
+    for (const auto& c : cases)
+    {
+        ViewOnProcessor fixture (c.rate, true);
+        process (fixture.processor, 16384, sine (c.hz, c.rate, c.sideSign));
+        const auto image = paintView (fixture.view);
+        EXPECT_NEAR ((float) peakX (image, c.curve), c.x, 1.5f)
+            << c.hz << " Hz at " << c.rate << ", side " << c.sideSign;
+    }
+}
+
+TEST (AnalysisSpectrum, At32kHzTheAxisEndsAt16kHzWithoutA20kHzLabel)
+{
+    for (const double rate : { 32000.0, 44100.0 })
+    {
+        ViewOnProcessor fixture (rate, true);
+        process (fixture.processor, 8192, sine (1000.0, rate, 1.0f));
+        const auto image = paintView (fixture.view);
+        // Where a label at the plot's right end would be drawn: right of the
+        // end, in the label strip (clear of the 10k label even at 32 kHz).
+        const auto endLabel = juce::Rectangle<int> (juce::roundToInt (kPlot.getRight()),
+                                                    juce::roundToInt (kPlot.getBottom()) + 4, 30, 50);
+        if (rate < 40000.0)
+            EXPECT_EQ (countIn (image, endLabel, isLabel), 0) << "a label at the end of a 16 kHz axis";
+        else
+            EXPECT_GT (countIn (image, endLabel, isLabel), 10) << "no 20k label at 44.1 kHz";
+    }
+}
+
+// ----------------------------------------------------------------- EQ mode
+
+namespace
+{
+int nearestRow (const std::vector<int>& rows, float y)
+{
+    int best = -1000;
+    for (const int row : rows)
+        if (std::abs ((float) row - y) < std::abs ((float) best - y))
+            best = row;
+    return best;
+}
+} // namespace
+
+TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
+{
+    // 48 kHz with "Auto" renders at 4 × 48 kHz. A 15 kHz high band bends near
+    // the top differently when designed at 192 kHz than at 48 kHz; the overall
+    // curve's point 94 (18.6 kHz) must sit where the 192 kHz design puts it.
+    ViewOnProcessor fixture (48000.0, false);
+    setPlain (fixture.processor, "high.amount", 0.5f);
+    ASSERT_EQ (fixture.processor.renderer.factor, 4);
+
+    const Controls cs = fixture.processor.controls();
+    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
+    const double trim = ParallelCore::listeningTrimDb (cs);
+    auto yAt = [&] (double rate)
+    {
+        const double level = ParallelCore::linearTransfer (cs, hz, rate)[1] - trim;
+        return kPlot.getY() + (float) (12.0 - level) * kPlot.getHeight() / 24.0f;
+    };
+    const float at192 = yAt (192000.0);
+    const float at48 = yAt (48000.0);
+    ASSERT_GT (std::abs (at192 - at48), 6.0f) << "the two designs must be told apart";
+
+    const auto image = paintView (fixture.view);
+    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+    const auto rows = rowsIn (image, x, isWhitish);
+    EXPECT_NEAR ((float) nearestRow (rows, at192), at192, 2.0f);
+    EXPECT_GT (std::abs ((float) nearestRow (rows, at48) - at48), 3.0f) << "drawn at the host rate";
+}
+
+TEST (AnalysisResponse, AMidOnlyBandShowsInItsCurveButNotInTheOverallSideCurve)
+{
+    // The mid band (cyan) at 640 Hz with +6 dB (amount 0.5) lies at
+    // x = 142.25 + 1019.49 × ln(32) / ln(1000) = 653.8; 0 dB is the plot's
+    // middle row, 31.61 + 203.55 / 2 = 133.4, and +6 dB a quarter higher, 82.5.
+    const int x = 654;
+    const float zeroDb = kPlot.getCentreY();
+    struct Case
+    {
+        float msPct;
+        bool overallMoves;
+    };
+    for (const auto c : { Case{ -100.0f, false }, Case{ 100.0f, true } })
+    {
+        ViewOnProcessor fixture (48000.0, false);
+        setPlain (fixture.processor, "mid.amount", 0.5f);
+        setPlain (fixture.processor, "mid.ms_pct", c.msPct);
+        const auto image = paintView (fixture.view);
+
+        // Band curves show the mid level, so only the mid-only band shows in its own.
+        const auto band = rowsIn (image, x, isMidCurve);
+        const bool bandRaised = ! band.empty() && (float) band.front() < zeroDb - 20.0f;
+        EXPECT_EQ (bandRaised, ! c.overallMoves) << "band curve, ms " << c.msPct;
+
+        const auto whitish = rowsIn (image, x, isWhitish);
+        const bool raised = ! whitish.empty() && (float) whitish.front() < zeroDb - 10.0f;
+        EXPECT_EQ (raised, c.overallMoves) << "overall curve, ms " << c.msPct;
+    }
+}
+
+// ----------------------------------------------------------------- read-out
+
+TEST (AnalysisReadOut, FollowsTheMouseAndFlipsNearTheRightEdge)
+{
+    ViewOnProcessor fixture (48000.0, false);
+    SyntheticPointer pointer (fixture.view);
+    const float my = 200.0f; // the text rows clear the curves on the 0 dB line
+    // The read-out's rows across the plot (the level labels lie left of it).
+    const auto textRows = juce::Rectangle<int> (juce::roundToInt (kPlot.getX()), (int) my - 22,
+                                                kViewWidth - juce::roundToInt (kPlot.getX()), 18);
+
+    struct Case
+    {
+        float mx;
+        int boxLeft; // 8 right of the cursor, or 158 left of it
+    };
+    for (const auto c : { Case{ 600.0f, 608 }, Case{ 1150.0f, 992 } })
+    {
+        pointer.move ({ c.mx - 1.0f, my });
+        pointer.move ({ c.mx, my });
+        const auto image = paintView (fixture.view);
+        const auto box = juce::Rectangle<int> (c.boxLeft, textRows.getY(), 150, 18);
+        EXPECT_GT (countIn (image, box, isWhitish), 30) << "no read-out text at " << c.mx;
+        EXPECT_EQ (countIn (image, textRows.withLeft (box.getRight() + 1), isWhitish) +
+                       countIn (image, textRows.withRight (box.getX() - 1), isWhitish),
+                   0)
+            << "read-out text outside its box at " << c.mx;
+    }
+
+    pointer.move ({ 600.0f, 5.0f }); // above the plot: no read-out
+    const auto image = paintView (fixture.view);
+    EXPECT_EQ (countIn (image, textRows, isWhitish), 0);
+}
