@@ -125,7 +125,7 @@ void DragSlider::beginOrdinaryPress (const juce::MouseEvent& event)
     if (event.getNumberOfClicks() <= 1)
     {
         resetActiveAtRunStart = resetActive;
-        valueAtRunStart = getValue();
+        draggedInRun = false;
     }
     resetActive = false;
 
@@ -136,8 +136,11 @@ void DragSlider::beginOrdinaryPress (const juce::MouseEvent& event)
 
 void DragSlider::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! pressTaken)
-        juce::Slider::mouseDrag (event);
+    if (pressTaken)
+        return;
+    if (event.getDistanceFromDragStart() > 0)
+        draggedInRun = true;
+    juce::Slider::mouseDrag (event);
 }
 
 void DragSlider::mouseUp (const juce::MouseEvent& event)
@@ -154,9 +157,9 @@ void DragSlider::mouseDoubleClick (const juce::MouseEvent& event)
     if (boundParameter != nullptr && doubleClickMatches (prefs.reset, event.mods))
     {
         // The two presses of this double click were ordinary presses and
-        // cleared resetActive; unless they moved the knob, the toggle should
-        // act as if the double click were one gesture.
-        if (prefs.reset == Gesture::DoubleClick && getValue() == valueAtRunStart)
+        // cleared resetActive; unless they dragged the knob, the toggle acts
+        // as if the double click were one gesture.
+        if (prefs.reset == Gesture::DoubleClick && ! draggedInRun)
             resetActive = resetActiveAtRunStart;
         resetParameter();
         return;
@@ -233,8 +236,15 @@ bool DragSlider::keyPressed (const juce::KeyPress& key)
     {
         const double divisor = prefs.fineAmount < 2 ? 1.0 : (double) prefs.fineAmount;
         const double step = (getMaximum() - getMinimum()) * 0.01 / divisor;
-        setValue (getValue() + (up ? step : -step), juce::sendNotificationAsync);
+        // One host gesture per step, so the value arrives within it.
+        ScopedDragNotification gesture (*this);
+        setValue (getValue() + (up ? step : -step), juce::sendNotificationSync);
         return true;
+    }
+    if ((up || down) && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        ScopedDragNotification gesture (*this);
+        return juce::Slider::keyPressed (key);
     }
     return juce::Slider::keyPressed (key);
 }
@@ -277,7 +287,11 @@ void DragSlider::openValueEntry()
     {
         if (self == nullptr)
             return;
-        self->setValue (self->getValueFromText (editor->getText()), juce::sendNotificationAsync);
+        {
+            // One host gesture for the typed value.
+            ScopedDragNotification gesture (*self);
+            self->setValue (self->getValueFromText (editor->getText()), juce::sendNotificationSync);
+        }
         self->dismissValueEntry();
     };
     editor->onEscapeKey = [self]

@@ -56,10 +56,11 @@ private:
     // must not reach the slider, which never saw the press.
     bool pressTaken = false;
 
-    // resetActive and the value as they were at the first press of a click
-    // run, so that a double-click reset is not undone by its own two presses.
+    // resetActive as it was at the first press of a click run, and whether the
+    // run has dragged, so that a double-click reset is not undone by its own
+    // two presses.
     bool resetActiveAtRunStart = false;
-    double valueAtRunStart = 0.0;
+    bool draggedInRun = false;
 
     juce::Component::SafePointer<juce::CallOutBox> valueEntryBox;
 
