@@ -1,5 +1,5 @@
 #include "editor/analysis/AnalysisView.h"
-#include "SyntheticPointer.h"
+#include "DesktopInput.h"
 #include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
 
@@ -365,7 +365,7 @@ TEST (AnalysisResponse, AMidOnlyBandShowsInItsCurveButNotInTheOverallSideCurve)
 TEST (AnalysisReadOut, FollowsTheMouseAndFlipsNearTheRightEdge)
 {
     ViewOnProcessor fixture (48000.0, false);
-    SyntheticPointer pointer (fixture.view);
+    menutest::OnDesktop pointer (fixture.view);
     const float my = 200.0f; // the text rows clear the curves on the 0 dB line
     // The read-out's rows across the plot (the level labels lie left of it).
     const auto textRows = juce::Rectangle<int> (juce::roundToInt (kPlot.getX()), (int) my - 22,
@@ -378,8 +378,8 @@ TEST (AnalysisReadOut, FollowsTheMouseAndFlipsNearTheRightEdge)
     };
     for (const auto c : { Case{ 600.0f, 608 }, Case{ 1150.0f, 992 } })
     {
-        pointer.move ({ c.mx - 1.0f, my });
-        pointer.move ({ c.mx, my });
+        pointer.move (fixture.view, { (int) c.mx - 1, (int) my });
+        pointer.move (fixture.view, { (int) c.mx, (int) my });
         const auto image = paintView (fixture.view);
         const auto box = juce::Rectangle<int> (c.boxLeft, textRows.getY(), 150, 18);
         EXPECT_GT (countIn (image, box, isWhitish), 30) << "no read-out text at " << c.mx;
@@ -389,7 +389,10 @@ TEST (AnalysisReadOut, FollowsTheMouseAndFlipsNearTheRightEdge)
             << "read-out text outside its box at " << c.mx;
     }
 
-    pointer.move ({ 600.0f, 5.0f }); // above the plot: no read-out
-    const auto image = paintView (fixture.view);
-    EXPECT_EQ (countIn (image, textRows, isWhitish), 0);
+    pointer.move (fixture.view, { 600, 5 }); // above the plot: no read-out
+    EXPECT_EQ (countIn (paintView (fixture.view), textRows, isWhitish), 0) << "read-out above the plot";
+
+    pointer.move (fixture.view, { 600, (int) my });
+    pointer.leave();
+    EXPECT_EQ (countIn (paintView (fixture.view), textRows, isWhitish), 0) << "read-out after the mouse left";
 }

@@ -1,4 +1,4 @@
-#include "SyntheticPointer.h"
+#include "DesktopInput.h"
 #include "editor/meters/MeterPair.h"
 #include "editor/meters/TwinVuPanel.h"
 #include "plugin/PluginProcessor.h"
@@ -204,12 +204,18 @@ TEST (MeterScale, TheZeroMarkIsAmber)
 TEST (MeterAccessibility, TheValueIsTheReadOut)
 {
     qlx::MeterPair meter ("OUTPUT  L   R");
+    meter.setSize (112, 302);
+    menutest::OnDesktop window (meter);
     meter.setLevels (0.5f, 0.0f, kStandardFloor, kStandardCeiling, 1000.0);
     for (int i = 1; i <= 120; ++i)
         meter.setLevels (0.5f, 0.0f, kStandardFloor, kStandardCeiling, 1000.0 + i * 16.0);
 
-    EXPECT_EQ (meter.getTitle(), "OUTPUT  L   R");
-    EXPECT_EQ (meter.accessibleValue(), "-6.0 dB, -60 dB");
+    auto* handler = meter.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "OUTPUT  L   R");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_TRUE (handler->getValueInterface()->isReadOnly());
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "-6.0 dB, -60 dB");
 }
 
 // ----------------------------------------------------------------- Twin VU
@@ -294,7 +300,7 @@ TEST (TwinVu, CalibrationKeysStopAtTheirLimitsAndTheValueIsStored)
     DovraneProcessor processor;
     qlx::TwinVuPanel panel (processor);
     panel.setSize (580, 240);
-    SyntheticPointer pointer (panel);
+    menutest::OnDesktop pointer (panel);
 
     for (int i = 0; i < 20; ++i)
         pointer.click (panel.upButton);
@@ -305,6 +311,14 @@ TEST (TwinVu, CalibrationKeysStopAtTheirLimitsAndTheValueIsStored)
     for (int i = 0; i < 3; ++i)
         pointer.click (panel.upButton);
     EXPECT_EQ (processor.vuCalibration.load(), -21.0f);
+
+    // Read against the new reference: -18.06 dBFS is +2.9 VU, full scale +21.
+    panel.levelLeft = 0.125f;
+    panel.levelRight = 1.0f;
+    auto* handler = panel.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "L 2.9 VU, R 21.0 VU");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -325,7 +339,7 @@ TEST (TwinVu, SourceKeysSetTheParameterInsideOneGesture)
     DovraneProcessor processor;
     qlx::TwinVuPanel panel (processor);
     panel.setSize (580, 240);
-    SyntheticPointer pointer (panel);
+    menutest::OnDesktop pointer (panel);
     auto* source = processor.parameters.getParameter ("meter.vu_source");
     ASSERT_NE (source, nullptr);
     GestureCount gestures;

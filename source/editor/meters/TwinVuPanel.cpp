@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (process
                          { upButton, "VU CALIBRATION UP", "Raise the 0 VU reference by 1 dB" } };
     for (const auto& key : keys)
     {
-        nameKey (key.button, key.name, key.description);
+        nameControl (key.button, key.name, key.description);
         addAndMakeVisible (key.button);
     }
 
@@ -167,15 +168,6 @@ TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (process
     upButton.onClick = [this] { stepCalibration (1.0f); };
 
     setTitle ("TWIN VU");
-}
-
-void TwinVuPanel::nameKey (juce::TextButton& button, const juce::String& name, const juce::String& description)
-{
-    button.setName (name);
-    button.setTitle (name);
-    button.setDescription (description);
-    button.setTooltip (name + ". " + description);
-    button.setWantsKeyboardFocus (true);
 }
 
 void TwinVuPanel::setSource (int index)

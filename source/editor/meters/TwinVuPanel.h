@@ -40,7 +40,6 @@ private:
     // Exposes accessibleValue() to assistive technology.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void stepCalibration (float deltaDb);
-    static void nameKey (juce::TextButton& button, const juce::String& name, const juce::String& description);
 
     DovraneProcessor& processor;
 
