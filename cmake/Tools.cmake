@@ -19,7 +19,7 @@ if(DOVRANE_BUILD_TESTS)
   dovrane_link_core(dovrane_tools_tests)
   dovrane_own_sources(${DOVRANE_TOOLS_TEST_SOURCES})
   target_link_libraries(dovrane_tools_tests PRIVATE GTest::gtest GTest::gtest_main)
-  target_include_directories(dovrane_tools_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tools")
+  target_include_directories(dovrane_tools_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tools" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_compile_definitions(dovrane_tools_tests PRIVATE DOVRANE_RENDER_PATH="$<TARGET_FILE:dovrane-render>"
     DOVRANE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(dovrane_tools_tests dovrane-render)

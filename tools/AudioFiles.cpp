@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "AudioWriter.h"
+#include "presets/FileAccess.h"
 
 #include <cstdlib>
 
@@ -57,8 +58,13 @@ juce::AudioFormatManager& audioFormats()
 
 juce::Result openAudioFile (const juce::File& file, std::unique_ptr<juce::AudioFormatReader>& reader)
 {
-    if (! file.existsAsFile())
+    if (file.isDirectory())
+        return juce::Result::fail ("cannot read " + quoted (file) + ": it is a folder, not an audio file");
+    if (! file.exists())
         return juce::Result::fail ("cannot read " + quoted (file) + ": no such file");
+    // A pipe or a device would keep the reader waiting or reading for ever.
+    if (! isRegularFile (file))
+        return juce::Result::fail ("cannot read " + quoted (file) + ": not a regular file");
     reader.reset (audioFormats().createReaderFor (file));
     if (reader == nullptr)
         return juce::Result::fail ("cannot read " + quoted (file) +
@@ -82,19 +88,26 @@ juce::Result chooseOutputFormat (const juce::File& file, int requestedBits, juce
         return juce::Result::ok();
     }
     if (! depths.contains (requestedBits))
-        return juce::Result::fail (format->getFormatName() + " files cannot hold " + juce::String (requestedBits) +
-                                   "-bit samples here; use --bits 24");
+    {
+        // The framework names its formats "WAV file", "AIFF file".
+        auto kind = format->getFormatName();
+        if (kind.endsWithIgnoreCase (" file"))
+            kind = kind.dropLastCharacters (5);
+        return juce::Result::fail (kind + " files cannot hold " + juce::String (requestedBits) +
+                                   "-bit samples; use --bits 24 for " + quoted (file));
+    }
     bits = requestedBits;
     return juce::Result::ok();
 }
 
-juce::Result checkOutputTarget (const juce::File& target, const juce::Array<juce::File>& inputs, bool force)
+juce::Result checkOutputTarget (const juce::File& target, const juce::String& what,
+                                const std::vector<NamedFile>& others, bool force)
 {
-    for (const auto& input : inputs)
-        if (input != juce::File() && isSameFile (target, input))
-            return juce::Result::fail ("refusing to write over the input " + quoted (input));
+    for (const auto& other : others)
+        if (other.file != juce::File() && isSameFile (target, other.file))
+            return juce::Result::fail ("refusing to write " + what + " over " + other.role + " " + quoted (other.file));
     if (target.isDirectory())
-        return juce::Result::fail (quoted (target) + " is a folder");
+        return juce::Result::fail ("cannot write " + what + " to " + quoted (target) + ": it is a folder");
     if (target.exists() && ! force)
         return juce::Result::fail (quoted (target) + " already exists (--force replaces it)");
     if (! target.getParentDirectory().isDirectory())
@@ -102,24 +115,22 @@ juce::Result checkOutputTarget (const juce::File& target, const juce::Array<juce
     return juce::Result::ok();
 }
 
-AtomicAudioFile::AtomicAudioFile (const juce::File& targetFile)
-    : target (targetFile), temporary (targetFile, juce::TemporaryFile::useHiddenFile)
-{
-}
+AtomicAudioFile::AtomicAudioFile (const juce::File& targetFile) : target (targetFile), file (targetFile) {}
 
 AtomicAudioFile::~AtomicAudioFile()
 {
-    // The writer holds the temporary file open: close it before the temporary
-    // object deletes the file.
+    // The writer writes into the temporary file: it goes first.
     writer.reset();
 }
 
 juce::Result AtomicAudioFile::open (juce::AudioFormat& format, double sampleRate, int channels, int bits)
 {
-    std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
-    if (stream == nullptr)
-        return juce::Result::fail ("cannot create a file in " + quoted (target.getParentDirectory()));
+    if (! file.opened())
+        return juce::Result::fail ("cannot write " + quoted (target) + ": cannot create a file in its folder");
 
+    // The writer owns (and deletes) its stream; the file stays ours, so that
+    // finish() can check what reached the disk.
+    auto stream = file.borrowStream();
     writer = createAudioWriter (format, stream, sampleRate, channels, bits);
     if (writer == nullptr)
         return juce::Result::fail ("cannot write " + juce::String (channels) + " channels of " + juce::String (bits) +
@@ -132,14 +143,21 @@ bool AtomicAudioFile::write (const juce::AudioBuffer<float>& buffer, int start, 
     return writer != nullptr && (count == 0 || writer->writeFromAudioSampleBuffer (buffer, start, count));
 }
 
-juce::Result AtomicAudioFile::commit()
+juce::Result AtomicAudioFile::finish()
 {
-    if (writer == nullptr)
-        return juce::Result::fail ("nothing to write");
     // Closing the writer completes the file's header (not every format can
     // flush an open file).
     writer.reset();
-    if (! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
+    if (! file.finish())
+        return juce::Result::fail ("cannot write " + quoted (target) + ": not all of it reached the disk");
+    return juce::Result::ok();
+}
+
+juce::Result AtomicAudioFile::commit()
+{
+    if (auto finished = finish(); finished.failed())
+        return finished;
+    if (! file.commit())
         return juce::Result::fail ("cannot write " + quoted (target));
     return juce::Result::ok();
 }
@@ -158,14 +176,5 @@ juce::Result writeAudioFile (const juce::File& target, const juce::AudioBuffer<f
     if (! file.write (buffer, 0, buffer.getNumSamples()))
         return juce::Result::fail ("cannot write " + quoted (target));
     return file.commit();
-}
-
-juce::Result writeFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize()) ||
-        ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + quoted (target));
-    return juce::Result::ok();
 }
 } // namespace qlx::render

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "presets/FileAccess.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <vector>
 
 namespace qlx::render
 {
@@ -22,9 +25,19 @@ juce::Result openAudioFile (const juce::File& file, std::unique_ptr<juce::AudioF
 // 24-bit integer otherwise (AIFF).
 juce::Result chooseOutputFormat (const juce::File& file, int requestedBits, juce::AudioFormat*& format, int& bits);
 
-// Checks that `target` may be written: it is not one of the inputs, and it
-// does not exist unless `force` is set.
-juce::Result checkOutputTarget (const juce::File& target, const juce::Array<juce::File>& inputs, bool force);
+// A file the tool reads, with what it is to the user ("the input", "the
+// preset file"), for messages.
+struct NamedFile
+{
+    juce::File file;
+    juce::String role;
+};
+
+// Checks that `target` may be written: it is none of `others`, it is not a
+// folder, its folder exists, and it does not exist unless `force` is set.
+// `what` names the target in messages ("the output", "the state").
+juce::Result checkOutputTarget (const juce::File& target, const juce::String& what,
+                                const std::vector<NamedFile>& others, bool force);
 
 // An audio file written beside its target under a hidden temporary name and
 // moved into place only by commit(), so that a reader never sees half a file
@@ -40,11 +53,17 @@ public:
 
     juce::Result open (juce::AudioFormat& format, double sampleRate, int channels, int bits);
     bool write (const juce::AudioBuffer<float>& buffer, int start, int count);
+
+    // Completes the file (its header too) and checks that all of it reached
+    // the disk; the target is not replaced yet.
+    juce::Result finish();
+
+    // finish(), then the target is replaced.
     juce::Result commit();
 
 private:
     juce::File target;
-    juce::TemporaryFile temporary;
+    AtomicFileWriter file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 
@@ -52,6 +71,4 @@ private:
 juce::Result writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& buffer, double sampleRate,
                              int requestedBits);
 
-// Writes bytes to a file atomically.
-juce::Result writeFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
 } // namespace qlx::render

@@ -8,7 +8,10 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -69,7 +72,7 @@ public:
 
 int generateDemo (const RenderOptions& options)
 {
-    if (auto target = qlx::render::checkOutputTarget (options.output, {}, options.force); target.failed())
+    if (auto target = qlx::render::checkOutputTarget (options.output, "the demo", {}, options.force); target.failed())
         return fail (target.getErrorMessage());
     const auto demo = qlx::render::makeDemoSignal (options.demoRate, options.demoSeconds);
     if (auto written = qlx::render::writeAudioFile (options.output, demo, options.demoRate, options.bits);
@@ -82,18 +85,23 @@ int generateDemo (const RenderOptions& options)
 
 int render (const RenderOptions& options)
 {
+    using qlx::render::NamedFile;
     const bool renderAudio = options.input != juce::File();
-    const juce::Array<juce::File> inputs{ options.input, options.presetFile, options.stateFile };
+    const bool saveState = options.saveState != juce::File();
+    const std::vector<NamedFile> inputs{ { options.input, "the input" },
+                                         { options.presetFile, "the preset file" },
+                                         { options.stateFile, "the state file" } };
 
     // Everything that can be refused is checked before anything is written.
     if (renderAudio)
-        if (auto target = qlx::render::checkOutputTarget (options.output, inputs, options.force); target.failed())
+        if (auto target = qlx::render::checkOutputTarget (options.output, "the output", inputs, options.force);
+            target.failed())
             return fail (target.getErrorMessage());
-    if (options.saveState != juce::File())
+    if (saveState)
     {
-        auto saveInputs = inputs;
-        saveInputs.add (options.output);
-        if (auto target = qlx::render::checkOutputTarget (options.saveState, saveInputs, options.force);
+        auto others = inputs;
+        others.push_back ({ options.output, "the output" });
+        if (auto target = qlx::render::checkOutputTarget (options.saveState, "the state", others, options.force);
             target.failed())
             return fail (target.getErrorMessage());
     }
@@ -102,6 +110,20 @@ int render (const RenderOptions& options)
     if (auto applied = qlx::render::applySound (*processor, options); applied.failed())
         return fail (applied.getErrorMessage());
 
+    // All or nothing: the state is written and checked first, the audio next,
+    // and only then are the targets replaced.
+    std::unique_ptr<qlx::AtomicFileWriter> stateFile;
+    if (saveState)
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        stateFile = std::make_unique<qlx::AtomicFileWriter> (options.saveState);
+        if (! stateFile->opened() || ! stateFile->stream().write (state.getData(), state.getSize()) ||
+            ! stateFile->finish())
+            return fail ("cannot write the state to \"" + options.saveState.getFullPathName() + "\"");
+    }
+
+    std::unique_ptr<qlx::render::AtomicAudioFile> audioFile;
     if (renderAudio)
     {
         std::unique_ptr<juce::AudioFormatReader> probe;
@@ -116,20 +138,19 @@ int render (const RenderOptions& options)
         if (longFile && ! options.quiet && ::isatty (::fileno (stderr)) != 0)
             progress = ProgressBar{};
 
+        audioFile = std::make_unique<qlx::render::AtomicAudioFile> (options.output);
         qlx::render::RenderReport report;
-        if (auto rendered = qlx::render::renderFile (*processor, options, report, progress); rendered.failed())
+        if (auto rendered = qlx::render::renderFile (*processor, options, *audioFile, report, progress);
+            rendered.failed())
             return fail (rendered.getErrorMessage());
+        if (auto committed = audioFile->commit(); committed.failed())
+            return fail (committed.getErrorMessage());
         if (options.report)
             printReport (report);
     }
 
-    if (options.saveState != juce::File())
-    {
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        if (auto written = qlx::render::writeFileAtomically (options.saveState, state); written.failed())
-            return fail (written.getErrorMessage());
-    }
+    if (stateFile != nullptr && ! stateFile->commit())
+        return fail ("cannot write the state to \"" + options.saveState.getFullPathName() + "\"");
     return 0;
 }
 } // namespace

@@ -27,6 +27,21 @@ bool parseWhole (const juce::String& text, long minimum, long maximum, int& valu
     return true;
 }
 
+// The demo is made in memory whole: at most one hour at 48 kHz (about 1.4 GB
+// of samples), and at least one sample.
+constexpr double kMaxDemoSamples = 3600.0 * 48000.0;
+
+juce::Result checkDemoLength (double seconds, double rate)
+{
+    const double samples = std::round (seconds * rate);
+    if (samples >= 1.0 && samples <= kMaxDemoSamples)
+        return juce::Result::ok();
+    return juce::Result::fail ("--seconds " + juce::String (seconds) + " at --rate " + juce::String (rate, 0) +
+                               " Hz makes " + juce::String ((juce::int64) samples) +
+                               " samples; the demo takes from 1 to " + juce::String ((juce::int64) kMaxDemoSamples) +
+                               " samples (one hour at 48000 Hz)");
+}
+
 bool parsePositive (const juce::String& text, double maximum, double& value)
 {
     const auto s = text.trim().toStdString();
@@ -78,7 +93,7 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         if (name == "-h" || name == "--help")
             options.mode = Mode::help;
         else if (name == "--list-presets" || name == "--list-parameters" || name == "--report" || name == "--force" ||
-                 name == "--quiet")
+                 name == "--quiet" || name == "--keep-gain-match")
         {
             if (inlineValue)
                 return flagWithValue();
@@ -90,6 +105,8 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
                 options.report = true;
             else if (name == "--force")
                 options.force = true;
+            else if (name == "--keep-gain-match")
+                options.keepGainMatch = true;
             else
                 options.quiet = true;
         }
@@ -175,7 +192,7 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     {
         if (! positional.isEmpty())
             return juce::Result::fail ("--generate-demo takes no input or output file besides its own");
-        return juce::Result::ok();
+        return checkDemoLength (options.demoSeconds, options.demoRate);
     }
 
     // A render needs an input and an output, except when only a state is saved.
@@ -193,6 +210,7 @@ juce::String renderUsage()
     return R"(Usage:
   dovrane-render [options] INPUT OUTPUT
   dovrane-render --generate-demo FILE [--seconds S] [--rate HZ] [--bits 24|32] [--force]
+                       (S x HZ up to one hour at 48000 Hz)
   dovrane-render --list-presets | --list-parameters | --help
 
 Runs an audio file through the Quorlax Dovrane processor as a host would:
@@ -208,6 +226,8 @@ Sound (applied in this order):
                        index or choice name); repeatable, later ones win
   --factor CHOICE      oversampling: Auto, 1x, 2x, 4x, 8x, 16x
   --filter CHOICE      MinimumPhase, LinearSmooth, LinearStandard, LinearSteep
+  --keep-gain-match    keep a preset's own gain-match correction (by default
+                       it is reset to 0 dB, as the plug-in does)
   --save-state FILE    also write the resulting plug-in state (INPUT and
                        OUTPUT may then be left out)
 
@@ -219,7 +239,8 @@ Rendering:
   --force              replace an existing OUTPUT
   --quiet              no progress bar
 
-Never writes over INPUT; OUTPUT appears complete or not at all.
+Never writes over INPUT; OUTPUT and the saved state appear complete or not at
+all, and neither is written when the other cannot be.
 )";
 }
 } // namespace qlx::render

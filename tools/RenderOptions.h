@@ -33,6 +33,7 @@ struct RenderOptions
     int bits = 0; // 0: 32-bit float where the format has it, else 24-bit
     double demoSeconds = 10.0;
     double demoRate = 48000.0;
+    bool keepGainMatch = false; // presets keep their own gain-match correction
     bool report = false;
     bool force = false;
     bool quiet = false;

@@ -1,7 +1,9 @@
 #include "RenderSession.h"
 
 #include "AudioFiles.h"
+#include "editor/GesturePrefs.h"
 #include "plugin/ParameterLayout.h"
+#include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
 
@@ -15,6 +17,9 @@ namespace qlx::render
 {
 namespace
 {
+// The processor refuses a larger state block, so no more is read.
+constexpr std::size_t kMaxStateFileBytes = 1 << 20;
+
 juce::String quoted (const juce::String& text)
 {
     return "\"" + text + "\"";
@@ -73,9 +78,12 @@ juce::Result plainValueFor (const juce::RangedAudioParameter& parameter, const j
                                    " (values: " + describeRange (parameter) + ")");
 
     const auto& range = parameter.getNormalisableRange();
-    const bool discrete = choice != nullptr || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
-    if (plain < range.start || plain > range.end || (discrete && plain != std::round (plain)))
+    if (plain < range.start || plain > range.end)
         return juce::Result::fail (id + "=" + text + ": out of range (values: " + describeRange (parameter) + ")");
+    const bool discrete = choice != nullptr || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
+    if (discrete && plain != std::round (plain))
+        return juce::Result::fail (id + "=" + text + ": not a whole number (values: " + describeRange (parameter) +
+                                   ")");
     return juce::Result::ok();
 }
 
@@ -104,8 +112,13 @@ juce::Result setChoiceByName (DovraneProcessor& processor, const char* id, const
 
 juce::Result applyState (DovraneProcessor& processor, const juce::File& file)
 {
+    // A regular file no larger than the processor takes; a pipe or a device
+    // would keep the tool waiting or reading for ever.
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    const auto read = readRegularFile (file, kMaxStateFileBytes, bytes);
+    if (read == FileReadStatus::tooLarge)
+        return juce::Result::fail (quoted (file.getFullPathName()) + " is not a plug-in state this build accepts");
+    if (read != FileReadStatus::ok || bytes.isEmpty())
         return juce::Result::fail ("cannot read the state file " + quoted (file.getFullPathName()));
 
     // The processor takes a state whole or not at all and says nothing either
@@ -119,7 +132,7 @@ juce::Result applyState (DovraneProcessor& processor, const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String& wanted)
+juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String& wanted, bool resetGainMatch)
 {
     std::vector<BuiltInPreset> matches;
     for (auto& preset : PresetLibrary::builtIn())
@@ -136,12 +149,12 @@ juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String
         return juce::Result::fail ("more than one factory preset is called " + quoted (wanted) + "; name one of " +
                                    names.joinIntoString (", "));
     }
-    if (! processor.importPreset (matches.front().text, false))
+    if (! processor.importPreset (matches.front().text, resetGainMatch))
         return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused");
     return juce::Result::ok();
 }
 
-juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& file)
+juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& file, bool resetGainMatch)
 {
     const auto name = quoted (file.getFullPathName());
     const auto read = readPresetFile (file);
@@ -162,7 +175,7 @@ juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& fil
         case PresetStatus::nonFinite:
             return juce::Result::fail (name + " holds a value that is not a finite number");
     }
-    if (! processor.importPreset (writePreset (read.document), false))
+    if (! processor.importPreset (writePreset (read.document), resetGainMatch))
         return juce::Result::fail (name + " holds a value outside its parameter's range");
     return juce::Result::ok();
 }
@@ -229,12 +242,16 @@ juce::Result applySound (DovraneProcessor& processor, const RenderOptions& optio
         if (auto applied = applyState (processor, options.stateFile); applied.failed())
             return applied;
 
+    // Presets are imported as the plug-in imports them with its default
+    // preferences: their gain-match correction is reset, unless asked to keep it.
+    const bool resetGainMatch = ! options.keepGainMatch && GesturePrefs{}.resetGainMatch;
+
     if (options.preset.isNotEmpty())
-        if (auto applied = applyFactoryPreset (processor, options.preset.trim()); applied.failed())
+        if (auto applied = applyFactoryPreset (processor, options.preset.trim(), resetGainMatch); applied.failed())
             return applied;
 
     if (options.presetFile != juce::File())
-        if (auto applied = applyPresetFile (processor, options.presetFile); applied.failed())
+        if (auto applied = applyPresetFile (processor, options.presetFile, resetGainMatch); applied.failed())
             return applied;
 
     for (const auto& [id, value] : options.settings)
@@ -252,8 +269,8 @@ juce::Result applySound (DovraneProcessor& processor, const RenderOptions& optio
     return juce::Result::ok();
 }
 
-juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, RenderReport& report,
-                         const std::function<void (double)>& progress)
+juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, AtomicAudioFile& output,
+                         RenderReport& report, const std::function<void (double)>& progress)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (auto opened = openAudioFile (options.input, reader); opened.failed())
@@ -278,7 +295,6 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& optio
     processor.prepareToPlay (rate, blockSize);
     const int latency = processor.getLatencySamples();
 
-    AtomicAudioFile output (options.output);
     if (auto opened = output.open (*format, rate, 2, bits); opened.failed())
         return opened;
 
@@ -336,8 +352,8 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& optio
     }
     processor.releaseResources();
 
-    if (auto committed = output.commit(); committed.failed())
-        return committed;
+    if (auto finished = output.finish(); finished.failed())
+        return finished;
 
     report.wallSeconds = secondsSince (started);
     report.input = inputLevels.finish();
@@ -370,11 +386,12 @@ juce::String parameterListing (DovraneProcessor& processor)
         const auto* parameter = processor.parameters.getParameter (id);
         if (parameter == nullptr)
             continue;
-        const double defaultPlain = parameter->convertFrom0to1 (parameter->getDefaultValue());
         text << juce::String (id).paddedRight (' ', 26) << describeRange (*parameter);
         if (parameter->getLabel().isNotEmpty())
             text << " " << parameter->getLabel();
-        text << "; default " << formatNumber (defaultPlain) << "\n";
+        // As the host and the editor show it: the stored float of a
+        // logarithmic range is not what anyone typed.
+        text << "; default " << parameter->getText (parameter->getDefaultValue(), 0) << "\n";
     }
     return text;
 }

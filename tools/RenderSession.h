@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFiles.h"
 #include "RenderOptions.h"
 #include "engine/LoudnessMatch.h"
 #include "plugin/PluginProcessor.h"
@@ -60,11 +61,13 @@ struct RenderReport
 // the first failure ends the work with a message.
 juce::Result applySound (DovraneProcessor& processor, const RenderOptions& options);
 
-// Renders options.input into options.output. Every check that can fail
-// before the audio is read runs first; on any failure nothing is written.
-// `progress` receives the fraction done now and then.
-juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, RenderReport& report,
-                         const std::function<void (double)>& progress);
+// Renders options.input into `output`, a file for options.output, and
+// finishes it; replacing the target (output.commit()) is left to the caller,
+// so that it can first finish its other outputs. Every check that can fail
+// before the audio is read runs first. `progress` receives the fraction done
+// now and then.
+juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, AtomicAudioFile& output,
+                         RenderReport& report, const std::function<void (double)>& progress);
 
 // The factory presets by group, and the parameters with their plain ranges.
 juce::String presetListing();

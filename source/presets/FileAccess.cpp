@@ -175,7 +175,7 @@ AtomicFileWriter::~AtomicFileWriter()
 
 bool AtomicFileWriter::opened() const noexcept
 {
-    return checked != nullptr;
+    return checked != nullptr && ! finished;
 }
 
 juce::OutputStream& AtomicFileWriter::stream() noexcept
@@ -189,14 +189,20 @@ std::unique_ptr<juce::OutputStream> AtomicFileWriter::borrowStream()
     return std::make_unique<BorrowedStream> (stream());
 }
 
+bool AtomicFileWriter::finish()
+{
+    if (! finished)
+    {
+        finished = true;
+        complete = checked != nullptr && checked->complete (temporary.getFile());
+        checked.reset();
+    }
+    return complete;
+}
+
 bool AtomicFileWriter::commit()
 {
-    if (checked == nullptr)
-        return false;
-
-    const bool complete = checked->complete (temporary.getFile());
-    checked.reset();
-    return complete && temporary.overwriteTargetFileWithTemporary();
+    return finish() && temporary.overwriteTargetFileWithTemporary();
 }
 
 bool writeFileAtomically (const juce::File& target, const void* data, std::size_t size)

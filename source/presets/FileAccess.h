@@ -50,7 +50,13 @@ public:
     // insist on owning (and deleting) the stream they write to.
     std::unique_ptr<juce::OutputStream> borrowStream();
 
-    // True when the target now holds everything written. Call once.
+    // Ends the writing: flushes, syncs and closes the temporary, and says
+    // whether every byte written reached the disk. The target is not touched
+    // yet, so that several files can be finished before any is replaced.
+    bool finish();
+
+    // finish(), then the rename: true when the target now holds everything
+    // written. Nothing can be written afterwards.
     bool commit();
 
 private:
@@ -59,6 +65,8 @@ private:
     juce::File target;
     juce::TemporaryFile temporary;
     std::unique_ptr<CheckedStream> checked;
+    bool finished = false;
+    bool complete = false;
 };
 
 // Replaces a file with the given bytes through an AtomicFileWriter.

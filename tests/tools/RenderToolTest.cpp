@@ -1,6 +1,7 @@
 // Runs the built dovrane-render on small generated files and checks what it
 // writes, the way a user would call it.
 #include "AudioWriter.h"
+#include "ForkedRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -120,6 +123,39 @@ protected:
         return result;
     }
 
+    // Runs the tool in a forked child under `limits` (a file size limit, a
+    // time limit), its output collected in a log outside the test folder.
+    ToolRun runLimited (const juce::StringArray& arguments, const forked::Limits& limits) const
+    {
+        const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("dovrane-render-log", ".txt", false);
+        std::vector<std::string> words{ DOVRANE_RENDER_PATH };
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        const auto logPath = log.getFullPathName().toStdString();
+
+        const auto outcome = forked::run (
+            [&]
+            {
+                const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2 (fd, 1);
+                ::dup2 (fd, 2);
+                std::vector<char*> argv;
+                for (auto& word : words)
+                    argv.push_back (word.data());
+                argv.push_back (nullptr);
+                ::execv (argv[0], argv.data());
+                return 127;
+            },
+            limits);
+
+        ToolRun result;
+        result.exitCode = outcome.exited ? outcome.exitCode : -outcome.signal;
+        result.output = log.loadFileAsString();
+        log.deleteFile();
+        return result;
+    }
+
     // Renders `input` with the extra arguments and reads the result back.
     AudioFile render (const juce::File& input, const juce::String& outputName, juce::StringArray arguments) const
     {
@@ -176,11 +212,20 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
         { "value above range", { "--set", "output.gain_db=12.5", in, out }, "out of range" },
         { "value below range", { "--set", "low.freq_hz=19", in, out }, "out of range" },
         { "choice index past the end", { "--set", "monitor.mode=4", in, out }, "out of range" },
-        { "fraction of a whole step", { "--set", "variation.channel=2.5", in, out }, "out of range" },
+        { "fraction of a whole step", { "--set", "variation.channel=2.5", in, out }, "not a whole number" },
+        { "fraction of a choice", { "--set", "monitor.mode=1.5", in, out }, "not a whole number" },
         { "not a number", { "--set", "drive.amount_pct=lots", in, out }, "not a number" },
         { "unknown factor", { "--factor", "3x", in, out }, "unknown" },
         { "unknown filter", { "--filter", "Steepest", in, out }, "unknown" },
         { "missing input", { file ("missing.wav").getFullPathName(), out }, "no such file" },
+        { "folder as input", { file ("sub").getFullPathName(), out }, "is a folder" },
+        { "32-bit AIFF", { "--bits", "32", in, file ("out.aiff").getFullPathName() }, "AIFF files cannot hold 32-bit" },
+        { "state over the output", { "--save-state", out, in, out }, "the state over the output" },
+        { "state over the input", { "--save-state", in, in, out, "--force" }, "the state over the input" },
+        { "output over the preset file",
+          { "--preset-file", file ("not-a-preset.qlxdovranepreset").getFullPathName(), in,
+            file ("not-a-preset.qlxdovranepreset").getFullPathName(), "--force" },
+          "over the preset file" },
         { "input that is not audio", { file ("not-audio.wav").getFullPathName(), out }, "as audio" },
         { "missing preset file",
           { "--preset-file", file ("gone.qlxdovranepreset").getFullPathName(), in, out },
@@ -207,6 +252,7 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
         const auto result = run (c.arguments);
         EXPECT_NE (result.exitCode, 0) << c.what;
         EXPECT_TRUE (result.output.contains (c.message)) << c.what << ": " << result.output;
+        EXPECT_FALSE (result.output.contains ("file files")) << c.what << ": " << result.output;
         EXPECT_TRUE (folderContents() == before) << c.what << " changed the folder";
     }
 }
@@ -386,5 +432,172 @@ TEST_F (RenderToolTest, DemoSignalIsStereoAndIdenticalEveryTime)
     EXPECT_EQ (largestDifference (demo.samples, readAudio (file ("demo-b.wav")).samples), 0.0f);
     EXPECT_NE (run ({ "--generate-demo", file ("demo-a.wav").getFullPathName() }).exitCode, 0)
         << "an existing demo file is replaced only with --force";
+}
+// A file size limit makes every write past it fail, as a full disk does. The
+// tool must exit with an error, keep the files it was replacing byte for
+// byte and leave no temporary behind.
+TEST_F (RenderToolTest, WritesThatFailHalfWayKeepTheOldFilesAndExitWithAnError)
+{
+    const auto input = writeWav ("in.wav", noise (2, 48000, 7)); // 384 kB of float samples
+    const auto state = file ("good.state").getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+    ASSERT_EQ (run ({ "--set", "curve.tilt=2", "--save-state", state }).exitCode, 0);
+    ASSERT_EQ (run ({ input.getFullPathName(), out }).exitCode, 0);
+
+    struct Case
+    {
+        const char* what;
+        rlim_t limit;
+        juce::StringArray arguments;
+    };
+    const std::vector<Case> cases{
+        { "state", 4096, { "--set", "curve.tilt=-3", "--save-state", state, "--force" } },
+        { "audio", 65536, { "--set", "curve.tilt=-3", input.getFullPathName(), out, "--force" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = folderContents();
+        forked::Limits limits;
+        limits.fileSize = c.limit;
+        const auto result = runLimited (c.arguments, limits);
+        EXPECT_NE (result.exitCode, 0) << c.what << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("cannot write")) << c.what << ": " << result.output;
+        EXPECT_TRUE (folderContents() == before) << c.what << " changed the folder";
+    }
+}
+
+// A pipe or a device given as a file to read must not keep the tool waiting
+// or reading for ever (the child is ended after twenty seconds).
+TEST_F (RenderToolTest, InputsThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    const auto input = writeWav ("in.wav", noise (2, 4800, 8));
+    const auto pipe = file ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto huge = file ("huge.state");
+    {
+        juce::FileOutputStream stream (huge);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (stream.writeRepeatedByte (' ', 2 << 20));
+    }
+    const auto out = file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        { "state from a device", { "--state", "/dev/zero", "--save-state", out }, "cannot read the state file" },
+        { "state from a pipe",
+          { "--state", pipe.getFullPathName(), "--save-state", out },
+          "cannot read the state file" },
+        { "state from a folder",
+          { "--state", folder.getFullPathName(), "--save-state", out },
+          "cannot read the state file" },
+        { "state larger than any state",
+          { "--state", huge.getFullPathName(), "--save-state", out },
+          "not a plug-in state" },
+        { "preset file from a pipe",
+          { "--preset-file", pipe.getFullPathName(), input.getFullPathName(), out },
+          "cannot read the preset file" },
+    };
+    for (const auto& c : cases)
+    {
+        forked::Limits limits;
+        limits.timeoutSeconds = 20;
+        const auto result = runLimited (c.arguments, limits);
+        EXPECT_GT (result.exitCode, 0) << c.what << " (a negative code is the signal that ended it)";
+        EXPECT_TRUE (result.output.contains (c.message)) << c.what << ": " << result.output;
+        EXPECT_FALSE (file ("out.wav").exists()) << c.what;
+    }
+}
+
+// With --save-state in a place that cannot be written, no output appears
+// either: every output is checked before any is written.
+TEST_F (RenderToolTest, OutputsAreWrittenAllOrNothing)
+{
+    if (! juce::File ("/proc/self").isDirectory())
+        GTEST_SKIP() << "needs /proc, a folder in which nobody can create files";
+
+    const auto input = writeWav ("in.wav", noise (2, 4800, 9));
+    const auto before = folderContents();
+    const auto result = run ({ "--save-state", "/proc/dovrane-render-test.state", input.getFullPathName(),
+                               file ("out.wav").getFullPathName() });
+    EXPECT_NE (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+    EXPECT_TRUE (folderContents() == before) << "the audio output was written";
+}
+
+// A preset's own gain-match correction is reset when it is imported, as the
+// plug-in does with its default preferences; --keep-gain-match keeps it.
+TEST_F (RenderToolTest, PresetGainMatchCorrectionFollowsThePlugInsDefault)
+{
+    const auto input = writeWav ("in.wav", noise (2, 9600, 10));
+    auto presetWith = [this] (const char* name, double correction)
+    {
+        const auto target = file (name);
+        const juce::String text = "{ \"product\": \"com.quorlax.dovrane\", \"schema\": \"1\", \"routing\": \"v1\", "
+                                  "\"voicing\": \"dovrane_rev4_v1\", \"variationBank\": \"v1\", \"name\": \"Loud\", "
+                                  "\"parameters\": { \"mid.amount\": 0.5, \"gain_match.correction_db\": " +
+                                  juce::String (correction) + " } }";
+        EXPECT_TRUE (target.replaceWithText (text));
+        return target.getFullPathName();
+    };
+    const auto corrected = presetWith ("corrected.qlxdovranepreset", 6.0);
+    const auto plain = presetWith ("plain.qlxdovranepreset", 0.0);
+
+    const auto withoutCorrection = render (input, "plain.wav", { "--preset-file", plain });
+    const auto reset = render (input, "reset.wav", { "--preset-file", corrected });
+    const auto kept = render (input, "kept.wav", { "--preset-file", corrected, "--keep-gain-match" });
+
+    EXPECT_EQ (largestDifference (reset.samples, withoutCorrection.samples), 0.0f);
+    EXPECT_NEAR (rmsDb (kept.samples) - rmsDb (withoutCorrection.samples), 6.0, 0.01);
+}
+
+// The demo is held in memory whole: a length beyond what it allows is
+// refused with a message, and so is one of less than a sample.
+TEST_F (RenderToolTest, DemoLengthIsBounded)
+{
+    const struct
+    {
+        const char* seconds;
+        const char* rate;
+    } cases[] = { { "3600", "768000" }, { "3000", "96000" }, { "0.00001", "8000" } };
+
+    for (const auto& c : cases)
+    {
+        const auto result =
+            run ({ "--generate-demo", file ("demo.wav").getFullPathName(), "--seconds", c.seconds, "--rate", c.rate });
+        EXPECT_NE (result.exitCode, 0) << c.seconds << " s at " << c.rate << " Hz: " << result.output;
+        EXPECT_TRUE (result.output.contains ("--seconds")) << result.output;
+        EXPECT_FALSE (file ("demo.wav").exists()) << c.seconds << " s at " << c.rate << " Hz";
+    }
+}
+
+// Defaults read as the parameter's own text shows them, not as the float
+// that the logarithmic range happens to store.
+TEST_F (RenderToolTest, ParameterListShowsDefaultsAsTheirText)
+{
+    const auto result = run ({ "--list-parameters" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::StringArray lines;
+    lines.addLines (result.output);
+
+    const std::map<juce::String, juce::String> expected{
+        { "mid.freq_hz", "default 640 Hz" },     { "low.freq_hz", "default 58.0 Hz" },
+        { "high.freq_hz", "default 15.00 kHz" }, { "global.bypass", "default On" },
+        { "lpf.position", "default OFF" },       { "drive.amount_pct", "default 25.0 %" },
+        { "meter.vu_source", "default Output" },
+    };
+    for (const auto& [id, text] : expected)
+    {
+        juce::String line;
+        for (const auto& candidate : lines)
+            if (candidate.startsWith (id + " "))
+                line = candidate;
+        EXPECT_TRUE (line.endsWith (text)) << id << ": " << line;
+    }
+    EXPECT_FALSE (result.output.contains ("9999")) << result.output;
 }
 } // namespace
