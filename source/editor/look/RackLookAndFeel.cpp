@@ -1,18 +1,71 @@
 #include "editor/look/RackLookAndFeel.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/PlateCache.h"
+
+#include <cmath>
 
 const juce::Identifier RackLookAndFeel::thumbwheel{ "thumbwheel" };
 
-class RackLookAndFeel::PlateCache
+namespace
 {
-public:
-    bool enabled = true;
-};
+const juce::Colour kTextOnAmber{ 0xff1a1204 };
 
-RackLookAndFeel::RackLookAndFeel() : plateCache (std::make_unique<PlateCache>())
+juce::Colour white (float alpha)
 {
-    const juce::Colour textOnAmber{ 0xff1a1204 };
+    return juce::Colours::white.withAlpha (alpha);
+}
+
+juce::Colour black (float alpha)
+{
+    return juce::Colours::black.withAlpha (alpha);
+}
+
+juce::ColourGradient diagonalGradient (juce::Rectangle<float> r, juce::Colour from, juce::Colour to)
+{
+    return { from, r.getTopLeft(), to, r.getBottomRight(), false };
+}
+
+juce::PathStrokeType roundStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
+                juce::PathStrokeType stroke)
+{
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    g.strokePath (arc, stroke);
+}
+
+// The last layer of every control that has keyboard focus.
+void drawFocusRing (juce::Graphics& g, const juce::Component& component, juce::Colour colour)
+{
+    if (! component.hasKeyboardFocus (false))
+        return;
+    g.setColour (colour);
+    g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.6f);
+}
+
+// A point at a distance from the centre in a rotary direction (0 at twelve
+// o'clock, clockwise).
+juce::Point<float> rotaryPoint (juce::Point<float> centre, float angle, float distance)
+{
+    return { centre.x + std::sin (angle) * distance, centre.y - std::cos (angle) * distance };
+}
+
+// A point at a distance from the centre in a screen direction (0 along the
+// positive x axis, y downwards).
+juce::Point<float> screenPoint (juce::Point<float> centre, float angle, float distance)
+{
+    return { centre.x + std::cos (angle) * distance, centre.y + std::sin (angle) * distance };
+}
+} // namespace
+
+//==============================================================================
+RackLookAndFeel::RackLookAndFeel() : plateCache (std::make_unique<qlx::PlateCache>())
+{
     setColour (juce::Slider::textBoxTextColourId, ink);
     setColour (juce::Slider::textBoxOutlineColourId, outline);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
@@ -24,35 +77,83 @@ RackLookAndFeel::RackLookAndFeel() : plateCache (std::make_unique<PlateCache>())
     setColour (juce::PopupMenu::backgroundColourId, screen);
     setColour (juce::PopupMenu::textColourId, ink);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, amber);
-    setColour (juce::PopupMenu::highlightedTextColourId, textOnAmber);
+    setColour (juce::PopupMenu::highlightedTextColourId, kTextOnAmber);
     setColour (juce::TextEditor::backgroundColourId, screen);
     setColour (juce::TextEditor::textColourId, ink);
     setColour (juce::TextEditor::highlightColourId, amber);
-    setColour (juce::TextEditor::highlightedTextColourId, textOnAmber);
+    setColour (juce::TextEditor::highlightedTextColourId, kTextOnAmber);
     setColour (juce::TextEditor::outlineColourId, outline);
     setColour (juce::TextEditor::focusedOutlineColourId, outline);
     setColour (juce::TextButton::buttonColourId, buttonFace);
     setColour (juce::TextButton::buttonOnColourId, amber);
     setColour (juce::TextButton::textColourOffId, ink);
-    setColour (juce::TextButton::textColourOnId, textOnAmber);
+    setColour (juce::TextButton::textColourOnId, kTextOnAmber);
 }
 
 RackLookAndFeel::~RackLookAndFeel() = default;
 
 void RackLookAndFeel::setPlateCacheEnabled (bool enabled)
 {
-    plateCache->enabled = enabled;
+    plateCacheEnabled = enabled;
 }
 
-void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+//==============================================================================
+void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                             bool isMouseOver, bool isDown)
 {
-    LookAndFeel_V4::drawButtonBackground (g, button, background, isMouseOver, isDown);
+    auto b = button.getLocalBounds().toFloat().reduced (1.0f);
+    const bool on = button.getToggleState();
+
+    if (isPowerCap (button))
+    {
+        auto cap = juce::Rectangle<float> (b.getHeight(), b.getHeight()).withCentre (b.getCentre());
+        drawPowerCap (g, cap.translated (0.0f, isDown ? 1.0f : 0.0f), on);
+        drawFocusRing (g, button, focus);
+        return;
+    }
+
+    auto top = on ? juce::Colour (0xfff0c36a) : juce::Colour (0xff3a424a);
+    const auto bottom = on ? juce::Colour (0xffb7791f) : juce::Colour (0xff23282d);
+    if (isMouseOver)
+        top = top.brighter (0.08f);
+    if (isDown)
+        b.translate (0.0f, 1.0f);
+
+    g.setGradientFill (juce::ColourGradient::vertical (top, b.getY(), bottom, b.getBottom()));
+    g.fillRoundedRectangle (b, 5.0f);
+
+    if (on)
+    {
+        g.setColour (juce::Colour (0xffffe1a8));
+        g.drawRoundedRectangle (b, 5.0f, 1.0f);
+    }
+    else
+    {
+        g.setColour (outline);
+        g.drawRoundedRectangle (b, 5.0f, 1.25f);
+    }
+
+    if (! isDown)
+    {
+        g.setColour (white (on ? 0.45f : 0.18f));
+        g.drawLine (b.getX() + 6.0f, b.getY() + 1.2f, b.getRight() - 6.0f, b.getY() + 1.2f, 1.0f);
+    }
+    drawFocusRing (g, button, focus);
 }
 
-void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOver, bool isDown)
+void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    LookAndFeel_V4::drawButtonText (g, button, isMouseOver, isDown);
+    if (isPowerCap (button))
+        return;
+
+    g.setColour (button.getToggleState() ? kTextOnAmber : ink);
+    g.setFont (qlx::makeFont (juce::jlimit (10.0f, 13.0f, 0.42f * (float) button.getHeight())));
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (4, 2), juce::Justification::centred, 1);
+}
+
+bool RackLookAndFeel::isPowerCap (const juce::Button& button) const
+{
+    return ! flatView && button.getButtonText() == "POWER";
 }
 
 void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -65,53 +166,412 @@ juce::Font RackLookAndFeel::getLabelFont (juce::Label&)
     return qlx::makeFont (12.0f);
 }
 
-void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                        float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
-                                        juce::Slider& slider)
+//==============================================================================
+void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
+                                        float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+    const juce::Rectangle<float> inner ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
+                                        (float) juce::jmax (0, height - 4));
+    if (slider.getProperties().getWithDefault (thumbwheel, false))
+        drawThumbwheel (g, inner, sliderPos);
+    else
+    {
+        drawGroove (g, inner, sliderPos);
+        drawFocusRing (g, slider, focus);
+    }
 }
 
+void RackLookAndFeel::drawThumbwheel (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX) const
+{
+    g.setColour (juce::Colour (0xff101416));
+    g.fillRoundedRectangle (inner, 4.0f);
+
+    g.setColour (juce::Colour (0xff5a656c));
+    for (float ribX = inner.getX() + 4.0f; ribX < inner.getRight() - 3.0f; ribX += 4.0f)
+        g.drawVerticalLine (juce::roundToInt (ribX), inner.getY() + 4.0f, inner.getBottom() - 4.0f);
+
+    g.setColour (focus);
+    g.fillRoundedRectangle (thumbX - 7.0f, inner.getY() + 2.0f, 14.0f, inner.getHeight() - 4.0f, 3.0f);
+}
+
+void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX) const
+{
+    const float grooveHeight = juce::jmin (inner.getHeight(), 8.0f);
+    const auto groove = inner.withSizeKeepingCentre (inner.getWidth(), grooveHeight);
+    g.setColour (juce::Colour (0xff0b0e11));
+    g.fillRoundedRectangle (groove, 4.0f);
+    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
+    g.drawRoundedRectangle (groove, 4.0f, 0.9f);
+
+    const float fillLeft = groove.getX() + 1.0f;
+    const float fillRight = juce::jmax (thumbX, groove.getX() + 4.0f) - 1.0f;
+    g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.85f));
+    g.fillRoundedRectangle (fillLeft, groove.getY() + 1.0f, juce::jmax (0.0f, fillRight - fillLeft),
+                            grooveHeight - 2.0f, 3.0f);
+
+    const float radius = juce::jlimit (6.0f, 11.0f, 0.42f * inner.getHeight());
+    const juce::Point<float> centre (thumbX, groove.getCentreY());
+    const auto thumb = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+    g.setColour (black (0.55f));
+    g.fillEllipse (thumb.translated (0.0f, 1.5f));
+    g.setGradientFill (diagonalGradient (thumb, juce::Colour (0xffc8d2da), juce::Colour (0xff22282e)));
+    g.fillEllipse (thumb);
+
+    const auto cap = thumb.withSizeKeepingCentre (1.6f * radius, 1.6f * radius);
+    g.setGradientFill (diagonalGradient (cap, juce::Colour (0xff4a5259), juce::Colour (0xff171b1f)));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colour (0xff98a4ae).withAlpha (0.45f));
+    g.drawEllipse (cap, 0.8f);
+}
+
+//==============================================================================
 void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
                                         float startAngle, float endAngle, juce::Slider& slider)
 {
-    LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, position, startAngle, endAngle, slider);
+    const juce::Rectangle<float> bounds ((float) x, (float) y, (float) width, (float) height);
+    const float size = (float) juce::jmin (width, height);
+    if (size < 20.0f)
+    {
+        LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, position, startAngle, endAngle, slider);
+        drawFocusRing (g, slider, focus);
+        return;
+    }
+
+    // Graphics::setOpacity would be undone by the first colour set below, so
+    // a disabled knob is composed in a layer drawn at 42 %.
+    juce::Graphics::ScopedSaveState state (g);
+    const bool disabled = ! slider.isEnabled();
+    if (disabled)
+        g.beginTransparencyLayer (0.42f);
+
+    if (flatView)
+    {
+        g.setColour (juce::Colour (0xff24394a));
+        g.fillEllipse (juce::Rectangle<float> (0.8f * size, 0.8f * size).withCentre (bounds.getCentre()));
+    }
+    else
+        drawKnob (g, bounds.getCentre(), size, position, startAngle, endAngle);
+
+    drawFocusRing (g, slider, focus);
+    if (disabled)
+        g.endTransparencyLayer();
 }
 
+void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position,
+                                float startAngle, float endAngle) const
+{
+    const float track = juce::jlimit (2.0f, 4.8f, 0.042f * size);
+
+    g.setColour (black (0.58f));
+    g.fillEllipse (centre.x - 0.445f * size - 1.0f, centre.y - 0.445f * size + 2.5f, 0.89f * size + 2.0f,
+                   0.89f * size + 2.0f);
+
+    const float arcRadius = 0.468f * size;
+    g.setColour (juce::Colour (0xff0c1014).withAlpha (0.85f));
+    strokeArc (g, centre, arcRadius, startAngle, endAngle, roundStroke (track + 1.0f));
+
+    const float p = juce::jlimit (0.0f, 1.0f, position);
+    const float valueAngle = startAngle + p * (endAngle - startAngle);
+    if (p > 0.002f)
+    {
+        g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.28f));
+        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track + 3.2f));
+        g.setColour (juce::Colour (0xff39f54a));
+        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track));
+    }
+
+    const float skirt = 0.445f * size;
+    {
+        juce::ColourGradient skirtGradient (juce::Colour (0xffdbe3ea), centre - juce::Point<float> (0.7f, 0.7f) * skirt,
+                                            juce::Colour (0xff1c2227), centre + juce::Point<float> (0.7f, 0.7f) * skirt,
+                                            false);
+        skirtGradient.addColour (0.45, juce::Colour (0xff6c7882));
+        g.setGradientFill (skirtGradient);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * skirt, 2.0f * skirt).withCentre (centre));
+    }
+
+    g.setColour (juce::Colour (0xff090c0f));
+    g.fillEllipse (juce::Rectangle<float> (0.83f * size, 0.83f * size).withCentre (centre));
+
+    drawKnobFace (g, juce::Rectangle<float> (0.75f * size, 0.75f * size).withCentre (centre), position, size < 52.0f);
+
+    const float faceRadius = 0.375f * size;
+    const juce::Line<float> pointer (rotaryPoint (centre, valueAngle, 0.36f * faceRadius),
+                                     rotaryPoint (centre, valueAngle, 0.85f * faceRadius));
+    const float thickness = juce::jlimit (1.8f, 3.2f, 0.036f * size);
+    g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.35f));
+    g.drawLine (pointer, thickness + 2.2f);
+    g.setColour (juce::Colour (0xff5cff6b));
+    g.drawLine (pointer, thickness);
+}
+
+void RackLookAndFeel::drawKnobFace (juce::Graphics& g, juce::Rectangle<float> r, float position, bool small) const
+{
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path face;
+    face.addEllipse (r);
+    g.reduceClipRegion (face);
+
+    const bool day = dayLighting;
+    auto base = diagonalGradient (r, juce::Colour (day ? 0xff59636b : 0xff3c434a),
+                                  juce::Colour (day ? 0xff20272c : 0xff14181c));
+    base.addColour (0.42, juce::Colour (day ? 0xff77838c : 0xff4c555d));
+    g.setGradientFill (base);
+    g.fillEllipse (r);
+
+    const auto centre = r.getCentre();
+    const float radius = 0.5f * r.getWidth();
+    const float turn = position < 0.0f ? -0.74f : (juce::jmin (position, 1.0f) - 0.5f) * 0.12f - 0.68f;
+    for (const float angle : { turn, turn + juce::MathConstants<float>::pi })
+    {
+        juce::Path cone;
+        cone.addTriangle (centre, screenPoint (centre, angle - 0.52f, 1.45f * radius),
+                          screenPoint (centre, angle + 0.52f, 1.45f * radius));
+        g.setGradientFill (juce::ColourGradient (white (day ? 0.24f : 0.18f), centre, white (0.01f),
+                                                 screenPoint (centre, angle, radius), true));
+        g.fillPath (cone);
+    }
+
+    g.setColour (white (day ? 0.075f : 0.045f));
+    const float spacing = small ? juce::jmax (0.21f * radius, 3.2f) : juce::jmax (0.14f * radius, 2.5f);
+    for (float ring = 0.24f * radius; ring < 0.94f * radius; ring += spacing)
+        g.drawEllipse (juce::Rectangle<float> (2.0f * ring, 2.0f * ring).withCentre (centre), 0.7f);
+
+    g.setColour (juce::Colour (0xffaeb9c2).withAlpha (day ? 0.7f : 0.55f));
+    g.drawEllipse (r.reduced (0.6f), juce::jmax (1.0f, 0.02f * r.getWidth()));
+}
+
+//==============================================================================
+void RackLookAndFeel::drawPowerCap (juce::Graphics& g, juce::Rectangle<float> r, bool on) const
+{
+    const auto b = r.reduced (1.0f);
+    const auto centre = b.getCentre();
+    const float half = 0.5f * b.getWidth();
+
+    g.setColour (black (0.58f));
+    g.fillEllipse (b.translated (0.0f, 1.8f));
+
+    auto bezel = diagonalGradient (b, juce::Colour (0xffe0e6eb), juce::Colour (0xff22292e));
+    bezel.addColour (0.48, juce::Colour (0xff69757e));
+    g.setGradientFill (bezel);
+    g.fillEllipse (b);
+
+    const auto cap = b.reduced (0.15f * half);
+    g.setGradientFill (on ? diagonalGradient (cap, juce::Colour (0xffffd77e), juce::Colour (0xffa96016))
+                          : diagonalGradient (cap, juce::Colour (0xff4b555d), juce::Colour (0xff151a1e)));
+    g.fillEllipse (cap);
+
+    if (on)
+    {
+        g.setColour (juce::Colour (0xffffb63f).withAlpha (0.24f));
+        g.drawEllipse (cap.expanded (1.8f), 3.2f);
+    }
+
+    // An open ring with its gap at the top, and the bar through the gap.
+    const float k = 0.43f * half;
+    juce::Path symbol;
+    symbol.addCentredArc (centre.x, centre.y + 0.08f * half, k, k, 0.0f, 0.72f, 5.5631857f, true);
+    symbol.startNewSubPath (centre.x, centre.y - 1.12f * k);
+    symbol.lineTo (centre.x, centre.y + 0.08f * k);
+    g.setColour ((on ? juce::Colour (0xff36200a) : juce::Colour (0xffd7e0e6)).withAlpha (0.94f));
+    g.strokePath (symbol, roundStroke (juce::jmax (1.8f, 0.1f * half)));
+
+    juce::Path reflection;
+    reflection.addCentredArc (centre.x, centre.y, 0.4f * cap.getWidth(), 0.4f * cap.getHeight(), 0.0f, 3.85f, 5.45f,
+                              true);
+    g.setColour (white (on ? 0.48f : 0.18f));
+    g.strokePath (reflection, juce::PathStrokeType (1.0f));
+}
+
+void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d) const
+{
+    if (flatView)
+        return;
+
+    const auto body = juce::Rectangle<float> (d, d).withCentre ({ cx, cy });
+    juce::ColourGradient brass (juce::Colour (0xfffff1c2), cx - 0.15f * d, cy - 0.22f * d, juce::Colour (0xff6e4e22),
+                                cx + 0.2f * d, cy + 0.28f * d, true);
+    brass.addColour (0.42, juce::Colour (0xffe0b45a));
+    brass.addColour (0.72, juce::Colour (0xffa47834));
+    g.setGradientFill (brass);
+    g.fillEllipse (body);
+
+    g.setColour (juce::Colour (0xff3a2812));
+    g.drawEllipse (body, juce::jmax (1.0f, 0.08f * d));
+
+    g.setColour (juce::Colour (0xfffff8df).withAlpha (0.9f));
+    g.fillEllipse (cx - 0.16f * d, cy - 0.2f * d, 0.22f * d, 0.14f * d);
+}
+
+//==============================================================================
+void RackLookAndFeel::paintSteel (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
+{
+    // The flat plate is a handful of fills, cheaper to draw than to copy.
+    if (plateCacheEnabled && ! flatView)
+        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, dayLighting },
+                           [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius); });
+    else
+        drawSteelPlate (g, r, radius);
+}
+
+void RackLookAndFeel::drawSteelPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
+{
+    const bool day = dayLighting;
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path plate;
+    plate.addRoundedRectangle (r, radius);
+    g.reduceClipRegion (plate);
+
+    if (flatView)
+    {
+        g.setColour (day ? juce::Colour (0xff3d5c66) : screen);
+        g.fillRect (r);
+    }
+    else
+        drawBlueSteel (g, r, day);
+
+    g.setColour (black (day ? 0.05f : 0.18f));
+    g.fillRect (r);
+
+    g.setColour (juce::Colour (0xffd7e6f2).withAlpha (0.55f));
+    g.drawRoundedRectangle (r.reduced (0.6f), radius, 1.2f);
+
+    const juce::Colour highlight (0xfff7fbff);
+    g.setColour (highlight.withAlpha (day ? 0.55f : 0.34f));
+    g.drawLine (r.getX() + radius, r.getY() + 1.3f, r.getRight() - radius, r.getY() + 1.3f, 1.4f);
+    g.setColour (highlight.withAlpha (0.14f));
+    g.drawLine (r.getX() + 1.4f, r.getY() + radius, r.getX() + 1.4f, r.getBottom() - radius, 1.2f);
+
+    g.setColour (black (0.55f));
+    g.drawLine (r.getX() + radius, r.getBottom() - 1.6f, r.getRight() - radius, r.getBottom() - 1.6f, 2.0f);
+    g.drawLine (r.getRight() - 1.6f, r.getY() + radius, r.getRight() - 1.6f, r.getBottom() - radius, 1.8f);
+}
+
+void RackLookAndFeel::drawBlueSteel (juce::Graphics& g, juce::Rectangle<float> r, bool day) const
+{
+    auto steel = diagonalGradient (r, juce::Colour (day ? 0xff5e7f8e : 0xff173e4b),
+                                   juce::Colour (day ? 0xff294d5b : 0xff071f29));
+    steel.addColour (0.22, juce::Colour (day ? 0xff8ca5af : 0xff315b67));
+    steel.addColour (0.54, juce::Colour (day ? 0xff3f6574 : 0xff0c3440));
+    steel.addColour (0.78, juce::Colour (day ? 0xff6e8c98 : 0xff1d4956));
+    g.setGradientFill (steel);
+    g.fillRect (r);
+
+    // Brushing: every second row, every seventh stroke a brighter one. Rows
+    // do not overlap, so each brightness is one list of rectangles.
+    juce::RectangleList<float> faint, bright;
+    const int bottom = juce::roundToInt (r.getBottom());
+    for (int row = juce::roundToInt (r.getY()), stroke = 0; row < bottom; row += 2, ++stroke)
+        (stroke % 7 == 0 ? bright : faint).addWithoutMerging ({ r.getX(), (float) row, r.getWidth(), 1.0f });
+    g.setColour (white (0.018f));
+    g.fillRectList (faint);
+    g.setColour (white (0.055f));
+    g.fillRectList (bright);
+
+    g.setColour (black (day ? 0.025f : 0.07f));
+    for (float bandX = r.getX() + 18.0f; bandX < r.getRight(); bandX += 36.0f)
+        g.fillRect (juce::Rectangle<float> (bandX, r.getY(), 9.0f, r.getHeight()).getIntersection (r));
+}
+
+//==============================================================================
 void RackLookAndFeel::paintChecker (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    g.setColour (chassis);
-    g.fillRect (area);
+    if (flatView)
+    {
+        g.setColour (dayLighting ? juce::Colour (0xff2c3840) : chassis);
+        g.fillRect (area);
+    }
+    else if (plateCacheEnabled)
+        plateCache->paint (g, { qlx::PlateCache::Kind::checker, area.toFloat(), 0.0f, dayLighting },
+                           [&] (juce::Graphics& ig) { drawCheckerChassis (ig, area); });
+    else
+        drawCheckerChassis (g, area);
 }
 
-void RackLookAndFeel::paintRivet (juce::Graphics&, float, float, float) const {}
-
-void RackLookAndFeel::drawCheckerPlate (juce::Graphics& g, juce::Rectangle<float> area, float) const
+void RackLookAndFeel::drawCheckerChassis (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    g.setColour (chassis);
-    g.fillRect (area);
+    const auto r = area.toFloat();
+    drawCheckerPlate (g, r, 1.0f);
+
+    const float sheenHeight = juce::jmin (36.0f, r.getHeight());
+    g.setGradientFill (
+        juce::ColourGradient::vertical (white (dayLighting ? 0.2f : 0.1f), r.getY(), white (0.0f), r.getY() + 36.0f));
+    g.fillRect (r.withHeight (sheenHeight));
+
+    const float shadeHeight = juce::jmin (56.0f, r.getHeight());
+    g.setGradientFill (
+        juce::ColourGradient::vertical (black (0.0f), r.getBottom() - 56.0f, black (0.42f), r.getBottom()));
+    g.fillRect (r.withTrimmedTop (r.getHeight() - shadeHeight));
 }
 
-void RackLookAndFeel::drawPowerCap (juce::Graphics& g, juce::Rectangle<float> area, bool on) const
+void RackLookAndFeel::drawCheckerPlate (juce::Graphics& g, juce::Rectangle<float> r, float s) const
 {
-    g.setColour (on ? amber : buttonFace);
-    g.fillEllipse (area);
+    const bool day = dayLighting;
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (r.toNearestIntEdges());
+
+    auto base = diagonalGradient (r, juce::Colour (day ? 0xff66747d : 0xff313940),
+                                  juce::Colour (day ? 0xff35434b : 0xff171c21));
+    base.addColour (0.48, juce::Colour (day ? 0xff4d5d66 : 0xff252c32));
+    g.setGradientFill (base);
+    g.fillRect (r);
+
+    juce::RectangleList<float> faint, bright;
+    int line = 0;
+    for (float lineY = r.getY(); lineY < r.getBottom(); lineY = r.getY() + (float) ++line * 5.0f * s)
+        (line % 3 == 0 ? bright : faint)
+            .addWithoutMerging ({ r.getX(), (float) juce::roundToInt (lineY), r.getWidth(), 1.0f });
+    g.setColour (white (0.015f));
+    g.fillRectList (faint);
+    g.setColour (white (0.035f));
+    g.fillRectList (bright);
+
+    drawTread (g, r, s);
 }
 
-void RackLookAndFeel::paintSteel (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius) const
+// Diamonds and their shadows never touch their neighbours, so drawing every
+// shadow, then every face, then every rim paints the same pixels as going
+// diamond by diamond, with a handful of path fills instead of thousands.
+void RackLookAndFeel::drawTread (juce::Graphics& g, juce::Rectangle<float> r, float s) const
 {
-    g.setColour (screen);
-    g.fillRoundedRectangle (area, cornerRadius);
-}
+    const bool day = dayLighting;
+    const float rowPitch = 20.0f * s;
+    const float columnPitch = 34.0f * s;
+    const float halfWidth = 0.34f * columnPitch;
+    const float halfHeight = 0.34f * rowPitch;
 
-void RackLookAndFeel::drawBlueSteel (juce::Graphics& g, juce::Rectangle<float> area, bool) const
-{
-    g.setColour (screen);
-    g.fillRect (area);
-}
+    const int firstRow = (int) std::floor (r.getY() / rowPitch) - 1;
+    const int lastRow = (int) std::floor (r.getBottom() / rowPitch) + 1;
+    const int firstColumn = (int) std::floor (r.getX() / columnPitch) - 2;
+    const int lastColumn = (int) std::floor (r.getRight() / columnPitch) + 2;
 
-void RackLookAndFeel::drawKnobFace (juce::Graphics& g, juce::Rectangle<float> square, float, bool) const
-{
-    g.setColour (buttonFace);
-    g.fillEllipse (square);
+    juce::Path shadows, lightFaces, darkFaces, rims;
+    for (int row = firstRow; row <= lastRow; ++row)
+    {
+        const float y = (float) row * rowPitch;
+        const float shift = (row & 1) != 0 ? 0.5f * columnPitch : 0.0f;
+        for (int column = firstColumn; column <= lastColumn; ++column)
+        {
+            const float x = (float) column * columnPitch + shift;
+            juce::Path diamond;
+            diamond.startNewSubPath (x - halfWidth, y);
+            diamond.lineTo (x, y - halfHeight);
+            diamond.lineTo (x + halfWidth, y);
+            diamond.lineTo (x, y + halfHeight);
+            diamond.closeSubPath();
+
+            shadows.addPath (diamond, juce::AffineTransform::translation (1.2f * s, 1.8f * s));
+            (((row + column) & 1) == 0 ? lightFaces : darkFaces).addPath (diamond);
+            rims.addPath (diamond);
+        }
+    }
+
+    g.setColour (black (day ? 0.22f : 0.46f));
+    g.fillPath (shadows);
+    g.setColour (juce::Colour (day ? 0xff71808a : 0xff3b454d));
+    g.fillPath (lightFaces);
+    g.setColour (juce::Colour (day ? 0xff5f6e77 : 0xff30383f));
+    g.fillPath (darkFaces);
+    g.setColour (white (day ? 0.22f : 0.12f));
+    g.strokePath (rims, juce::PathStrokeType (0.75f * s));
 }

@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace qlx
+{
+class PlateCache;
+}
+
 // The editor's look of a piece of studio rack equipment: brushed blue steel
 // plates, a checker-plate chassis, brass rivets, machined knobs, amber latching
 // keys and a round power cap. One instance is set on the whole editor; panels
@@ -68,6 +73,15 @@ public:
     void setPlateCacheEnabled (bool enabled);
 
 private:
-    class PlateCache;
-    std::unique_ptr<PlateCache> plateCache;
+    bool isPowerCap (const juce::Button&) const;
+    void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
+    void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
+    void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float startAngle,
+                   float endAngle) const;
+    void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    void drawCheckerChassis (juce::Graphics&, juce::Rectangle<int> area) const;
+    void drawTread (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
+
+    std::unique_ptr<qlx::PlateCache> plateCache;
+    bool plateCacheEnabled = true;
 };

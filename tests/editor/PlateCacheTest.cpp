@@ -1,0 +1,140 @@
+#include "editor/look/PlateCache.h"
+#include "editor/look/RackLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using Painter = std::function<void (juce::Graphics&)>;
+
+juce::Image paintImage (int width, int height, float scale, const Painter& painter)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                       juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff805020));
+    g.addTransform (juce::AffineTransform::scale (scale));
+    // A caller may leave a translucent colour set; plates ignore it.
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    painter (g);
+    return image;
+}
+
+// Pixels where a rounded plate only partly covers the pixel: there the plate
+// drawn layer by layer lets the background through once per layer, while the
+// kept image is composed once, so the two may differ by a few levels.
+juce::Image rimMask (int width, int height, float scale, juce::Rectangle<float> area, float radius)
+{
+    juce::Image mask (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                      juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (mask);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (area, radius);
+    return mask;
+}
+
+struct Difference
+{
+    int inside = 0; // largest channel difference where the plate covers the pixel
+    int rim = 0;    // largest channel difference on partly covered pixels
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b, const juce::Image& mask)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            const int diff = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            const auto coverage = mask.getPixelAt (x, y).getAlpha();
+            int& worst = (coverage == 0 || coverage == 255) ? d.inside : d.rim;
+            worst = juce::jmax (worst, diff);
+        }
+    return d;
+}
+} // namespace
+
+// The kept plates must show exactly what drawing them line by line shows: at
+// the origin and off it (the checker's lattice hangs on the origin), at a
+// fractional position, on a context of twice the pixel density, and again
+// after the lighting changed (no stale plate).
+TEST (PlateCache, KeptPlatesEqualTheDrawnOnes)
+{
+    struct Case
+    {
+        const char* name;
+        bool checker;
+        juce::Rectangle<float> area;
+        float radius;
+        float scale;
+    };
+    const Case cases[] = {
+        { "chassis at the origin", true, { 0.0f, 0.0f, 700.0f, 420.0f }, 0.0f, 1.0f },
+        { "chassis off the origin", true, { 13.0f, 7.0f, 301.0f, 203.0f }, 0.0f, 1.0f },
+        { "chassis at twice the density", true, { 5.0f, 3.0f, 240.0f, 160.0f }, 0.0f, 2.0f },
+        { "steel panel", false, { 0.0f, 0.0f, 337.0f, 500.0f }, 6.0f, 1.0f },
+        { "steel at a fractional place", false, { 10.5f, 20.25f, 200.0f, 150.0f }, 9.0f, 1.0f },
+        { "steel at twice the density", false, { 4.0f, 6.0f, 180.0f, 120.0f }, 6.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const int width = (int) c.area.getRight() + 8;
+        const int height = (int) c.area.getBottom() + 8;
+        RackLookAndFeel kept, drawn;
+        drawn.setPlateCacheEnabled (false);
+        auto paint = [&] (RackLookAndFeel& look)
+        {
+            return paintImage (width, height, c.scale,
+                               [&] (juce::Graphics& g)
+                               {
+                                   if (c.checker)
+                                       look.paintChecker (g, c.area.toNearestInt());
+                                   else
+                                       look.paintSteel (g, c.area, c.radius);
+                               });
+        };
+        const auto mask = rimMask (width, height, c.scale, c.area, c.radius);
+
+        for (const bool day : { false, true, false })
+        {
+            SCOPED_TRACE (std::string (c.name) + (day ? ", day" : ", dusk"));
+            kept.dayLighting = drawn.dayLighting = day;
+            paint (kept); // the first paint keeps the plate, the second copies it
+            const auto difference = compare (paint (kept), paint (drawn), mask);
+            EXPECT_EQ (difference.inside, 0);
+            EXPECT_LE (difference.rim, 3);
+        }
+    }
+}
+
+// Resizing a window leaves one plate per size behind; the pixel budget keeps
+// the cache from growing without bound while the plate in use stays.
+TEST (PlateCache, DropsTheOldestPlatesBeyondItsBudget)
+{
+    qlx::PlateCache cache;
+    int painted = 0;
+    juce::Image target (juce::Image::ARGB, 8, 8, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    auto paintPlate = [&] (int width)
+    {
+        cache.paint (g, { qlx::PlateCache::Kind::checker, { 0.0f, 0.0f, (float) width, 1000.0f }, 0.0f, false },
+                     [&] (juce::Graphics&) { ++painted; });
+    };
+
+    // 2000 x 1000 pixels each: the budget holds six of them.
+    for (int width = 2000; width < 2020; ++width)
+        paintPlate (width);
+    EXPECT_EQ (painted, 20);
+    EXPECT_EQ (cache.size(), (int) (qlx::PlateCache::kPixelBudget / (2000 * 1000)));
+
+    paintPlate (2019); // the newest is kept
+    EXPECT_EQ (painted, 20);
+    paintPlate (2000); // the oldest was dropped
+    EXPECT_EQ (painted, 21);
+}
