@@ -6,10 +6,45 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
 
 namespace
 {
+#if JUCE_LINUX
+// A bare X server (the test command's Xvfb runs no window manager) has not
+// interned the window-manager atoms that JUCE only looks up, and JUCE then
+// sets a window property named by atom 0, which kills the process with
+// BadAtom as soon as a control goes on the desktop. Interning them before
+// JUCE connects, and keeping this connection open so that the server does not
+// reset and forget them, lets the focus tests use a real desktop window.
+struct WindowManagerAtoms
+{
+    WindowManagerAtoms()
+    {
+        void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr || std::getenv ("DISPLAY") == nullptr)
+            return;
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
+            internAtom (display, name, 0);
+    }
+
+    void* display = nullptr;
+};
+const WindowManagerAtoms windowManagerAtoms;
+#endif
+
 using Painter = std::function<void (juce::Graphics&)>;
 
 juce::Image paintImage (int width, int height, juce::Colour background, const Painter& painter, float scale = 1.0f)
@@ -34,11 +69,6 @@ int channelDistance (juce::Colour a, juce::Colour b)
 {
     return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                        std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
-}
-
-bool isGreen (juce::Colour c)
-{
-    return c.getGreen() > 150 && c.getGreen() > 2 * c.getRed() && c.getGreen() > 2 * c.getBlue();
 }
 
 // Puts a component on the desktop and gives it keyboard focus, as a user
@@ -189,10 +219,9 @@ TEST (RackLookAndFeel, ADisabledKnobIsDrawnAt42PercentOpacity)
                 const auto on = enabled.getPixelAt (x, y);
                 const auto off = disabled.getPixelAt (x, y);
                 litPixels += on.getGreen() > 40 ? 1 : 0;
-                for (const auto [a, b] :
-                     { std::pair{ on.getRed(), off.getRed() }, std::pair{ on.getGreen(), off.getGreen() },
-                       std::pair{ on.getBlue(), off.getBlue() } })
-                    worst = juce::jmax (worst, std::abs (juce::roundToInt (0.42f * (float) a) - (int) b));
+                for (const auto channel : { &juce::Colour::getRed, &juce::Colour::getGreen, &juce::Colour::getBlue })
+                    worst = juce::jmax (
+                        worst, std::abs (juce::roundToInt (0.42f * (float) (on.*channel)()) - (int) (off.*channel)()));
             }
         EXPECT_GT (litPixels, 500) << (flat ? "flat" : "rendered") << ": the knob drew nearly nothing";
         EXPECT_LE (worst, 2) << (flat ? "flat" : "rendered");
@@ -258,7 +287,7 @@ TEST (RackLookAndFeel, ATinyKnobFallsBackToTheBaseDrawingWithTheFocusRing)
 // below 0.92 R (the rim excluded) -> 5 rings.
 TEST (RackLookAndFeel, KnobsBelow52PixelsHaveTheWiderRingSpacing)
 {
-    for (const auto [size, rings] : { std::pair{ 51, 4 }, std::pair{ 52, 5 } })
+    for (const auto& [size, rings] : { std::pair{ 51, 4 }, std::pair{ 52, 5 } })
     {
         Knob knob (size, 0.5);
         const float scale = 4.0f;

@@ -22,17 +22,21 @@ juce::Image paintImage (int width, int height, float scale, const Painter& paint
     return image;
 }
 
-// Pixels where a rounded plate only partly covers the pixel: there the plate
+// Pixels that the plate's rounded clip only partly covers: there the plate
 // drawn layer by layer lets the background through once per layer, while the
-// kept image is composed once, so the two may differ by a few levels.
+// kept image is composed once and then laid over it, so the two may differ by
+// a few levels. JUCE's clip reaches full cover only well inside the edge, so
+// the mask is filled through the same kind of clip.
 juce::Image rimMask (int width, int height, float scale, juce::Rectangle<float> area, float radius)
 {
     juce::Image mask (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
                       juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
     juce::Graphics g (mask);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.setColour (juce::Colours::white);
-    g.fillRoundedRectangle (area, radius);
+    juce::Path plate;
+    plate.addRoundedRectangle (area, radius);
+    g.reduceClipRegion (plate);
+    g.fillAll (juce::Colours::white);
     return mask;
 }
 

@@ -41,8 +41,15 @@ const PlateCache::Entry& PlateCache::find (const Key& key, float pixelScale, con
             return entry;
         }
 
-    const auto deviceBounds = (key.area * pixelScale).getSmallestIntegerContainer();
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, deviceBounds.getWidth()),
+    // The chassis covers whole pixels and is kept without alpha, which JUCE
+    // copies instead of blending. Other plates get a transparent margin of one
+    // pixel: an image edge on the plate's own edge would change how JUCE covers
+    // the last column and row.
+    const auto scaledArea = key.area * pixelScale;
+    const bool opaque = key.kind == Kind::checker && scaledArea.toNearestIntEdges().toFloat() == scaledArea;
+    const auto deviceBounds =
+        opaque ? scaledArea.toNearestIntEdges() : scaledArea.getSmallestIntegerContainer().expanded (1);
+    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, deviceBounds.getWidth()),
                        juce::jmax (1, deviceBounds.getHeight()), true);
     {
         juce::Graphics ig (image);

@@ -232,7 +232,11 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const float size = (float) juce::jmin (width, height);
     if (size < 20.0f)
     {
-        LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, position, startAngle, endAngle, slider);
+        // JUCE's own knob keeps 10 pixels clear on every side of the rectangle
+        // it gets, which leaves nothing of a knob this small; handing it the
+        // rectangle grown by that margin draws it at the knob's own size.
+        LookAndFeel_V4::drawRotarySlider (g, x - 10, y - 10, width + 20, height + 20, position, startAngle, endAngle,
+                                          slider);
         drawFocusRing (g, slider, focus);
         return;
     }
