@@ -67,7 +67,7 @@ Difference compare (const juce::Image& a, const juce::Image& b, const juce::Imag
 // The kept plates must show exactly what drawing them line by line shows: at
 // the origin and off it (the checker's lattice hangs on the origin), at a
 // fractional position, on a context of twice the pixel density, and again
-// after the lighting changed (no stale plate).
+// after the lighting and the view changed (no stale plate).
 TEST (PlateCache, KeptPlatesEqualTheDrawnOnes)
 {
     struct Case
@@ -105,10 +105,17 @@ TEST (PlateCache, KeptPlatesEqualTheDrawnOnes)
         };
         const auto mask = rimMask (width, height, c.scale, c.area, c.radius);
 
-        for (const bool day : { false, true, false })
+        struct Look
         {
-            SCOPED_TRACE (std::string (c.name) + (day ? ", day" : ", dusk"));
-            kept.dayLighting = drawn.dayLighting = day;
+            bool flat, day;
+            const char* name;
+        };
+        for (const auto& view : { Look{ false, false, "dusk" }, Look{ false, true, "day" }, Look{ true, false, "flat" },
+                                  Look{ false, false, "dusk again" } })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + view.name);
+            kept.flatView = drawn.flatView = view.flat;
+            kept.dayLighting = drawn.dayLighting = view.day;
             paint (kept); // the first paint keeps the plate, the second copies it
             const auto difference = compare (paint (kept), paint (drawn), mask);
             EXPECT_EQ (difference.inside, 0);
@@ -127,7 +134,7 @@ TEST (PlateCache, DropsTheOldestPlatesBeyondItsBudget)
     juce::Graphics g (target);
     auto paintPlate = [&] (int width)
     {
-        cache.paint (g, { qlx::PlateCache::Kind::checker, { 0.0f, 0.0f, (float) width, 1000.0f }, 0.0f, false },
+        cache.paint (g, { qlx::PlateCache::Kind::checker, { 0.0f, 0.0f, (float) width, 1000.0f }, 0.0f, false, false },
                      [&] (juce::Graphics&) { ++painted; });
     };
 

@@ -6,7 +6,8 @@ namespace
 {
 bool sameKey (const PlateCache::Key& a, const PlateCache::Key& b)
 {
-    return a.kind == b.kind && a.area == b.area && a.cornerRadius == b.cornerRadius && a.day == b.day;
+    return a.kind == b.kind && a.area == b.area && a.cornerRadius == b.cornerRadius && a.flat == b.flat &&
+           a.day == b.day;
 }
 
 std::int64_t pixelCount (const juce::Image& image)

@@ -11,7 +11,8 @@ namespace qlx
 // Painted plates kept as images, so that later paints copy pixels instead of
 // drawing hundreds of lines and diamonds. A plate is keyed by everything its
 // pixels depend on: its kind, its whole area (the checker's lattice hangs on the
-// coordinate origin), its corner radius, the lighting and the context's pixel
+// coordinate origin), its corner radius, the view, the lighting and the
+// context's pixel
 // scale. Images are made at that scale, so a high-density display stays sharp;
 // at scale 1 the copy lands on whole pixels. The least recently used plates go
 // once the images hold more pixels than the budget (a window being resized
@@ -30,6 +31,7 @@ public:
         Kind kind;
         juce::Rectangle<float> area;
         float cornerRadius;
+        bool flat;
         bool day;
     };
 

@@ -410,9 +410,8 @@ void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d
 //==============================================================================
 void RackLookAndFeel::paintSteel (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    // The flat plate is a handful of fills, cheaper to draw than to copy.
-    if (plateCacheEnabled && ! flatView)
-        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, dayLighting },
+    if (plateCacheEnabled)
+        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, flatView, dayLighting },
                            [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius); });
     else
         drawSteelPlate (g, r, radius);
@@ -480,13 +479,14 @@ void RackLookAndFeel::drawBlueSteel (juce::Graphics& g, juce::Rectangle<float> r
 //==============================================================================
 void RackLookAndFeel::paintChecker (juce::Graphics& g, juce::Rectangle<int> area) const
 {
+    // One fill, cheaper than copying a kept plate.
     if (flatView)
     {
         g.setColour (dayLighting ? juce::Colour (0xff2c3840) : chassis);
         g.fillRect (area);
     }
     else if (plateCacheEnabled)
-        plateCache->paint (g, { qlx::PlateCache::Kind::checker, area.toFloat(), 0.0f, dayLighting },
+        plateCache->paint (g, { qlx::PlateCache::Kind::checker, area.toFloat(), 0.0f, false, dayLighting },
                            [&] (juce::Graphics& ig) { drawCheckerChassis (ig, area); });
     else
         drawCheckerChassis (g, area);
