@@ -384,8 +384,11 @@ juce::ValueTree DovraneProcessor::tonalTree() const
 
 void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
 {
-    // The parameter tree is written first, so that the framework finds it up
-    // to date and records no undo steps of its own for the change.
+    // The parameter tree is brought to exactly the value the framework will
+    // flush, without undo records, so that a later flush finds it up to date
+    // and records no undo steps of its own. That value is the parameter's own
+    // after the change: on a logarithmic range convertFrom0to1 of the stored
+    // position can differ from it in the last bit.
     auto live = parameters.state;
     for (const auto* id : qlx::kTonalIds)
     {
@@ -393,10 +396,9 @@ void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
         if (parameter == nullptr || ! tree.hasProperty (id))
             continue;
 
-        const auto normalised = (float) tree.getProperty (id);
-        const auto plainValue = parameter->convertFrom0to1 (normalised);
+        parameter->setValueNotifyingHost ((float) tree.getProperty (id));
+        const auto plainValue = parameters.getRawParameterValue (id)->load();
         live.getChildWithProperty ("id", juce::String (id)).setProperty ("value", plainValue, nullptr);
-        parameter->setValueNotifyingHost (normalised);
     }
 }
 

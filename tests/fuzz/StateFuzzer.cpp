@@ -2,8 +2,9 @@
 // processor, as a host hands them back from a project. Inputs that start like
 // a framed block are passed as they are; anything else is framed as the XML
 // text of a block, so that the fuzzer works on the text itself. After each
-// call the instance must be whole: either exactly as before, or holding a
-// state that saves and restores to itself.
+// call the instance must be whole: a refused state must leave it saving byte
+// for byte what it saved before, and an accepted one must save and restore to
+// itself.
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -38,6 +39,8 @@ struct Instance
 };
 
 Instance* instance = nullptr;
+
+constexpr float kRefusedMark = 1.0f;
 
 juce::MemoryBlock stateOf (DovraneProcessor& processor)
 {
@@ -102,17 +105,25 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         out.writeByte (0);
     }
 
+    // The processor says nothing about a refusal. An accepted state always
+    // sets the VU calibration within -24 to -6, so a mark outside that range
+    // that survives the call tells a refused state from an accepted one.
+    const auto calibration = processor.vuCalibration.load();
+    processor.vuCalibration = kRefusedMark;
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    requireWholeInstance (processor);
 
-    const auto after = stateOf (processor);
-    if (after != instance->baseline)
+    if (processor.vuCalibration.load() == kRefusedMark)
     {
-        // Accepted: what it saves must restore to itself.
-        processor.setStateInformation (after.getData(), (int) after.getSize());
-        require (stateOf (processor) == after, "an accepted state does not save and restore to itself");
-        processor.setStateInformation (instance->baseline.getData(), (int) instance->baseline.getSize());
-        require (stateOf (processor) == instance->baseline, "the baseline state does not restore");
+        processor.vuCalibration = calibration;
+        require (stateOf (processor) == instance->baseline, "a refused state changed what the instance saves");
+        return 0;
     }
+
+    requireWholeInstance (processor);
+    const auto after = stateOf (processor);
+    processor.setStateInformation (after.getData(), (int) after.getSize());
+    require (stateOf (processor) == after, "an accepted state does not save and restore to itself");
+    processor.setStateInformation (instance->baseline.getData(), (int) instance->baseline.getSize());
+    require (stateOf (processor) == instance->baseline, "the baseline state does not restore");
     return 0;
 }
