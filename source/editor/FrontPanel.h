@@ -1,8 +1,20 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
+#include "editor/analysis/AnalysisView.h"
+#include "editor/gainmatch/GainMatchPanel.h"
+#include "editor/look/RackLookAndFeel.h"
+#include "editor/menus/OversamplingMenu.h"
 #include "editor/menus/PresetChoiceList.h"
 #include "editor/menus/PresetShade.h"
+#include "editor/menus/ScaleMenu.h"
+#include "editor/menus/ScaleShade.h"
+#include "editor/meters/MeterPair.h"
+#include "editor/meters/TwinVuPanel.h"
+#include "editor/panels/BandPanel.h"
+#include "editor/panels/ColumnPanel.h"
+#include "editor/panels/DragSlider.h"
+#include "editor/settings/GestureSettings.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -30,7 +42,7 @@ struct DovraneEditor::Parts
     void showAnalysisMode();
 
     DovraneProcessor& processor;
-    juce::LookAndFeel_V4 look;
+    RackLookAndFeel look;
 
     juce::TextButton power{ "POWER" };
     juce::TextButton undoButton{ "UNDO" };
@@ -60,20 +72,23 @@ struct DovraneEditor::Parts
     juce::TextButton fold{ "FOLD" };
     juce::Label balanceLabel;
     juce::Label correlationLabel;
-    juce::Slider variationKnob, monoKnob, widthKnob, tiltKnob;
-    std::array<juce::Component, 4> bandPanels;
-    juce::Component inputColumn;
-    juce::Component outputColumn;
-    juce::Component analysisView;
-    juce::Component inputMeters;
-    juce::Component midSideMeters;
-    juce::Component outputMeters;
-    juce::Component twinVuPanel;
-    juce::Component gainMatchPanel;
-    juce::Component scaleMenu;
-    juce::Component scaleShade;
-    juce::Component oversamplingMenu;
-    juce::Component oversamplingShade;
+    qlx::DragSlider variationKnob, monoKnob, widthKnob, tiltKnob;
+    std::array<qlx::BandPanel, 4> bandPanels{ { { processor, "low.", "LOW", true, 20.0f, 200.0f, 1.0f },
+                                                { processor, "contour.", "CONTOUR", false, 300.0f, 2000.0f, 1.0f },
+                                                { processor, "mid.", "MID", true, 200.0f, 5000.0f, 2.0f },
+                                                { processor, "high.", "HIGH", true, 800.0f, 22000.0f, 1.0f } } };
+    qlx::ColumnPanel inputColumn{ processor, true };
+    qlx::ColumnPanel outputColumn{ processor, false };
+    qlx::AnalysisView analysisView{ processor };
+    qlx::MeterPair inputMeters{ "INPUT  L   R" };
+    qlx::MeterPair midSideMeters{ "OUT M/S" };
+    qlx::MeterPair outputMeters{ "OUTPUT  L   R" };
+    qlx::TwinVuPanel twinVuPanel{ processor };
+    qlx::GainMatchPanel gainMatchPanel{ processor };
+    qlx::ScaleMenu scaleMenu;
+    qlx::ScaleShade scaleShade;
+    qlx::OversamplingMenu oversamplingMenu;
+    qlx::ScaleShade oversamplingShade;
     juce::Viewport oversamplingViewport;
     bool gainPanelOpen = false;
     bool scaleMenuOpen = false;
@@ -88,6 +103,10 @@ struct DovraneEditor::Parts
     bool currentIsFactory = false;
     int currentChoice = -1;
     std::vector<juce::Component*> shownComponents;
+
+    // The "Settings" dialog borrows the look above, so it is closed before
+    // the look goes: declared last, destroyed first.
+    qlx::SettingsDialog settingsDialog;
 
 private:
     void listShownComponents();

@@ -70,7 +70,7 @@ private:
 
     DovraneProcessor& processor;
     std::unique_ptr<Parts> parts;
-    std::unique_ptr<juce::MouseListener> letterMenu; // the LetterMenu
+    std::unique_ptr<LetterMenu> letterMenu;
     int timerHz = 0;
     float scalePercent = 75.0f;
 

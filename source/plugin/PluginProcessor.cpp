@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include <cmath>
 
 namespace
@@ -353,7 +355,7 @@ void DovraneProcessor::setPlainValue (const char* id, float plainValue)
 
 juce::AudioProcessorEditor* DovraneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DovraneEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,0 +1,381 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/GesturePrefs.h"
+#include "editor/menus/LetterMenu.h"
+#include "plugin/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kBaseWidth = 1680;
+constexpr juce::uint32 kInk = 0xfff7fbff;
+
+int baseHeight (const DovraneProcessor& processor)
+{
+    if (processor.displayOpen.load())
+        return 1000;
+    return processor.twinVuOpen.load() ? 864 : 654;
+}
+
+float rawValue (const DovraneProcessor& processor, const char* id)
+{
+    const auto* value = processor.parameters.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+// Floor and ceiling of the meter pairs in dB for a meter range preference.
+juce::Range<float> meterScale (qlx::MeterRange range)
+{
+    switch (range)
+    {
+        case qlx::MeterRange::Standard:
+            return { -60.0f, 0.0f };
+        case qlx::MeterRange::Normal:
+            return { -54.0f, 6.0f };
+        case qlx::MeterRange::Narrow:
+            return { -36.0f, 4.0f };
+        case qlx::MeterRange::Close:
+            return { -18.0f, 2.0f };
+        case qlx::MeterRange::Default:
+        case qlx::MeterRange::Wide:
+            break;
+    }
+    return { -72.0f, 8.0f };
+}
+
+// A number with a fixed count of decimals; a value that rounds to zero reads
+// as zero, without a minus sign.
+juce::String fixed (double value, int decimals)
+{
+    const double unit = std::pow (10.0, -decimals);
+    return juce::String (std::abs (value) < 0.5 * unit ? 0.0 : value, decimals);
+}
+
+juce::String tiltText (float tilt)
+{
+    if (std::abs (tilt) < 0.05f)
+        return "TILT";
+    return tilt > 0.0f ? "TILT +" + juce::String (tilt, 1) : "TILT " + juce::String (tilt, 1);
+}
+
+bool outputSilent (const MeterSnapshot& meters)
+{
+    return std::abs (meters.outputPeakLeft) + std::abs (meters.outputPeakRight) < 0.00001f;
+}
+
+struct Loudness
+{
+    bool valid = false;
+    double input = 0.0;
+    double output = 0.0;
+};
+
+// The measurement the gain-match mode selects: 0 integrated, 1 short-term,
+// 2 momentary.
+Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, int mode)
+{
+    if (mode == 2)
+        return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
+    if (mode == 1)
+        return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
+    return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
+}
+
+// Raises the components in this order without taking the keyboard focus.
+void bringToFront (std::initializer_list<juce::Component*> components)
+{
+    for (auto* component : components)
+        component->toFront (false);
+}
+
+void setToggle (juce::Button& button, bool on)
+{
+    button.setToggleState (on, juce::dontSendNotification);
+}
+} // namespace
+
+DovraneEditor::DovraneEditor (DovraneProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processor (owner), parts (std::make_unique<Parts> (owner))
+{
+    processor.zoom.exchange (scalePercent);
+    setLookAndFeel (&parts->look);
+    addFrontPanel();
+    wireMenus();
+
+    for (auto* knob : { &parts->variationKnob, &parts->monoKnob, &parts->widthKnob, &parts->tiltKnob })
+        knob->setPopupDisplayEnabled (true, true, this, 2000);
+
+    styleLabels();
+    showChannel();
+    parts->wire (*this);
+    parts->preset.setButtonText (processor.presetName);
+
+    letterMenu = std::make_unique<LetterMenu> (this);
+    for (auto& letter : parts->compare)
+        letter.addMouseListener (letterMenu.get(), false);
+
+    setResizable (true, false);
+    setResizeLimits (400, 160, 2400, 1400);
+    layout();
+    giveFocusOrder();
+    applyPresentation();
+}
+
+DovraneEditor::~DovraneEditor()
+{
+    if (letterMenu != nullptr)
+        for (auto& letter : parts->compare)
+            letter.removeMouseListener (letterMenu.get());
+    setLookAndFeel (nullptr);
+    letterMenu.reset();
+    parts.reset();
+    stopTimer();
+}
+
+void DovraneEditor::addFrontPanel()
+{
+    for (auto* component : parts->shownComponents)
+        addAndMakeVisible (component);
+    for (juce::Component* overlay : std::initializer_list<juce::Component*>{
+             &parts->presetShade, &parts->presetViewport, &parts->gainMatchPanel, &parts->scaleShade, &parts->scaleMenu,
+             &parts->oversamplingShade, &parts->oversamplingViewport })
+        addChildComponent (overlay);
+}
+
+void DovraneEditor::wireMenus()
+{
+    parts->oversamplingViewport.setViewedComponent (&parts->oversamplingMenu, false);
+    parts->oversamplingViewport.setScrollBarsShown (true, false);
+    parts->oversamplingMenu.setName ("Oversampling choices");
+
+    parts->scaleMenu.setName ("Window size");
+
+    parts->presetViewport.setViewedComponent (&parts->presetList, false);
+    parts->presetViewport.setScrollBarsShown (true, false);
+    parts->presetList.setName ("Preset choices");
+    parts->presetList.setWantsKeyboardFocus (true);
+}
+
+void DovraneEditor::styleLabels()
+{
+    parts->balanceLabel.setJustificationType (juce::Justification::centred);
+    parts->correlationLabel.setJustificationType (juce::Justification::centred);
+
+    auto style = [] (juce::Label& label, float height)
+    {
+        label.setJustificationType (juce::Justification::centred);
+        label.setFont (qlx::makeFont (height));
+        label.setColour (juce::Label::textColourId, juce::Colour (kInk));
+        label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    };
+    style (parts->channelLabel, 13.0f);
+    for (auto* caption : { &parts->variationLabel, &parts->monoLabel, &parts->widthLabel, &parts->tiltLabel })
+        style (*caption, 11.0f);
+}
+
+void DovraneEditor::showChannel()
+{
+    if (auto* channel =
+            dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter ("variation.channel")))
+        parts->channelLabel.setText (juce::String (channel->get()).paddedLeft ('0', 2), juce::dontSendNotification);
+}
+
+void DovraneEditor::giveFocusOrder()
+{
+    auto& p = *parts;
+    juce::Component* ordered[] = {
+        &p.power,        &p.undoButton,    &p.redoButton,    &p.preset,        &p.compare[0],    &p.compare[1],
+        &p.compare[2],   &p.compare[3],    &p.compare[4],    &p.autoGain,      &p.quality,       &p.scaleButton,
+        &p.settings,     &p.inputColumn,   &p.bandPanels[0], &p.bandPanels[1], &p.bandPanels[2], &p.bandPanels[3],
+        &p.outputColumn, &p.soloMid,       &p.soloSide,      &p.delta,         &p.random,        &p.previousChannel,
+        &p.nextChannel,  &p.variationKnob, &p.monoKnob,      &p.widthKnob,     &p.twinVu,        &p.twinVuPanel,
+        &p.eqView,       &p.spectrumView,  &p.fold
+    };
+    int order = 1;
+    for (auto* component : ordered)
+        component->setExplicitFocusOrder (order++);
+}
+
+void DovraneEditor::layout()
+{
+    setSize (scaled (kBaseWidth), scaled (baseHeight (processor)));
+    resized();
+}
+
+int DovraneEditor::scaled (int n) const noexcept
+{
+    return (int) std::nearbyint ((float) n * scalePercent / 100.0f);
+}
+
+void DovraneEditor::applyPresentation()
+{
+    const auto& prefs = qlx::GesturePrefs::current();
+    parts->look.flatView = prefs.viewMode == qlx::ViewMode::Flat;
+    parts->look.dayLighting = prefs.lighting == qlx::Lighting::Day;
+    if (prefs.frameRate != timerHz)
+    {
+        timerHz = prefs.frameRate;
+        startTimerHz (timerHz);
+    }
+}
+
+void DovraneEditor::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds();
+    const float x = (float) bounds.getX(), y = (float) bounds.getY();
+    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
+
+    auto& look = parts->look;
+    look.paintChecker (g, bounds);
+
+    const int perspective = qlx::GesturePrefs::current().perspective;
+    if (perspective > 0)
+    {
+        const float alpha = (float) juce::jmin (perspective, 12) / 12.0f * 0.45f;
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (alpha), 0.0f, y,
+                                                 juce::Colours::transparentBlack, 0.0f, 0.45f * h, false));
+        g.fillRect (bounds);
+    }
+
+    g.setColour (juce::Colour (kInk).withAlpha (0.28f));
+    g.drawLine (10.0f, 1.5f, x + w - 10.0f, 1.5f, 1.5f);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.drawLine (10.0f, y + h - 1.6f, x + w - 10.0f, y + h - 1.6f, 2.2f);
+    g.setColour (juce::Colour (0xff0b1014).withAlpha (0.85f));
+    g.drawRoundedRectangle (bounds.reduced (scaled (4)).toFloat(), (float) scaled (10), 1.4f);
+
+    const float rivet = (float) scaled (14), inset = (float) scaled (18);
+    for (const auto& centre : { juce::Point<float> (inset, inset),
+                                { x + w - inset, inset },
+                                { inset, y + h - inset },
+                                { x + w - inset, y + h - inset } })
+        look.paintRivet (g, centre.x, centre.y, rivet);
+
+    g.setFont (qlx::makeFont ((float) juce::jmax (1, scaled (18))));
+    const juce::String brand ("Quorlax   DOVRANE");
+    g.setColour (juce::Colours::black.withAlpha (0.65f));
+    g.drawText (brand, scaled (37), scaled (15), scaled (320), scaled (28), juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (kInk));
+    g.drawText (brand, scaled (36), scaled (14), scaled (320), scaled (28), juce::Justification::centredLeft, true);
+}
+
+void DovraneEditor::timerCallback()
+{
+    applyPresentation();
+    refreshKeys();
+    refreshTexts();
+    refreshMeters();
+    if (parts->gainPanelOpen)
+        refreshGainPanel();
+    if (processor.displayOpen.load())
+        parts->analysisView.repaint();
+    for (auto& band : parts->bandPanels)
+        band.repaint();
+}
+
+void DovraneEditor::refreshKeys()
+{
+    auto& p = *parts;
+    setToggle (p.power, rawValue (processor, "global.bypass") < 0.5f);
+
+    for (auto& band : p.bandPanels)
+        if (band.hasBoost)
+            setToggle (band.cut, rawValue (processor, (band.prefix + "boost").toRawUTF8()) < 0.5f);
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+    {
+        const bool steep = rawValue (processor, column->slopeParameterId()) >= 0.5f;
+        setToggle (column->smooth, ! steep);
+        setToggle (column->steep, steep);
+    }
+
+    const int monitor = juce::roundToInt (rawValue (processor, "monitor.mode"));
+    setToggle (p.soloMid, monitor == 1);
+    setToggle (p.soloSide, monitor == 2);
+    setToggle (p.delta, monitor == 3);
+
+    for (size_t i = 0; i < p.compare.size(); ++i)
+        setToggle (p.compare[i], processor.activeSnapshot == (int) i);
+}
+
+void DovraneEditor::refreshTexts()
+{
+    auto& p = *parts;
+    p.preset.setButtonText (processor.presetName);
+    showChannel();
+    p.quality.setButtonText (processor.qualityStatus());
+    p.scaleButton.setButtonText (juce::String (juce::roundToInt (scalePercent)) + "%");
+
+    const float tilt = rawValue (processor, "curve.tilt");
+    p.tiltStep.setButtonText (tiltText (tilt));
+    setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
+
+    const bool corrected = std::abs (rawValue (processor, "gain_match.correction_db")) > 0.05f;
+    p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
+    setToggle (p.autoGainOn, corrected);
+    setToggle (p.autoGain, p.gainPanelOpen);
+}
+
+void DovraneEditor::refreshMeters()
+{
+    auto& p = *parts;
+    const auto meters = processor.meters();
+    const auto scale = meterScale (qlx::GesturePrefs::current().meterRange);
+    const float floor = scale.getStart(), ceiling = scale.getEnd();
+    p.inputMeters.setLevels (meters.inputPeakLeft, meters.inputPeakRight, floor, ceiling);
+    p.midSideMeters.setLevels (meters.outputPeakMid, meters.outputPeakSide, floor, ceiling);
+    p.outputMeters.setLevels (meters.outputPeakLeft, meters.outputPeakRight, floor, ceiling);
+
+    if (processor.displayOpen.load() && ! p.presetShade.isVisible())
+        bringToFront ({ &p.inputMeters, &p.midSideMeters, &p.outputMeters });
+    if (p.scaleMenuOpen)
+        bringToFront ({ &p.scaleShade, &p.scaleButton, &p.scaleMenu });
+    if (p.oversamplingMenuOpen)
+    {
+        p.oversamplingMenu.refresh (processor);
+        bringToFront ({ &p.oversamplingShade, &p.quality, &p.oversamplingViewport });
+    }
+
+    const bool showsInput = rawValue (processor, "meter.vu_source") < 0.5f;
+    p.twinVuPanel.levelLeft = showsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
+    p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
+    setToggle (p.twinVuPanel.inputButton, showsInput);
+    setToggle (p.twinVuPanel.outputButton, ! showsInput);
+    p.twinVuPanel.repaint();
+
+    p.balanceLabel.setText ("BALANCE " + fixed (meters.balance, 2), juce::dontSendNotification);
+    p.correlationLabel.setText (outputSilent (meters) ? juce::String ("CORRELATION --")
+                                                      : "CORRELATION " + fixed (meters.correlation, 2),
+                                juce::dontSendNotification);
+}
+
+void DovraneEditor::refreshGainPanel()
+{
+    auto& panel = parts->gainMatchPanel;
+    const int mode = juce::roundToInt (rawValue (processor, "gain_match.mode"));
+    setToggle (panel.integratedButton, mode == 0);
+    setToggle (panel.shortTermButton, mode == 1);
+    setToggle (panel.momentaryButton, mode == 2);
+
+    const auto measurement = selectedLoudness (processor.renderer.primary.loudness.read(), mode);
+    if (measurement.valid)
+    {
+        panel.inputText = "INPUT   " + fixed (measurement.input, 1) + " LUFS";
+        panel.outputText = "OUTPUT   " + fixed (measurement.output, 1) + " LUFS";
+    }
+    else
+    {
+        panel.inputText = "INPUT   --";
+        panel.outputText = "OUTPUT   --";
+    }
+    const auto meters = processor.meters();
+    panel.correlationText =
+        outputSilent (meters) ? juce::String ("CORRELATION   --") : "CORRELATION   " + fixed (meters.correlation, 2);
+    panel.balanceText = "BALANCE   " + fixed (meters.balance, 2);
+    if (! measurement.valid && panel.status.isEmpty())
+        panel.status = mode == 2 ? "Momentary needs about 0.4 seconds of audio."
+                                 : "Integrated and short-term need about 3 seconds of audio.";
+    panel.repaint();
+}

@@ -1,0 +1,235 @@
+// The editor's placement of every component: the top strip, the middle area
+// with the columns and band panels, the bottom strip, the display area and
+// the overlays. Lengths are design lengths at the current scale, each rounded
+// on its own; positions are sums of rounded lengths.
+#include "editor/FrontPanel.h"
+#include "editor/PluginEditor.h"
+
+namespace
+{
+using Area = juce::Rectangle<int>;
+
+// A rectangle of the given size centred in an area, the offsets halved with
+// integer division.
+Area centredIn (const Area& area, int width, int height)
+{
+    return { area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2, width,
+             height };
+}
+
+Area nonNegative (int x, int y, int width, int height)
+{
+    return { x, y, juce::jmax (0, width), juce::jmax (0, height) };
+}
+} // namespace
+
+void DovraneEditor::resized()
+{
+    auto& p = *parts;
+    const bool displayOpen = processor.displayOpen.load();
+    const bool twinVuOpen = processor.twinVuOpen.load();
+    auto window = getLocalBounds();
+
+    // Top strip, right of the brand line.
+    auto top = window.removeFromTop (scaled (56));
+    top.removeFromLeft (scaled (330));
+    auto placeTop = [&] (juce::Component& c, int width, int dx, int dy)
+    { c.setBounds (top.removeFromLeft (scaled (width)).reduced (scaled (dx), scaled (dy))); };
+    placeTop (p.power, 90, 8, 12);
+    placeTop (p.undoButton, 64, 4, 14);
+    placeTop (p.redoButton, 64, 4, 14);
+    placeTop (p.preset, 180, 6, 12);
+    for (auto& letter : p.compare)
+        placeTop (letter, 36, 3, 14);
+    placeTop (p.autoGainOn, 52, 4, 12);
+    placeTop (p.autoGain, 108, 4, 12);
+    placeTop (p.quality, 100, 4, 12);
+    placeTop (p.scaleButton, 72, 4, 12);
+    placeTop (p.settings, 100, 4, 12);
+
+    // Bottom area: the display area above the bottom strip.
+    auto bottom = window.removeFromBottom (scaled (displayOpen ? 424 : twinVuOpen ? 288 : 78));
+    Area display;
+    if (displayOpen || twinVuOpen)
+        display = bottom.removeFromBottom (scaled (displayOpen ? 346 : 210));
+    auto strip = bottom;
+
+    // Middle area: the two columns and the four band panels between them.
+    auto middle = window.reduced (scaled (8));
+    p.inputColumn.setBounds (middle.removeFromLeft (scaled (150)));
+    middle.removeFromLeft (scaled (8));
+    p.outputColumn.setBounds (middle.removeFromRight (scaled (150)));
+    middle.removeFromRight (scaled (8));
+    const int quarter = middle.getWidth() / 4;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto cell = i < 3 ? middle.removeFromLeft (quarter) : middle;
+        p.bandPanels[(size_t) i].setBounds (cell.reduced (scaled (4), scaled (8)));
+    }
+
+    // Bottom strip: keys from the left, knob cells, view keys from the right,
+    // TWIN VU centred in what is left.
+    strip = strip.reduced (scaled (8), scaled (4));
+    auto placeLeft = [&] (juce::Component& c, int width)
+    { c.setBounds (strip.removeFromLeft (scaled (width)).reduced (scaled (3), scaled (14))); };
+    placeLeft (p.soloMid, 78);
+    placeLeft (p.soloSide, 78);
+    placeLeft (p.delta, 78);
+    placeLeft (p.random, 90);
+    placeLeft (p.previousChannel, 36);
+    placeLeft (p.channelLabel, 36);
+    placeLeft (p.nextChannel, 36);
+
+    const std::pair<juce::Component*, juce::Label*> cells[] = { { &p.variationKnob, &p.variationLabel },
+                                                                { &p.monoKnob, &p.monoLabel },
+                                                                { &p.widthKnob, &p.widthLabel },
+                                                                { &p.tiltKnob, &p.tiltLabel } };
+    for (const auto& [knob, caption] : cells)
+    {
+        auto cell = strip.removeFromLeft (scaled (96)).reduced (scaled (2), 0);
+        caption->setBounds (cell.removeFromTop (scaled (13)));
+        caption->setFont (caption->getFont().withHeight ((float) juce::jmax (1, scaled (11))));
+        cell.removeFromTop (scaled (2));
+        knob->setBounds (cell);
+    }
+
+    auto placeRight = [&] (juce::Component& c, int width)
+    { c.setBounds (strip.removeFromRight (scaled (width)).reduced (scaled (3), scaled (8))); };
+    placeRight (p.fold, 70);
+    placeRight (p.spectrumView, 100);
+    placeRight (p.tiltStep, 88);
+    placeRight (p.eqView, 70);
+    p.twinVu.setBounds (centredIn (strip, scaled (120), scaled (32)));
+
+    // Display area: the analysis view, and at its right the meter column.
+    if (displayOpen)
+    {
+        const int columnWidth = juce::jmin (display.getWidth(), scaled (360));
+        auto column = display.withLeft (display.getRight() - columnWidth);
+        const int margin = scaled (8);
+        p.analysisView.setBounds (nonNegative (display.getX() + margin, display.getY() + margin,
+                                               display.getWidth() - 2 * margin - columnWidth,
+                                               display.getHeight() - 2 * margin));
+
+        auto readings = column.removeFromBottom (juce::jmin (column.getHeight(), scaled (36)));
+        p.balanceLabel.setBounds (readings.removeFromTop (juce::jmin (readings.getHeight(), scaled (18))));
+        p.correlationLabel.setBounds (readings);
+
+        const int third = column.getWidth() / 3;
+        p.inputMeters.setBounds (column.removeFromLeft (third).reduced (scaled (4)));
+        p.midSideMeters.setBounds (column.removeFromLeft (third).reduced (scaled (4)));
+        p.outputMeters.setBounds (column.reduced (scaled (4)));
+        for (auto* pair : { &p.inputMeters, &p.midSideMeters, &p.outputMeters })
+            pair->toFront (false);
+
+        if (twinVuOpen)
+            p.twinVuPanel.setBounds (centredIn (p.analysisView.getBounds(), scaled (580), scaled (240)));
+    }
+    else if (twinVuOpen)
+    {
+        p.twinVuPanel.setBounds (centredIn (display, scaled (580), scaled (202)));
+    }
+
+    for (auto* c : std::initializer_list<juce::Component*>{ &p.analysisView, &p.inputMeters, &p.midSideMeters,
+                                                            &p.outputMeters, &p.balanceLabel, &p.correlationLabel })
+        c->setVisible (displayOpen);
+    p.twinVuPanel.setVisible (twinVuOpen);
+    p.showAnalysisMode();
+    p.twinVu.setToggleState (twinVuOpen, juce::dontSendNotification);
+
+    placeScaleMenu();
+    placeOversamplingMenu();
+    placeGainPanel();
+    placePresetMenu();
+}
+
+void DovraneEditor::placeScaleMenu()
+{
+    auto& p = *parts;
+    p.scaleShade.setVisible (p.scaleMenuOpen);
+    p.scaleMenu.setVisible (p.scaleMenuOpen);
+    if (! p.scaleMenuOpen)
+        return;
+
+    p.scaleShade.setBounds (getLocalBounds());
+    p.scaleMenu.shownPercent = scalePercent;
+    p.scaleMenu.repaint();
+    const auto button = p.scaleButton.getBounds();
+    const int width = juce::jmax (168, button.getWidth());
+    constexpr int height = 140;
+    int x = button.getX();
+    const int limit = p.outputColumn.getX() - 4;
+    if (x + width > limit)
+        x = juce::jmax (0, limit - width);
+    if (x + width > getWidth())
+        x = juce::jmax (0, getWidth() - width);
+    int y = button.getBottom() + 2;
+    if (y + height > getHeight())
+        y = juce::jmax (0, getHeight() - height);
+    p.scaleMenu.setBounds (x, y, width, height);
+
+    p.scaleShade.toFront (false);
+    p.scaleButton.toFront (false);
+    p.scaleMenu.toFront (false);
+}
+
+void DovraneEditor::placeOversamplingMenu()
+{
+    auto& p = *parts;
+    p.oversamplingShade.setVisible (p.oversamplingMenuOpen);
+    p.oversamplingViewport.setVisible (p.oversamplingMenuOpen);
+    if (! p.oversamplingMenuOpen)
+        return;
+
+    p.oversamplingShade.setBounds (getLocalBounds());
+    p.oversamplingMenu.refresh (processor);
+    const auto button = p.quality.getBounds();
+    const int width = juce::jmax (320, button.getWidth());
+    const int content = juce::jmax (28, p.oversamplingMenu.getHeight());
+    const int below = getHeight() - button.getBottom();
+    const int available = below < 149 ? 140 : below - 8;
+    int x = button.getX();
+    if (x + width > getWidth() - 8)
+        x = juce::jmax (0, getWidth() - width - 8);
+    p.oversamplingViewport.setBounds (x, button.getBottom() + 2, width, juce::jmin (available, content));
+    p.oversamplingMenu.setSize (juce::jmax (1, width - p.oversamplingViewport.getScrollBarThickness()), content);
+
+    p.oversamplingShade.toFront (false);
+    p.quality.toFront (false);
+    p.oversamplingViewport.toFront (false);
+}
+
+void DovraneEditor::placeGainPanel()
+{
+    auto& p = *parts;
+    p.gainMatchPanel.setVisible (p.gainPanelOpen);
+    if (! p.gainPanelOpen)
+        return;
+
+    const auto button = p.autoGain.getBounds();
+    p.gainMatchPanel.setBounds (button.getX() - scaled (80), button.getBottom() + scaled (8), scaled (340),
+                                scaled (236));
+    p.gainMatchPanel.toFront (false);
+}
+
+void DovraneEditor::placePresetMenu()
+{
+    auto& p = *parts;
+    if (! p.presetShade.isVisible())
+    {
+        if (processor.twinVuOpen.load())
+            p.twinVuPanel.toFront (false);
+        return;
+    }
+
+    p.presetShade.setBounds (getLocalBounds());
+    const auto button = p.preset.getBounds();
+    const int width = juce::jmax (scaled (280), button.getWidth());
+    const int listHeight = juce::jmax (24, p.presetList.getHeight());
+    const int height =
+        juce::jmin (juce::jmax (scaled (140), getHeight() - button.getBottom() - scaled (8)), listHeight);
+    p.presetViewport.setBounds (button.getX(), button.getBottom(), width, height);
+    p.presetList.setSize (juce::jmax (1, width - p.presetViewport.getScrollBarThickness()), listHeight);
+    p.presetShade.toFront (false);
+    p.presetViewport.toFront (false);
+}
