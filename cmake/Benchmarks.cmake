@@ -15,5 +15,5 @@ file(GLOB DOVRANE_PLUGIN_BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE
 if(DOVRANE_PLUGIN_BENCH_SOURCES AND DOVRANE_BUILD_PLUGIN)
   add_executable(dovrane_plugin_bench ${DOVRANE_PLUGIN_BENCH_SOURCES})
   dovrane_link_core(dovrane_plugin_bench)
-  target_link_libraries(dovrane_plugin_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(dovrane_plugin_bench PRIVATE benchmark::benchmark benchmark::benchmark_main dovrane_editor_session)
 endif()

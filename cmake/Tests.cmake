@@ -34,7 +34,7 @@ if(DOVRANE_BUILD_PLUGIN)
   dovrane_link_core(dovrane_editor_tests)
   dovrane_own_sources(${DOVRANE_EDITOR_TEST_SOURCES})
   target_include_directories(dovrane_editor_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  target_link_libraries(dovrane_editor_tests PRIVATE GTest::gtest)
+  target_link_libraries(dovrane_editor_tests PRIVATE GTest::gtest dovrane_editor_session)
   gtest_discover_tests(dovrane_editor_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS editor ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 

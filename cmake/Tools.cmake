@@ -25,3 +25,30 @@ if(DOVRANE_BUILD_TESTS)
   add_dependencies(dovrane_tools_tests dovrane-render)
   gtest_discover_tests(dovrane_tools_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
 endif()
+
+# dovrane-snapshot opens the real editor offscreen and writes a picture of it.
+# The session that drives the editor is a library of its own: the editor tests
+# and the plug-in benchmark open, resize, click and paint the editor with it.
+add_library(dovrane_editor_session STATIC
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.h")
+dovrane_link_core(dovrane_editor_session)
+target_link_libraries(dovrane_editor_session PUBLIC ${CMAKE_DL_LIBS})
+target_include_directories(dovrane_editor_session PUBLIC
+  "${CMAKE_CURRENT_SOURCE_DIR}/source"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot")
+dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp")
+
+# The demo and the sound options come from dovrane-render's own sources.
+add_executable(dovrane-snapshot
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.h"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/DemoSignal.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/RenderSession.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/AudioFiles.cpp")
+dovrane_link_core(dovrane-snapshot)
+target_link_libraries(dovrane-snapshot PRIVATE dovrane_editor_session)
+dovrane_own_sources(
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.cpp")

@@ -1,0 +1,220 @@
+#include "EditorSession.h"
+
+#include "BareXServer.h"
+
+namespace qlx::snapshot
+{
+RepaintRecorder::RepaintRecorder (juce::Component& owner) : component (owner) {}
+
+juce::RectangleList<int> RepaintRecorder::take()
+{
+    auto areas = dirty;
+    dirty.clear();
+    return areas;
+}
+
+void RepaintRecorder::paint (juce::Graphics& g)
+{
+    component.paintEntireComponent (g, false);
+}
+
+bool RepaintRecorder::invalidateAll()
+{
+    dirty.add (component.getLocalBounds());
+    return false;
+}
+
+bool RepaintRecorder::invalidate (const juce::Rectangle<int>& area)
+{
+    dirty.add (area);
+    return false;
+}
+
+EditorSession::EditorSession (DovraneProcessor& owner, bool onDesktop) : processor (owner), desktop (onDesktop)
+{
+    open();
+}
+
+EditorSession::~EditorSession()
+{
+    close();
+}
+
+void EditorSession::setFlags (DovraneProcessor& target, Presentation presentation)
+{
+    target.displayOpen.exchange (presentation == Presentation::display);
+    target.twinVuOpen.exchange (presentation == Presentation::twinVu);
+}
+
+void EditorSession::open()
+{
+    auto* created = dynamic_cast<DovraneEditor*> (processor.createEditorIfNeeded());
+    jassert (created != nullptr);
+    editorWindow.reset (created);
+    if (desktop)
+    {
+        ignoreXErrors();
+        editorWindow->setOpaque (true);
+        editorWindow->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editorWindow->setVisible (true);
+        editorWindow->toFront (true);
+        pump (50);
+    }
+    else
+    {
+        editorWindow->setVisible (true);
+        recorder = new RepaintRecorder (*editorWindow);
+        editorWindow->setCachedComponentImage (recorder);
+    }
+}
+
+void EditorSession::close()
+{
+    recorder = nullptr;
+    editorWindow.reset();
+}
+
+void EditorSession::reopen()
+{
+    close();
+    open();
+}
+
+void EditorSession::setPresentation (Presentation presentation)
+{
+    auto& p = parts();
+    const bool wantDisplay = presentation == Presentation::display;
+    const bool wantTwinVu = presentation == Presentation::twinVu;
+    if (processor.displayOpen.load() != wantDisplay)
+        p.fold.triggerClick();
+    if (! wantDisplay && processor.twinVuOpen.load() != wantTwinVu)
+        p.twinVu.triggerClick();
+    settle();
+}
+
+void EditorSession::settle()
+{
+    // Button clicks triggered from code arrive as messages.
+    pump (30);
+}
+
+void EditorSession::chooseScale (int percent)
+{
+    auto& p = parts();
+    int row = 0;
+    while (row < 3 && (int) qlx::ScaleMenu::steps[(size_t) row] != percent)
+        ++row;
+    if (! p.scaleMenuOpen)
+        p.scaleButton.triggerClick();
+    settle();
+    const auto y = qlx::ScaleMenu::kMargin + qlx::ScaleMenu::kRowPitch * row + qlx::ScaleMenu::kRowHeight / 2;
+    if (desktop)
+        clickAt (p.scaleMenu, { p.scaleMenu.getWidth() / 2, y });
+    else if (p.scaleMenu.onChoose)
+        p.scaleMenu.onChoose (qlx::ScaleMenu::steps[(size_t) row]);
+}
+
+void EditorSession::resizeByHost (int width, int height)
+{
+    editorWindow->setSize (width, height);
+}
+
+void EditorSession::tick()
+{
+    editorWindow->timerCallback();
+}
+
+juce::Image EditorSession::paintWindow() const
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, editorWindow->getWidth()),
+                       juce::jmax (1, editorWindow->getHeight()), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    editorWindow->paintEntireComponent (g, true);
+    return image;
+}
+
+juce::RectangleList<int> EditorSession::takeRepaints()
+{
+    return recorder != nullptr ? recorder->take() : juce::RectangleList<int>();
+}
+
+juce::Component* EditorSession::find (const juce::String& name) const
+{
+    std::function<juce::Component*(juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getName() == name)
+                return child;
+            if (auto* inner = search (*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    return search (*editorWindow);
+}
+
+juce::ComponentPeer& EditorSession::peer() const
+{
+    auto* windowPeer = editorWindow->getPeer();
+    jassert (windowPeer != nullptr); // mouse and key events need the desktop
+    return *windowPeer;
+}
+
+void EditorSession::mouseEvent (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             eventTime);
+}
+
+void EditorSession::click (juce::Component& target, juce::ModifierKeys modifiers)
+{
+    clickAt (target, target.getLocalBounds().getCentre(), modifiers);
+}
+
+void EditorSession::clickAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers,
+                             bool asDoubleClick)
+{
+    const auto position = editorWindow->getLocalPoint (&target, local).toFloat();
+    const auto button = modifiers.isRightButtonDown() ? juce::ModifierKeys::rightButtonModifier
+                                                      : juce::ModifierKeys::leftButtonModifier;
+    const auto keys = modifiers.withoutMouseButtons();
+    eventTime += asDoubleClick ? 50 : 1000;
+    mouseEvent (position, keys);
+    eventTime += 10;
+    mouseEvent (position, keys.withFlags (button));
+    eventTime += 10;
+    mouseEvent (position, keys);
+}
+
+void EditorSession::drag (juce::Component& target, juce::Point<int> from, juce::Point<int> by,
+                          juce::ModifierKeys modifiers)
+{
+    const auto start = editorWindow->getLocalPoint (&target, from).toFloat();
+    const auto keys = modifiers.withoutMouseButtons();
+    const auto held = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+    eventTime += 1000;
+    mouseEvent (start, keys);
+    eventTime += 10;
+    mouseEvent (start, held);
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i)
+    {
+        eventTime += 10;
+        mouseEvent (start + by.toFloat() * ((float) i / (float) steps), held);
+    }
+    eventTime += 10;
+    mouseEvent (start + by.toFloat(), keys);
+}
+
+void EditorSession::press (const juce::KeyPress& key)
+{
+    peer().handleKeyPress (key);
+}
+
+void EditorSession::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace qlx::snapshot

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "EditorSession.h"
+
+#include <juce_core/juce_core.h>
+
+namespace qlx::snapshot
+{
+// Everything the command line of dovrane-snapshot asks for.
+struct SnapshotOptions
+{
+    int scale = 75;
+    Presentation presentation = Presentation::display;
+    bool flat = false;
+    bool day = false;
+    juce::String preset;  // a factory preset by name
+    juce::File stateFile; // a saved plug-in state
+    double demoSeconds = 0.0;
+    juce::File output;
+    bool help = false;
+};
+
+// Reads the arguments (without the program name). Relative paths are taken
+// from the current folder. Every refusal names the option it comes from.
+juce::Result parseSnapshotOptions (const juce::StringArray& arguments, SnapshotOptions& options);
+
+juce::String snapshotUsage();
+} // namespace qlx::snapshot
