@@ -48,16 +48,12 @@ void SteelPlate (benchmark::State& state)
                      });
 }
 
-// flat view, day lighting, kept plate; the flat plates are never kept.
+// flat view, day lighting, kept plate (a flat chassis is one fill and never
+// kept, so its two "kept" figures measure the same drawing).
 void plateCases (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "flat", "day", "kept" });
-    for (const int day : { 0, 1 })
-    {
-        b->Args ({ 0, day, 0 });
-        b->Args ({ 0, day, 1 });
-        b->Args ({ 1, day, 0 });
-    }
+    b->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 0, 1 } });
     b->Unit (benchmark::kMicrosecond);
 }
 } // namespace

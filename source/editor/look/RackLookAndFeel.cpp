@@ -460,16 +460,13 @@ void RackLookAndFeel::drawBlueSteel (juce::Graphics& g, juce::Rectangle<float> r
     g.setGradientFill (steel);
     g.fillRect (r);
 
-    // Brushing: every second row, every seventh stroke a brighter one. Rows
-    // do not overlap, so each brightness is one list of rectangles.
-    juce::RectangleList<float> faint, bright;
+    // Brushing: every second row, every seventh stroke a brighter one.
     const int bottom = juce::roundToInt (r.getBottom());
     for (int row = juce::roundToInt (r.getY()), stroke = 0; row < bottom; row += 2, ++stroke)
-        (stroke % 7 == 0 ? bright : faint).addWithoutMerging ({ r.getX(), (float) row, r.getWidth(), 1.0f });
-    g.setColour (white (0.018f));
-    g.fillRectList (faint);
-    g.setColour (white (0.055f));
-    g.fillRectList (bright);
+    {
+        g.setColour (white (stroke % 7 == 0 ? 0.055f : 0.018f));
+        g.drawHorizontalLine (row, r.getX(), r.getRight());
+    }
 
     g.setColour (black (day ? 0.025f : 0.07f));
     for (float bandX = r.getX() + 18.0f; bandX < r.getRight(); bandX += 36.0f)
@@ -520,15 +517,12 @@ void RackLookAndFeel::drawCheckerPlate (juce::Graphics& g, juce::Rectangle<float
     g.setGradientFill (base);
     g.fillRect (r);
 
-    juce::RectangleList<float> faint, bright;
     int line = 0;
     for (float lineY = r.getY(); lineY < r.getBottom(); lineY = r.getY() + (float) ++line * 5.0f * s)
-        (line % 3 == 0 ? bright : faint)
-            .addWithoutMerging ({ r.getX(), (float) juce::roundToInt (lineY), r.getWidth(), 1.0f });
-    g.setColour (white (0.015f));
-    g.fillRectList (faint);
-    g.setColour (white (0.035f));
-    g.fillRectList (bright);
+    {
+        g.setColour (white (line % 3 == 0 ? 0.035f : 0.015f));
+        g.drawHorizontalLine (juce::roundToInt (lineY), r.getX(), r.getRight());
+    }
 
     drawTread (g, r, s);
 }
