@@ -151,6 +151,7 @@ void QualityRender::prepare (double newHostRate, int largestBlock, int factorCho
     fading = false;
     fadeRemaining = 0;
     fadeArmed.store (false);
+    handOverTaken = false;
 
     int stages = 0;
     for (int f = factor; f > 1; f /= 2)
@@ -187,15 +188,38 @@ void QualityRender::reset()
     fading = false;
     fadeRemaining = 0;
     fadeArmed.store (false);
+    handOverTaken = false;
     meters = {};
+}
+
+void QualityRender::takeHandOverRequest() noexcept
+{
+    if (fadeArmed.exchange (false))
+        handOverTaken = true;
 }
 
 void QualityRender::beginFadeIfArmed (const Controls& target) noexcept
 {
-    const bool requested = fadeArmed.exchange (false);
-    if (! requested || ! primary.initialised)
+    takeHandOverRequest();
+    startTakenHandOver (target);
+}
+
+void QualityRender::startTakenHandOver (const Controls& target) noexcept
+{
+    if (! handOverTaken)
+        return;
+    if (! primary.initialised)
+    {
+        handOverTaken = false; // nothing sounds yet: the primary snaps to its first target
+        return;
+    }
+    // Cutting a running crossfade short would drop the outgoing sound's share
+    // at once; the request starts with the first block after it has ended.
+    if (fadeRemaining > 0)
         return;
 
+    handOverTaken = false;
+    handedOver = target;
     primary.exchangeProcessing (secondary);
     primary.resetProcessing();
     primary.snap (target);
@@ -204,13 +228,24 @@ void QualityRender::beginFadeIfArmed (const Controls& target) noexcept
     fading = true;
 }
 
+Controls QualityRender::primaryTarget (const Controls& target) const noexcept
+{
+    if (! (handOverTaken && fadeRemaining > 0))
+        return target;
+    Controls held = handedOver;
+    held.bypass = target.bypass;
+    return held;
+}
+
 void QualityRender::process (float* left, float* right, int numSamples, const Controls& target) noexcept
 {
+    takeHandOverRequest();
     render (left, right, numSamples, target);
 }
 
 void QualityRender::process (double* left, double* right, int numSamples, const Controls& target) noexcept
 {
+    takeHandOverRequest();
     render (left, right, numSamples, target);
 }
 
@@ -222,6 +257,9 @@ void QualityRender::render (Sample* left, Sample* right, int numSamples, const C
     else
         renderHostRate (left, right, numSamples, target);
 }
+
+template void QualityRender::render (float*, float*, int, const Controls&) noexcept;
+template void QualityRender::render (double*, double*, int, const Controls&) noexcept;
 
 template <typename Sample>
 void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
@@ -250,7 +288,7 @@ void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const
 template <typename Sample>
 void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
 {
-    beginFadeIfArmed (target);
+    startTakenHandOver (target);
     if (fadeRemaining < 1)
     {
         // The core does its own bypass crossfade and the processor reads the
@@ -260,8 +298,9 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
         return;
     }
 
+    const Controls coreTarget = primaryTarget (target);
     for (int start = 0; start < numSamples; start += maxBlock)
-        runCores (left + start, right + start, std::min (maxBlock, numSamples - start), target);
+        runCores (left + start, right + start, std::min (maxBlock, numSamples - start), coreTarget);
 
     MeterAccumulator accumulator;
     for (int i = 0; i < numSamples; ++i)
@@ -282,11 +321,11 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
         bypassMix = target.bypass ? 1.0 : 0.0;
         started = true;
     }
-    beginFadeIfArmed (target);
+    startTakenHandOver (target);
 
     // The renderer bypasses at the host rate, so that the dry signal can be
     // delayed to match the oversampler's latency.
-    Controls coreTarget = target;
+    Controls coreTarget = primaryTarget (target);
     coreTarget.bypass = false;
 
     auto& buffers = buffersFor<Sample>();

@@ -37,8 +37,25 @@ public:
     void processBypassed (float* left, float* right, int numSamples) noexcept;
     void processBypassed (double* left, double* right, int numSamples) noexcept;
 
-    // Takes a pending hand-over request; dropped while the primary has not
-    // yet processed anything.
+    // Takes a pending hand-over request from the message thread. The thread
+    // writes a sound's parameters before it requests the hand-over, so taking
+    // the request before reading the parameters finds the whole new sound.
+    void takeHandOverRequest() noexcept;
+
+    // Renders one block with the controls readControls() returns, read after
+    // the pending hand-over request has been taken.
+    template <typename Sample, typename ReadControls>
+    void processReading (Sample* left, Sample* right, int numSamples, ReadControls&& readControls) noexcept
+    {
+        takeHandOverRequest();
+        const Controls target = readControls();
+        render (left, right, numSamples, target);
+    }
+
+    // Takes a pending request and starts the hand-over to the target: a
+    // request is dropped while the primary has not yet processed anything, and
+    // held back while another hand-over is still running, so that no
+    // crossfade is ever cut short.
     void beginFadeIfArmed (const Controls& target) noexcept;
 
     ParallelCore primary;
@@ -73,8 +90,11 @@ private:
     template <typename Sample>
     void sizeBuffers (Buffers<Sample>& buffers);
 
+    // Renders a block; a hand-over request must have been taken before.
     template <typename Sample>
     void render (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
+
+    void startTakenHandOver (const Controls& target) noexcept;
 
     template <typename Sample>
     void renderHostRate (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept;
@@ -90,9 +110,15 @@ private:
     template <typename Sample>
     void delayBypassed (Sample* left, Sample* right, int numSamples) noexcept;
 
+    // What the primary renders: the target, or while a further hand-over
+    // waits for the running one, the sound it was handed (with the live bypass).
+    Controls primaryTarget (const Controls& target) const noexcept;
+
     Buffers<float> buffers32;
     Buffers<double> buffers64;
     std::int32_t delayIndex = 0;
     double bypassMix = 0.0;
     bool started = false;
+    bool handOverTaken = false; // a request has been taken and not yet started
+    Controls handedOver;        // the settings the running hand-over goes to
 };

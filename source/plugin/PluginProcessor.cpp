@@ -178,8 +178,10 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
     }
     else
     {
-        const Controls target = controls();
-        renderer.process (left, right, numSamples, target);
+        // The renderer takes a pending hand-over request before the parameters
+        // are read: they are written before the request, so the new sound
+        // arrives whole and crossfades instead of partly gliding in.
+        renderer.processReading (left, right, numSamples, [this] { return controls(); });
         // While oversampling or handing over, only the renderer saw the block
         // as the host hears it.
         const bool rendererMeters = renderer.fading || renderer.factor != 1;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -242,6 +244,143 @@ TEST (Renderer, HandOverStartsFromTheOldSoundAndEndsOnTheNewWithoutAStep)
                               std::abs (newTail.left[i] - newTail.left[i - 1]) });
     }
     EXPECT_LE (largestStep, ownStep * 1.05 + 1e-6);
+}
+
+// Sounds chosen in quick succession (clicking A, B, C): whatever the spacing
+// of the requests, the output never steps further than the sounds' own steady
+// output does (plus the crossfade's own share per sample), at the host rate
+// and oversampled.
+TEST (Renderer, RapidHandOversNeverStepBeyondTheSignals)
+{
+    auto setSound = [] (DovraneProcessor& p, int sound)
+    {
+        setPlain (p, "output.gain_db", sound == 0 ? -6.0f : sound == 1 ? 4.0f : -1.0f);
+        setPlain (p, "low.amount", sound == 1 ? 1.0f : 0.0f);
+        setPlain (p, "low.freq_hz", 90.0f);
+        setPlain (p, "mid.amount", sound == 2 ? 1.0f : 0.0f);
+        setPlain (p, "mid.boost", 0.0f);
+        setPlain (p, "mid.freq_hz", 120.0f);
+        setPlain (p, "curve.tilt", sound == 2 ? 4.0f : 0.0f);
+    };
+    constexpr int kBlock = 48; // 1 ms
+    constexpr size_t kLead = 4800, kLength = 4800 + 19200;
+    Stereo input (kLength);
+    for (size_t i = 0; i < kLength; ++i)
+    {
+        input.left[i] = 0.25 * std::sin (2.0 * M_PI * 90.0 * (double) i / kRate);
+        input.right[i] = 0.8 * input.left[i];
+    }
+    auto slice = [&input] (size_t from, size_t to)
+    {
+        Stereo s (to - from);
+        std::copy (input.left.begin() + (long) from, input.left.begin() + (long) to, s.left.begin());
+        std::copy (input.right.begin() + (long) from, input.right.begin() + (long) to, s.right.begin());
+        return s;
+    };
+    auto largestStep = [] (const std::vector<double>& y, size_t from, size_t to)
+    {
+        double step = 0.0;
+        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+            step = std::max (step, std::abs (y[i] - y[i - 1]));
+        return step;
+    };
+
+    for (int factorChoice : { 1, 3 })
+    {
+        // Each sound's own steady step and peak.
+        double ownStep = 0.0, peak = 0.0;
+        for (int sound = 0; sound < 3; ++sound)
+        {
+            DovraneProcessor steady;
+            prepareNeutral (steady, factorChoice, 0);
+            setSound (steady, sound);
+            const auto out = run (steady, input, kBlock);
+            ownStep = std::max (ownStep, largestStep (out.left, kLength - 4800, kLength));
+            for (size_t i = kLength - 4800; i < kLength; ++i)
+                peak = std::max (peak, std::abs (out.left[i]));
+        }
+
+        for (int spacingMs : { 5, 20, 45 })
+        {
+            SCOPED_TRACE (testing::Message() << "factor choice " << factorChoice << ", " << spacingMs << " ms apart");
+            DovraneProcessor switching;
+            prepareNeutral (switching, factorChoice, 0);
+            setSound (switching, 0);
+            Stereo out (kLength);
+            auto play = [&] (size_t from, size_t to)
+            {
+                const auto part = run (switching, slice (from, to), kBlock);
+                std::copy (part.left.begin(), part.left.end(), out.left.begin() + (long) from);
+            };
+            play (0, kLead);
+            size_t at = kLead;
+            const size_t spacing = (size_t) spacingMs * 48;
+            for (int sound : { 1, 2, 0 })
+            {
+                setSound (switching, sound);
+                switching.renderer.fadeArmed = true;
+                play (at, at + spacing);
+                at += spacing;
+            }
+            play (at, kLength);
+
+            const double allowed = 1.05 * ownStep + 1.5 * 2.0 * peak / 2400.0;
+            EXPECT_LE (largestStep (out.left, kLead - 1, kLength), allowed) << "own step " << ownStep;
+        }
+    }
+}
+
+// The message thread writes a new sound's parameters and then requests the
+// hand-over. When that happens while the audio thread is reading the block's
+// controls, the request must come with the next block, together with the
+// parameters it was made for: the new sound crossfades in whole instead of
+// the hand-over going to the old sound and the new one gliding in after it.
+TEST (Renderer, ARequestMadeWhileTheControlsAreReadArrivesWithItsSound)
+{
+    Controls oldSound;
+    oldSound.bands[2].amount = 1.0;
+    oldSound.outputGainDb = -6.0;
+    Controls newSound;
+    newSound.bands[0].amount = 1.0;
+    newSound.bands[0].freqHz = 90.0;
+
+    constexpr int kBlock = 480;
+    constexpr size_t kHead = 4800, kLength = kHead + kBlock + 4800;
+    std::vector<double> left (kLength), right (kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        left[i] = right[i] = 0.5 * std::sin (2.0 * M_PI * 90.0 * (double) i / kRate);
+    std::vector<double> freshLeft (left.begin() + (long) (kHead + kBlock), left.end());
+    std::vector<double> freshRight = freshLeft;
+
+    auto switching = std::make_unique<QualityRender>();
+    auto fresh = std::make_unique<QualityRender>();
+    switching->prepare (kRate, kBlock, 1, 0);
+    fresh->prepare (kRate, kBlock, 1, 0);
+
+    Controls live = oldSound;
+    bool switchWhileReading = false;
+    auto read = [&]
+    {
+        const Controls c = live;
+        if (switchWhileReading)
+        {
+            live = newSound;
+            switching->fadeArmed = true;
+            switchWhileReading = false;
+        }
+        return c;
+    };
+    for (size_t start = 0; start < kLength; start += kBlock)
+    {
+        switchWhileReading = start == kHead;
+        switching->processReading (left.data() + start, right.data() + start, kBlock, read);
+    }
+    for (size_t start = 0; start < freshLeft.size(); start += kBlock)
+        fresh->process (freshLeft.data() + start, freshRight.data() + start, kBlock, newSound);
+
+    // 50 ms after the block that saw the request, only the new sound is heard.
+    for (size_t i = 2400; i < freshLeft.size(); ++i)
+        ASSERT_NEAR (left[kHead + kBlock + i], freshLeft[i], 1e-9) << i;
 }
 
 TEST (Renderer, HandOverRequestedBeforeTheFirstBlockIsDropped)
