@@ -359,6 +359,45 @@ void feed (LoudnessMatch& meter, double seconds, double inputPeakDb, double outp
     }
 }
 
+// A gating window counts for both integrated values or for neither. For 5 s
+// both sides carry the same 1 kHz sine; then one side falls 10 dB and the
+// other goes silent. Windows on the silent side fail the absolute gate, so
+// they leave the other side too: 47 windows of four loud buckets count, and
+// the three that straddle the change hold 3, 2 and 1 loud buckets, plus on
+// the falling side 1, 2 and 3 buckets at a tenth of the power. In units of one
+// loud bucket's energy: the silent side sums 47 x 4 + 3 + 2 + 1 = 194 over
+// 200 buckets' worth of samples, the falling side 194 + 0.1 + 0.2 + 0.3 = 194.6.
+// Gated on its own, the falling side would keep all 97 windows, about 2.6 dB
+// lower.
+TEST (LoudnessMatchGating, AWindowGatedOnEitherSideLeavesBoth)
+{
+    for (bool quietOutput : { true, false })
+    {
+        SCOPED_TRACE (quietOutput ? "output silent" : "input silent");
+        LoudnessMatch meter;
+        meter.prepare (kRate);
+        feed (meter, 5.0, -20.0);
+        const double loud = meter.read().momentaryIn;
+
+        const double falling = dbToGain (-30.0);
+        for (std::int64_t i = 240000; i < 480000; ++i)
+        {
+            const double x = falling * std::sin (2.0 * kPi * 1000.0 * static_cast<double> (i) / kRate);
+            meter.push (quietOutput ? x : 0.0, quietOutput ? x : 0.0, quietOutput ? 0.0 : x, quietOutput ? 0.0 : x);
+            if ((i + 1) % 480 == 0)
+                meter.publish();
+        }
+
+        const Reading r = meter.read();
+        ASSERT_TRUE (r.integratedValid);
+        const double fallingSide = quietOutput ? r.integratedIn : r.integratedOut;
+        const double silentSide = quietOutput ? r.integratedOut : r.integratedIn;
+        EXPECT_NEAR (silentSide, loud + 10.0 * std::log10 (194.0 / 200.0), 1e-4);
+        EXPECT_NEAR (fallingSide, loud + 10.0 * std::log10 (194.6 / 200.0), 1e-4);
+        EXPECT_NEAR (fallingSide - silentSide, 10.0 * std::log10 (194.6 / 194.0), 1e-5);
+    }
+}
+
 TEST (LoudnessMatchLifecycle, ReadingsAppearAsAudioAccumulatesAndVanishOnRestart)
 {
     LoudnessMatch meter;

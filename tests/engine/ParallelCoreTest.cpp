@@ -615,6 +615,92 @@ TEST_P (CoreChange, MovesTheOutputWithoutAClick)
 INSTANTIATE_TEST_SUITE_P (Changes, CoreChange, ::testing::ValuesIn (changeCases()),
                           [] (const ::testing::TestParamInfo<ChangeCase>& p) { return p.param.name; });
 
+// Switches crossfade linearly over 20 ms, to the sample: at 48 kHz the new
+// state's share is (k + 1) / 960 at the k-th sample after the change, and the
+// old state is gone from sample 960 on. The output is compared with the mix
+// of a core that stays in the old state and one in the new state whose
+// restarted filters (a flip or a slope change starts its new filters from
+// rest) have only heard silence before the change.
+TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
+{
+    auto lowBand = [] (Controls& c)
+    {
+        c.bands[0].amount = 1.0;
+        c.bands[0].freqHz = 60.0;
+    };
+    struct Ramp
+    {
+        const char* name;
+        std::function<void (Controls&)> before;
+        std::function<void (Controls&)> after;
+        bool restartsFilters;
+    };
+    const Ramp ramps[] = {
+        { "bypass", lowBand,
+          [=] (Controls& c)
+          {
+              lowBand (c);
+              c.bypass = true;
+          },
+          false },
+        { "monitor", lowBand,
+          [=] (Controls& c)
+          {
+              lowBand (c);
+              c.monitorMode = 2;
+          },
+          false },
+        { "boost to cut", lowBand,
+          [=] (Controls& c)
+          {
+              lowBand (c);
+              c.bands[0].boost = false;
+          },
+          true },
+        { "slope", [] (Controls& c) { c.hpfPosition = 0.6; },
+          [] (Controls& c)
+          {
+              c.hpfPosition = 0.6;
+              c.hpfSteep = true;
+          },
+          true },
+    };
+
+    constexpr std::size_t kChange = 24000;
+    constexpr std::size_t kLength = kChange + 1440;
+    Stereo input = sine (80.0, 0.25, kLength);
+    for (std::size_t i = 0; i < kLength; ++i)
+        input.right[i] *= 0.6;
+
+    for (const Ramp& r : ramps)
+    {
+        Controls before;
+        Controls after;
+        r.before (before);
+        r.after (after);
+
+        Stereo switched = input, stays = input, arrived = input;
+        auto switching = makeCore(), old = makeCore(), fresh = makeCore();
+        render (*switching, switched, before, 0, kChange);
+        render (*switching, switched, after, kChange, kLength);
+        render (*old, stays, before);
+        if (r.restartsFilters)
+            for (std::size_t i = 0; i < kChange; ++i)
+                arrived.left[i] = arrived.right[i] = 0.0;
+        render (*fresh, arrived, after);
+
+        for (std::size_t k = 0; k < kLength - kChange; ++k)
+        {
+            const std::size_t i = kChange + k;
+            const double share = std::min (static_cast<double> (k + 1) / 960.0, 1.0);
+            ASSERT_NEAR (switched.left[i], arrived.left[i] * share + stays.left[i] * (1.0 - share), 1e-12)
+                << r.name << ", sample " << k << " after the change";
+            ASSERT_NEAR (switched.right[i], arrived.right[i] * share + stays.right[i] * (1.0 - share), 1e-12)
+                << r.name << ", sample " << k << " after the change";
+        }
+    }
+}
+
 //==============================================================================
 // Recovery, meters, loudness restarts
 
