@@ -310,7 +310,9 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
     meters.inputPeakLeft = core.inputPeakLeft;
     meters.inputPeakRight = core.inputPeakRight;
     accumulator.finishOutput (meters, core, numSamples, hostRate);
-    fading = fadeRemaining > 0 || numSamples < 1;
+    // The block was mixed, the one that ends the crossfade too: only these
+    // meters saw it as the host hears it.
+    fading = true;
 }
 
 template <typename Sample>

@@ -69,7 +69,7 @@ public:
     std::int32_t fadeRemaining = 0;
     std::int32_t fadeLength = 0;
     double hostRate = 48000.0;
-    bool fading = false;
+    bool fading = false; // the last block went through a hand-over crossfade
 
 private:
     template <typename Sample>

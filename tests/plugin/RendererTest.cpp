@@ -464,6 +464,75 @@ TEST (Renderer, OversamplingKeepsTheDrivesAliasingFarBelowTheHostRate)
     }
 }
 
+// The meters show the block as the host hears it, whether it went through
+// the oversampler, a hand-over, both or neither: peaks of the block that
+// leaves the plug-in, input peaks of the host-rate input times the input gain,
+// and levels that follow the peaks with 300 ms at the host rate (moving on
+// from the published levels, or during a host-rate hand-over from the primary
+// core's own).
+TEST (RendererMeters, ShowTheBlockAsTheHostHearsIt)
+{
+    constexpr double kPlusSixDb = 1.9952623149688795;
+    constexpr int kBlock = 480;
+    const double follow = 1.0 - std::exp (-kBlock / (0.3 * kRate));
+    auto largest = [] (const Stereo& s, auto&& value)
+    {
+        double peak = 0.0;
+        for (size_t i = 0; i < s.size(); ++i)
+            peak = std::max (peak, std::abs (value (s.left[i], s.right[i])));
+        return (float) peak;
+    };
+
+    for (int factorChoice : { 1, 3 })
+        for (bool handOver : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "factor choice " << factorChoice << (handOver ? ", handing over" : ""));
+            DovraneProcessor processor;
+            prepareNeutral (processor, factorChoice, 0);
+            setPlain (processor, "input.gain_db", 6.0f);
+            setPlain (processor, "low.amount", 0.6f);
+            const auto input = lowNoise (4800 + 5 * kBlock, 5);
+            Stereo warmUp (4800);
+            std::copy (input.left.begin(), input.left.begin() + 4800, warmUp.left.begin());
+            std::copy (input.right.begin(), input.right.begin() + 4800, warmUp.right.begin());
+            run (processor, warmUp, kBlock);
+            if (handOver)
+            {
+                setPlain (processor, "low.amount", 0.0f);
+                setPlain (processor, "mid.amount", 0.8f);
+                setPlain (processor, "output.gain_db", -8.0f);
+                processor.renderer.fadeArmed = true;
+            }
+
+            auto previous = processor.meters();
+            for (size_t start = 4800; start < input.size(); start += kBlock) // the 50 ms of a hand-over
+            {
+                Stereo in (kBlock);
+                std::copy (input.left.begin() + (long) start, input.left.begin() + (long) start + kBlock,
+                           in.left.begin());
+                std::copy (input.right.begin() + (long) start, input.right.begin() + (long) start + kBlock,
+                           in.right.begin());
+                const auto out = run (processor, in, kBlock);
+                const auto m = processor.meters();
+
+                EXPECT_FLOAT_EQ (m.inputPeakLeft,
+                                 (float) (largest (in, [] (double l, double) { return l; }) * kPlusSixDb));
+                EXPECT_FLOAT_EQ (m.inputPeakRight,
+                                 (float) (largest (in, [] (double, double r) { return r; }) * kPlusSixDb));
+                EXPECT_FLOAT_EQ (m.outputPeakLeft, largest (out, [] (double l, double) { return l; }));
+                EXPECT_FLOAT_EQ (m.outputPeakRight, largest (out, [] (double, double r) { return r; }));
+                EXPECT_FLOAT_EQ (m.outputPeakMid, largest (out, [] (double l, double r) { return (l + r) * 0.5; }));
+                EXPECT_FLOAT_EQ (m.outputPeakSide, largest (out, [] (double l, double r) { return (l - r) * 0.5; }));
+
+                const bool fromPrimary = handOver && factorChoice == 1;
+                const double fromLeft =
+                    fromPrimary ? processor.renderer.primary.meters.outputLevelLeft : previous.outputLevelLeft;
+                EXPECT_NEAR (m.outputLevelLeft, fromLeft + follow * (m.outputPeakLeft - fromLeft), 1e-6);
+                previous = m;
+            }
+        }
+}
+
 // Gain match, measured on the primary core: the output is 4 dB quieter than
 // the input, nothing else colours the sound.
 struct GainMatchFixture : ::testing::Test
