@@ -1,4 +1,5 @@
 #include "engine/ParallelCore.h"
+#include "engine/CoreTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -17,93 +18,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 48000.0;
-
-// The core owns a 2 MB loudness block: keep it off the stack.
-std::unique_ptr<ParallelCore> makeCore (double rate = kRate)
-{
-    auto core = std::make_unique<ParallelCore>();
-    core->prepare (rate, 512);
-    return core;
-}
-
-struct Stereo
-{
-    std::vector<double> left;
-    std::vector<double> right;
-};
-
-// Processes the whole signal in place, in blocks of an awkward length so that
-// block and control-tick boundaries do not line up.
-void render (ParallelCore& core, Stereo& s, const Controls& target, std::size_t from = 0, std::size_t to = SIZE_MAX,
-             std::size_t block = 300)
-{
-    to = std::min (to, s.left.size());
-    for (std::size_t i = from; i < to; i += block)
-    {
-        const auto n = static_cast<std::int32_t> (std::min (block, to - i));
-        core.process (s.left.data() + i, s.right.data() + i, n, target);
-    }
-}
-
-// mid = L = R; side = L = -R.
-Stereo sine (double hz, double amplitude, std::size_t length, bool side = false)
-{
-    Stereo s{ std::vector<double> (length), std::vector<double> (length) };
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        const double v = amplitude * std::cos (2.0 * kPi * hz / kRate * static_cast<double> (i) + 0.3);
-        s.left[i] = v;
-        s.right[i] = side ? -v : v;
-    }
-    return s;
-}
-
-// Least-squares fit of a cos (w n) + b sin (w n) over [from, from + count):
-// exact for a steady sinusoid whatever the number of periods.
-std::complex<double> fitPhasor (const std::vector<double>& y, std::size_t from, std::size_t count, double hz)
-{
-    const double w = 2.0 * kPi * hz / kRate;
-    double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
-    for (std::size_t i = from; i < from + count; ++i)
-    {
-        const double c = std::cos (w * static_cast<double> (i));
-        const double s = std::sin (w * static_cast<double> (i));
-        cc += c * c;
-        ss += s * s;
-        cs += c * s;
-        yc += y[i] * c;
-        ys += y[i] * s;
-    }
-    const double det = cc * ss - cs * cs;
-    const double a = (yc * ss - ys * cs) / det;
-    const double b = (ys * cc - yc * cs) / det;
-    return { a, -b }; // y = Re (phasor e^{jwn})
-}
-
-double maxStep (const std::vector<double>& y, std::size_t from, std::size_t to)
-{
-    double worst = 0.0;
-    for (std::size_t i = std::max<std::size_t> (from, 1); i < to; ++i)
-        worst = std::max (worst, std::abs (y[i] - y[i - 1]));
-    return worst;
-}
-
-double peak (const std::vector<double>& y, std::size_t from, std::size_t to)
-{
-    double worst = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-        worst = std::max (worst, std::abs (y[i]));
-    return worst;
-}
-
-Controls linearOnly()
-{
-    Controls c;
-    c.bandSaturation = false;
-    return c;
-}
+using namespace coretest;
 
 //==============================================================================
 // The running core against the small-signal model
@@ -283,78 +198,6 @@ TEST (ResponseModel, NeutralAndLimitCases)
     }
 }
 
-// Level in dB of a steady sine at hz through a fresh core: the mid signal, or
-// the side signal when `side` is set, measured on the matching output sum.
-double coreLevelDb (const Controls& c, double hz, bool side)
-{
-    constexpr std::size_t kSettle = 24000;
-    constexpr std::size_t kMeasure = 24000;
-    auto core = makeCore();
-    Stereo s = sine (hz, 0.01, kSettle + kMeasure, side);
-    const Stereo dry = s;
-    render (*core, s, c);
-    std::vector<double> out (s.left.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = side ? (s.left[i] - s.right[i]) * 0.5 : (s.left[i] + s.right[i]) * 0.5;
-    return 20.0 * std::log10 (std::abs (fitPhasor (out, kSettle, kMeasure, hz)) /
-                              std::abs (fitPhasor (dry.left, kSettle, kMeasure, hz)));
-}
-
-// The positions reach the engine as 32-bit floats. At exactly 0.02 (20 Hz) and
-// 0.98 (20 kHz) the host shows the stage engaged, so core, model and trim must
-// treat that float as engaged: the same as a position a hair further in.
-TEST (PositionEdges, TheFloatEdgeRunsEngagedInCoreModelAndTrim)
-{
-    struct Edge
-    {
-        const char* name;
-        double Controls::*field;
-        float edge;
-        double inside;
-        double probeHz;
-        bool side;
-    };
-    const Edge edges[] = {
-        { "high-pass at 20 Hz", &Controls::hpfPosition, 0.02f, 0.0200001, 10.0, false },
-        { "low-pass at 20 kHz", &Controls::lpfPosition, 0.98f, 0.9799999, 21000.0, false },
-        { "mono-below at 20 Hz", &Controls::monoPosition, 0.02f, 0.0200001, 10.0, true },
-    };
-    for (const Edge& e : edges)
-    {
-        Controls atEdge = linearOnly();
-        Controls inside = linearOnly();
-        Controls off = linearOnly();
-        atEdge.*e.field = static_cast<double> (e.edge);
-        inside.*e.field = e.inside;
-
-        EXPECT_EQ (ParallelCore::listeningTrimDb (atEdge), ParallelCore::listeningTrimDb (inside)) << e.name;
-
-        const std::size_t part = e.side ? 1 : 0;
-        const double modelEdge = ParallelCore::linearTransfer (atEdge, e.probeHz, kRate)[part];
-        const double modelInside = ParallelCore::linearTransfer (inside, e.probeHz, kRate)[part];
-        const double modelOff = ParallelCore::linearTransfer (off, e.probeHz, kRate)[part];
-        EXPECT_NEAR (modelEdge, modelInside, 0.01) << e.name;
-        EXPECT_LT (modelInside, modelOff - 3.0) << e.name << ": the probe must see the stage";
-
-        EXPECT_NEAR (coreLevelDb (atEdge, e.probeHz, e.side), coreLevelDb (inside, e.probeHz, e.side), 0.01) << e.name;
-    }
-}
-
-// Core and model share one rule for when the tilt counts: a tilt the model
-// draws flat must not raise the core's level by the listening trim, and one
-// the model draws must be rendered.
-TEST (CoreTilt, CoreAndModelAgreeOnTinyTilts)
-{
-    for (float tilt : { 0.00005f, 0.0005f, -0.0008f, 0.002f, -0.05f })
-    {
-        Controls c = linearOnly();
-        c.tiltDb = static_cast<double> (tilt);
-        for (double hz : { 100.0, 10000.0 })
-            EXPECT_NEAR (coreLevelDb (c, hz, false), ParallelCore::linearTransfer (c, hz, kRate)[0], 0.002)
-                << tilt << " dB at " << hz << " Hz";
-    }
-}
-
 //==============================================================================
 // Transparency
 
@@ -395,61 +238,6 @@ TEST (CoreTransparency, NeutralFromResetIsBitIdenticalForFloatAndDouble)
 {
     expectNeutralIsBitTransparent<float>();
     expectNeutralIsBitTransparent<double>();
-}
-
-// Once a colouring stage is released and everything has glided out, the
-// output is the input again, bit for bit: the listening trim lands on 1
-// exactly, as every glide lands on its target.
-template <typename Sample>
-void expectNeutralAgainAfterRelease (const char* name, void (*engage) (Controls&))
-{
-    std::mt19937 random (11);
-    std::normal_distribution<double> noise (0.0, 0.2);
-    constexpr std::size_t kEngaged = 4800;
-    constexpr std::size_t kGlideOut = 72000;
-    constexpr std::size_t kLength = kEngaged + kGlideOut + 9600;
-    std::vector<Sample> left (kLength), right (kLength);
-    for (std::size_t i = 0; i < kLength; ++i)
-    {
-        left[i] = static_cast<Sample> (noise (random));
-        right[i] = static_cast<Sample> (noise (random));
-    }
-    const std::vector<Sample> dryLeft = left, dryRight = right;
-
-    Controls engaged;
-    engage (engaged);
-    const Controls neutral;
-    auto core = makeCore();
-    for (std::size_t i = 0; i < kLength; i += 480)
-        core->process (left.data() + i, right.data() + i, 480, i < kEngaged ? engaged : neutral);
-
-    for (std::size_t i = kEngaged + kGlideOut; i < kLength; ++i)
-    {
-        ASSERT_EQ (std::memcmp (&left[i], &dryLeft[i], sizeof (Sample)), 0) << name << " sample " << i;
-        ASSERT_EQ (std::memcmp (&right[i], &dryRight[i], sizeof (Sample)), 0) << name << " sample " << i;
-    }
-}
-
-TEST (CoreTransparency, ReleasedColouringGlidesBackToBitIdenticalNeutral)
-{
-    struct Stage
-    {
-        const char* name;
-        void (*engage) (Controls&);
-    };
-    const Stage stages[] = {
-        { "band", [] (Controls& c) { c.bands[2].amount = 0.5; } },
-        { "tilt", [] (Controls& c) { c.tiltDb = 3.0; } },
-        { "high-pass", [] (Controls& c) { c.hpfPosition = 0.5; } },
-        { "transformer", [] (Controls& c) { c.transformerPct = 60.0; } },
-        { "drive", [] (Controls& c) { c.driveAmountPct = 50.0; } },
-        { "variation", [] (Controls& c) { c.variationAmountPct = 100.0; } },
-    };
-    for (const Stage& stage : stages)
-    {
-        expectNeutralAgainAfterRelease<float> (stage.name, stage.engage);
-        expectNeutralAgainAfterRelease<double> (stage.name, stage.engage);
-    }
 }
 
 TEST (CoreMonitor, NeutralMonitorModes)
@@ -614,92 +402,6 @@ TEST_P (CoreChange, MovesTheOutputWithoutAClick)
 
 INSTANTIATE_TEST_SUITE_P (Changes, CoreChange, ::testing::ValuesIn (changeCases()),
                           [] (const ::testing::TestParamInfo<ChangeCase>& p) { return p.param.name; });
-
-// Switches crossfade linearly over 20 ms, to the sample: at 48 kHz the new
-// state's share is (k + 1) / 960 at the k-th sample after the change, and the
-// old state is gone from sample 960 on. The output is compared with the mix
-// of a core that stays in the old state and one in the new state whose
-// restarted filters (a flip or a slope change starts its new filters from
-// rest) have only heard silence before the change.
-TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
-{
-    auto lowBand = [] (Controls& c)
-    {
-        c.bands[0].amount = 1.0;
-        c.bands[0].freqHz = 60.0;
-    };
-    struct Ramp
-    {
-        const char* name;
-        std::function<void (Controls&)> before;
-        std::function<void (Controls&)> after;
-        bool restartsFilters;
-    };
-    const Ramp ramps[] = {
-        { "bypass", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bypass = true;
-          },
-          false },
-        { "monitor", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = 2;
-          },
-          false },
-        { "boost to cut", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].boost = false;
-          },
-          true },
-        { "slope", [] (Controls& c) { c.hpfPosition = 0.6; },
-          [] (Controls& c)
-          {
-              c.hpfPosition = 0.6;
-              c.hpfSteep = true;
-          },
-          true },
-    };
-
-    constexpr std::size_t kChange = 24000;
-    constexpr std::size_t kLength = kChange + 1440;
-    Stereo input = sine (80.0, 0.25, kLength);
-    for (std::size_t i = 0; i < kLength; ++i)
-        input.right[i] *= 0.6;
-
-    for (const Ramp& r : ramps)
-    {
-        Controls before;
-        Controls after;
-        r.before (before);
-        r.after (after);
-
-        Stereo switched = input, stays = input, arrived = input;
-        auto switching = makeCore(), old = makeCore(), fresh = makeCore();
-        render (*switching, switched, before, 0, kChange);
-        render (*switching, switched, after, kChange, kLength);
-        render (*old, stays, before);
-        if (r.restartsFilters)
-            for (std::size_t i = 0; i < kChange; ++i)
-                arrived.left[i] = arrived.right[i] = 0.0;
-        render (*fresh, arrived, after);
-
-        for (std::size_t k = 0; k < kLength - kChange; ++k)
-        {
-            const std::size_t i = kChange + k;
-            const double share = std::min (static_cast<double> (k + 1) / 960.0, 1.0);
-            ASSERT_NEAR (switched.left[i], arrived.left[i] * share + stays.left[i] * (1.0 - share), 1e-12)
-                << r.name << ", sample " << k << " after the change";
-            ASSERT_NEAR (switched.right[i], arrived.right[i] * share + stays.right[i] * (1.0 - share), 1e-12)
-                << r.name << ", sample " << k << " after the change";
-        }
-    }
-}
 
 //==============================================================================
 // Recovery, meters, loudness restarts
