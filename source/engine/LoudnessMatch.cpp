@@ -1,7 +1,11 @@
 #include "engine/LoudnessMatch.h"
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <thread>
 
@@ -223,7 +227,11 @@ void LoudnessMatch::push (double inputLeft, double inputRight, double outputLeft
     addInto (filling, instant);
     addInto (fillingSlice, instant);
     capturedSamples += 1;
+    closeSliceIfFull();
+}
 
+void LoudnessMatch::closeSliceIfFull() noexcept
+{
     if (filling.samples < sliceEnds[sliceIndex])
         return;
 
@@ -239,6 +247,150 @@ void LoudnessMatch::push (double inputLeft, double inputRight, double outputLeft
         filling = {};
         sliceIndex = 0;
     }
+}
+
+namespace
+{
+// A K-weighting pair (shelf, then high-pass) for left and right side by side,
+// with the clean-up of LoudnessMatch::shape on each.
+struct WeightingPair
+{
+    SectionPair shelf;
+    SectionPair highPass;
+
+    DoublePair shape (DoublePair sample) noexcept
+    {
+        const DoublePair x = select (finiteMask (sample), clampOf (sample, splat (-1.0e6), splat (1.0e6)), splat (0.0));
+        const DoublePair y = highPass.process (shelf.process (x));
+        const PairMask finite = finiteMask (y);
+        if (maskBits (finite) == 3)
+            return y;
+        for (SectionPair* section : { &shelf, &highPass })
+        {
+            section->s1 = select (finite, section->s1, splat (0.0));
+            section->s2 = select (finite, section->s2, splat (0.0));
+        }
+        return select (finite, y, splat (0.0));
+    }
+};
+
+// kL^2 + kR^2 of one weighted pair.
+double pairPower (DoublePair k) noexcept
+{
+    const DoublePair squares = k * k;
+    return firstOf (squares) + secondOf (squares);
+}
+
+bool sameState (const Biquad& a, const Biquad& b) noexcept
+{
+    return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
+}
+} // namespace
+
+template <bool outputIsInput, typename InputAt>
+void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t count) noexcept
+{
+    WeightingPair in;
+    WeightingPair out;
+    in.shelf.load (weighting[0], weighting[2]);
+    in.highPass.load (weighting[1], weighting[3]);
+    if (! outputIsInput)
+    {
+        out.shelf.load (weighting[4], weighting[6]);
+        out.highPass.load (weighting[5], weighting[7]);
+    }
+
+    // Runs up to the end of the slice being filled, summing sample by sample
+    // in the same order as push.
+    for (std::int32_t done = 0; done < count;)
+    {
+        const std::int32_t run = std::min (count - done, std::max (sliceEnds[sliceIndex] - filling.samples, 1));
+        double fillingIn = filling.input;
+        double fillingOut = filling.output;
+        double sliceIn = fillingSlice.input;
+        double sliceOut = fillingSlice.output;
+        for (std::int32_t i = done; i < done + run; ++i)
+        {
+            const double powerIn = pairPower (in.shape (inputAt (i)));
+            const double powerOut = outputIsInput ? powerIn : pairPower (out.shape (loadPair (output + 2 * i)));
+            fillingIn += powerIn;
+            fillingOut += powerOut;
+            sliceIn += powerIn;
+            sliceOut += powerOut;
+        }
+        filling.input = fillingIn;
+        filling.output = fillingOut;
+        fillingSlice.input = sliceIn;
+        fillingSlice.output = sliceOut;
+        filling.samples += run;
+        fillingSlice.samples += run;
+        capturedSamples += static_cast<std::uint64_t> (run);
+        done += run;
+        closeSliceIfFull();
+    }
+
+    in.shelf.storeState (weighting[0], weighting[2]);
+    in.highPass.storeState (weighting[1], weighting[3]);
+    if (outputIsInput)
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            weighting[i + 4].s1 = weighting[i].s1;
+            weighting[i + 4].s2 = weighting[i].s2;
+        }
+    else
+    {
+        out.shelf.storeState (weighting[4], weighting[6]);
+        out.highPass.storeState (weighting[5], weighting[7]);
+    }
+}
+
+template <typename InputAt>
+void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count) noexcept
+{
+    // A restart clears every state, so it is applied before the states are compared.
+    applyRestartIfNeeded();
+    bool same = true;
+    for (std::size_t i = 0; i < 4; ++i)
+        same = same && sameState (weighting[i], weighting[i + 4]);
+    if (same)
+    {
+        feed<true> (inputAt, nullptr, count);
+        return;
+    }
+
+    // Until the two sides' states meet again (a stretch of silence, a
+    // restart), the output side runs on its own copy of the input.
+    alignas (16) double copy[2 * 64];
+    for (std::int32_t done = 0; done < count; done += 64)
+    {
+        const std::int32_t run = std::min (count - done, 64);
+        for (std::int32_t i = 0; i < run; ++i)
+            storePair (copy + 2 * i, inputAt (done + i));
+        feed<false> ([&copy] (std::int32_t i) { return loadPair (copy + 2 * i); }, copy, run);
+    }
+}
+
+void LoudnessMatch::pushFrames (const double* input, const double* output, std::int32_t count) noexcept
+{
+    applyRestartIfNeeded();
+    feed<false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, output, count);
+}
+
+void LoudnessMatch::pushUnprocessed (const double* input, std::int32_t count) noexcept
+{
+    feedUnprocessed ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, count);
+}
+
+void LoudnessMatch::pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept
+{
+    feedUnprocessed ([left, right] (std::int32_t i)
+                     { return pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])); },
+                     count);
+}
+
+void LoudnessMatch::pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept
+{
+    feedUnprocessed ([left, right] (std::int32_t i) { return pairOf (left[i], right[i]); }, count);
 }
 
 bool LoudnessMatch::window (double seconds, double& inputMean, double& outputMean) const noexcept

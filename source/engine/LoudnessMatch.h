@@ -66,6 +66,17 @@ public:
     // Audio thread: one sample instant of dry input and processed output.
     void push (double inputLeft, double inputRight, double outputLeft, double outputRight) noexcept;
 
+    // Audio thread: count sample instants at once, each array holding pairs
+    // (left, right, left, right, ...). The same sums as count calls of push.
+    void pushFrames (const double* input, const double* output, std::int32_t count) noexcept;
+
+    // The same when the output equals the input bit for bit, from pairs or
+    // from the two channels. While the output's weighting is in the same
+    // state as the input's, the input's weighting serves both.
+    void pushUnprocessed (const double* input, std::int32_t count) noexcept;
+    void pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept;
+    void pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept;
+
     // Audio thread, once per block: publishes momentary and short-term values.
     void publish() noexcept;
 
@@ -94,6 +105,11 @@ private:
     static constexpr std::size_t kRecentSlices = 310; // 3 s and one spare bucket
 
     void design() noexcept;
+    template <bool outputIsInput, typename InputAt>
+    void feed (InputAt inputAt, const double* output, std::int32_t count) noexcept;
+    template <typename InputAt>
+    void feedUnprocessed (InputAt inputAt, std::int32_t count) noexcept;
+    void closeSliceIfFull() noexcept;
     void applyRestartIfNeeded() noexcept;
     void resetAudioState (std::uint64_t generation) noexcept;
     bool window (double seconds, double& inputMean, double& outputMean) const noexcept;

@@ -228,20 +228,50 @@ private:
         void build (double rate) noexcept;
     };
 
+    // Peaks and sums of one block for the meters.
+    struct BlockMeters
+    {
+        std::array<float, 6> peaks{};
+        double sumLL = 0.0;
+        double sumLR = 0.0;
+        double sumRR = 0.0;
+    };
+
+    // The longest stretch the stages run over at once: one control tick.
+    static constexpr std::int32_t kStretch = 64;
+
     template <typename Sample>
     void processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept;
 
     template <typename Sample>
-    bool neutralRun (const Sample* left, const Sample* right, std::int32_t count, std::array<float, 6>& peaks,
-                     double& sumLL, double& sumLR, double& sumRR) noexcept;
+    bool neutralRun (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept;
+
+    template <typename Sample>
+    void processSubBlock (Sample* left, Sample* right, std::int32_t count, const Controls& target, Tick& tick,
+                          BlockMeters& block) noexcept;
+
+    template <typename Sample>
+    void runChain (Sample* left, Sample* right, std::int32_t count, const Tick& tick, bool glideTrimFirst,
+                   BlockMeters& block) noexcept;
+
+    // The stages, each over a stretch of up to kStretch pairs stored as
+    // (left, right) or (mid, side), in the order the sound flows.
+    void transformerStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
+    void laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept;
+    void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
+    void driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
+    void voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept; // variation, mono, width, tilt
+
+    template <typename Sample>
+    void outputStage (Sample* left, Sample* right, const double* dry, const double* wet, std::int32_t count,
+                      const Tick& tick, bool glideTrimFirst, BlockMeters& block) noexcept;
 
     void controlTick (const Controls& target, std::int32_t numSamples, Tick& tick) noexcept;
     void redesign() noexcept;
     void updateLane (std::size_t index) noexcept;
     void recover (const Controls& target, Tick& tick) noexcept;
     void updateRateConstants() noexcept;
-    void refreshMeters (std::int32_t numSamples, const std::array<float, 6>& peaks, double sumLL, double sumLR,
-                        double sumRR) noexcept;
+    void refreshMeters (std::int32_t numSamples, const BlockMeters& block) noexcept;
 
     static void designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate,
                             bool upper, double& trim, const TrimGrid& grid) noexcept;

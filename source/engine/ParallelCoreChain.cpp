@@ -1,0 +1,623 @@
+// The core's signal chain. Each control tick's stretch of up to 64 samples
+// goes through the chain stage by stage: one stage runs over the whole
+// stretch before the next begins, so that successive samples overlap in the
+// processor instead of waiting for each other's long chain of stages. The two
+// signals a stage treats alike (left and right, or mid and side) run side by
+// side as one DoublePair. Every value is computed by the same operations in
+// the same order as a sample-by-sample chain on plain doubles would.
+#include "engine/DoublePair.h"
+#include "engine/ParallelCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr std::size_t kPairs = 2 * 64; // doubles in one stretch of pairs
+
+// (a + b, a - b) of a pair (a, b): mid and side to left and right, and
+// (halved) left and right to mid and side.
+DoublePair sumAndDifference (DoublePair x) noexcept
+{
+    const DoublePair turned = swapped (x);
+    return firsts (x + turned, x - turned);
+}
+
+DoublePair saturate (DoublePair contribution, DoublePair depth) noexcept
+{
+    return contribution + (fastTanhPair (splat (1.5) * contribution) / splat (1.5) - contribution) * depth;
+}
+
+// Two section chains run side by side. Chains of different lengths run the
+// longer count, and a value past its own chain's count passes unchanged.
+struct ChainPair
+{
+    std::array<SectionPair, 4> sections;
+    std::array<PairMask, 4> within;
+    std::int32_t count = 0;
+    bool even = true;
+
+    void load (const SectionChain& first, const SectionChain& second) noexcept
+    {
+        count = std::clamp (std::max (first.count, second.count), 0, 4);
+        even = first.count == second.count;
+        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+        {
+            sections[i].load (first.sections[i], second.sections[i]);
+            const auto index = static_cast<double> (i);
+            within[i] = splat (index) < pairOf (first.count, second.count);
+        }
+    }
+
+    DoublePair process (DoublePair x) noexcept
+    {
+        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+        {
+            const DoublePair y = sections[i].process (x);
+            x = even ? y : select (within[i], y, x);
+        }
+        return x;
+    }
+
+    void store (SectionChain& first, SectionChain& second) const noexcept
+    {
+        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+        {
+            Biquad spareFirst = first.sections[i];
+            Biquad spareSecond = second.sections[i];
+            const bool inFirst = static_cast<std::int32_t> (i) < first.count;
+            const bool inSecond = static_cast<std::int32_t> (i) < second.count;
+            sections[i].storeState (inFirst ? first.sections[i] : spareFirst,
+                                    inSecond ? second.sections[i] : spareSecond);
+        }
+    }
+};
+
+// Finite samples, as a double sees them.
+template <typename Sample>
+bool isFiniteSample (Sample x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<Sample>::max();
+}
+
+template <typename Sample>
+std::int32_t firstNonFinite (const Sample* left, const Sample* right, std::int32_t from, std::int32_t to) noexcept
+{
+    for (std::int32_t i = from; i < to; ++i)
+        if (! (isFiniteSample (left[i]) && isFiniteSample (right[i])))
+            return i;
+    return to;
+}
+
+template <typename Sample>
+bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noexcept
+{
+    bool finite = true;
+    for (std::int32_t i = 0; i < count; ++i)
+        finite &= isFiniteSample (left[i]) & isFiniteSample (right[i]);
+    return finite;
+}
+
+void addPeak (float& peak, double value) noexcept
+{
+    peak = std::max (peak, std::abs (static_cast<float> (value)));
+}
+} // namespace
+
+//==============================================================================
+// Entry points
+
+void ParallelCore::process (float* left, float* right, std::int32_t numSamples, const Controls& target) noexcept
+{
+    processBlock (left, right, numSamples, target);
+}
+
+void ParallelCore::process (double* left, double* right, std::int32_t numSamples, const Controls& target) noexcept
+{
+    processBlock (left, right, numSamples, target);
+}
+
+void ParallelCore::processHeld (float* left, float* right, std::int32_t numSamples) noexcept
+{
+    const Controls own = current;
+    held = true;
+    processBlock (left, right, numSamples, own);
+    held = false;
+}
+
+void ParallelCore::processHeld (double* left, double* right, std::int32_t numSamples) noexcept
+{
+    const Controls own = current;
+    held = true;
+    processBlock (left, right, numSamples, own);
+    held = false;
+}
+
+//==============================================================================
+// Meters
+
+void ParallelCore::refreshMeters (std::int32_t numSamples, const BlockMeters& block) noexcept
+{
+    meters.inputPeakLeft = block.peaks[0];
+    meters.inputPeakRight = block.peaks[1];
+    meters.outputPeakLeft = block.peaks[2];
+    meters.outputPeakRight = block.peaks[3];
+    meters.outputPeakMid = block.peaks[4];
+    meters.outputPeakSide = block.peaks[5];
+
+    if (numSamples > 0 && numSamples != levelMemoSamples)
+    {
+        levelMemoSamples = numSamples;
+        levelMemoDecay = std::exp (-static_cast<double> (numSamples) / std::max (0.3 * sampleRate, 1.0));
+    }
+    finishMeters (meters, block.sumLL, block.sumLR, block.sumRR, numSamples > 0 ? 1.0 - levelMemoDecay : 0.0);
+}
+
+void finishMeters (CoreMeters& meters, double sumLL, double sumLR, double sumRR, double followWeight) noexcept
+{
+    const double energy = sumLL + sumRR;
+    meters.balance = energy < 1e-18 ? 0.0f : static_cast<float> ((sumLL - sumRR) / energy);
+    const double root = std::sqrt (sumLL * sumRR);
+    meters.correlation = root < 1e-12 ? 0.0f : static_cast<float> (sumLR / root);
+
+    meters.outputLevelLeft = static_cast<float> (
+        meters.outputLevelLeft + followWeight * (static_cast<double> (meters.outputPeakLeft) - meters.outputLevelLeft));
+    meters.outputLevelRight =
+        static_cast<float> (meters.outputLevelRight +
+                            followWeight * (static_cast<double> (meters.outputPeakRight) - meters.outputLevelRight));
+}
+
+//==============================================================================
+// Block and sub-blocks
+
+template <typename Sample>
+void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept
+{
+    BlockMeters block;
+    if (numSamples < 1)
+    {
+        refreshMeters (0, block);
+        return;
+    }
+
+    if (! initialised)
+        snap (target);
+    if (! held)
+        noteTonal (target, numSamples);
+
+    Tick tick;
+    for (std::int32_t k = 0; k < numSamples; k += kStretch)
+    {
+        const std::int32_t count = std::min (kStretch, numSamples - k);
+        controlTick (target, count, tick);
+        if (tick.identity && neutralRun (left + k, right + k, count, block))
+            continue;
+        processSubBlock (left + k, right + k, count, target, tick, block);
+    }
+
+    refreshMeters (numSamples, block);
+    if (! held)
+        loudness.publish();
+}
+
+// A sub-block at neutral settings with every ramp at rest: the output is the
+// input, so only the loudness feed and the meters have work to do. Declines
+// (returns false) when a sample is not finite, leaving it to the full path.
+template <typename Sample>
+bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept
+{
+    if (! allFinite (left, right, count))
+        return false;
+
+    if (! held)
+        loudness.pushUnprocessed (left, right, count);
+
+    std::array<float, 6> p{};
+    double ll = 0.0, lr = 0.0, rr = 0.0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const double l = static_cast<double> (left[i]);
+        const double r = static_cast<double> (right[i]);
+        const float al = std::abs (static_cast<float> (l));
+        const float ar = std::abs (static_cast<float> (r));
+        p[0] = std::max (p[0], al);
+        p[1] = std::max (p[1], ar);
+        p[4] = std::max (p[4], std::abs (static_cast<float> ((l + r) * 0.5)));
+        p[5] = std::max (p[5], std::abs (static_cast<float> ((l - r) * 0.5)));
+        ll += l * l;
+        lr += l * r;
+        rr += r * r;
+    }
+    p[2] = p[0];
+    p[3] = p[1];
+    for (std::size_t i = 0; i < p.size(); ++i)
+        block.peaks[i] = std::max (block.peaks[i], p[i]);
+    block.sumLL += ll;
+    block.sumLR += lr;
+    block.sumRR += rr;
+    return true;
+}
+
+// Runs the chain over the sub-block. A sample that is not finite resets the
+// core to the target and is processed as silence; the chain then goes on from
+// the next sample with the tick the reset computed.
+template <typename Sample>
+void ParallelCore::processSubBlock (Sample* left, Sample* right, std::int32_t count, const Controls& target, Tick& tick,
+                                    BlockMeters& block) noexcept
+{
+    bool glideTrimFirst = true;
+    for (std::int32_t done = 0; done < count;)
+    {
+        const std::int32_t bad = firstNonFinite (left, right, done, count);
+        if (bad > done)
+            runChain (left + done, right + done, bad - done, tick, glideTrimFirst, block);
+        if (bad == count)
+            return;
+
+        // The reset sets the trim to 1, so this sample's trim step is moot.
+        recover (target, tick);
+        left[bad] = Sample (0);
+        right[bad] = Sample (0);
+        runChain (left + bad, right + bad, 1, tick, false, block);
+        done = bad + 1;
+    }
+}
+
+template <typename Sample>
+void ParallelCore::runChain (Sample* left, Sample* right, std::int32_t count, const Tick& tick, bool glideTrimFirst,
+                             BlockMeters& block) noexcept
+{
+    alignas (16) double dry[kPairs];
+    alignas (16) double wet[kPairs];
+
+    const DoublePair inputGain = splat (tick.inputGain);
+    for (std::int32_t i = 0; i < count; ++i)
+        storePair (dry + 2 * i, pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])) * inputGain);
+
+    if (tick.transparent)
+    {
+        // The output gain is exactly 1 here, so what is measured is the dry pair.
+        if (! held)
+            loudness.pushUnprocessed (dry, count);
+        outputStage (left, right, dry, dry, count, tick, glideTrimFirst, block);
+        return;
+    }
+
+    alignas (16) double midSide[kPairs];
+    std::copy (dry, dry + 2 * count, wet);
+    transformerStage (wet, count, tick);
+    for (std::int32_t i = 0; i < count; ++i)
+        storePair (midSide + 2 * i, sumAndDifference (loadPair (wet + 2 * i)) * splat (0.5));
+
+    laneStage (midSide, wet, count, tick);
+    shelfStage (wet, count, tick);
+    for (std::int32_t i = 0; i < count; ++i)
+        storePair (wet + 2 * i, sumAndDifference (loadPair (wet + 2 * i)));
+
+    driveStage (wet, count, tick);
+    voicingStage (wet, count, tick);
+
+    if (! held)
+    {
+        // midSide is free again: it takes the processed pair after the output gain.
+        const DoublePair outputGain = splat (tick.outputGain);
+        for (std::int32_t i = 0; i < count; ++i)
+            storePair (midSide + 2 * i, loadPair (wet + 2 * i) * outputGain);
+        loudness.pushFrames (dry, midSide, count);
+    }
+    outputStage (left, right, dry, wet, count, tick, glideTrimFirst, block);
+}
+
+//==============================================================================
+// Stages
+
+void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
+{
+    if (! (tick.transformerDrive > 0.0))
+        return;
+
+    SectionPair low;
+    low.load (transformerLow[0], transformerLow[1]);
+    const DoublePair drive = splat (tick.transformerDrive);
+    const DoublePair inverse = splat (tick.transformerInverse);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const DoublePair e = loadPair (pairs + 2 * i);
+        const DoublePair lowPart = low.process (e);
+        storePair (pairs + 2 * i, fastTanhPair (drive * lowPart) * inverse + (e - lowPart));
+    }
+    low.storeState (transformerLow[0], transformerLow[1]);
+}
+
+// Each engaged lane adds its weighted difference from the dry mid and side to
+// the sums, lane after lane.
+void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept
+{
+    std::copy (midSide, midSide + 2 * count, sums);
+    for (std::size_t index = 0; index < lanes.size(); ++index)
+    {
+        if (! tick.laneOn[index])
+            continue;
+
+        Lane& lane = lanes[index];
+        ChainPair chain;
+        ChainPair fading;
+        chain.load (lane.midChain, lane.sideChain);
+        const bool wasFading = lane.fade < 1.0;
+        if (wasFading)
+            fading.load (lane.fadingMid, lane.fadingSide);
+
+        const DoublePair trim = pairOf (lane.midTrim, lane.sideTrim);
+        const double depth = tick.saturation[index];
+        const DoublePair depths = splat (depth);
+        const DoublePair weight = pairOf (tick.midWeight[index], tick.sideWeight[index]);
+        const PairMask weighted = weight != splat (0.0);
+        const bool bothWeighted = maskBits (weighted) == 3;
+
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const DoublePair x = loadPair (midSide + 2 * i);
+            DoublePair c = chain.process (x) * trim - x;
+            if (depth != 0.0)
+                c = saturate (c, depths);
+            if (lane.fade < 1.0)
+            {
+                DoublePair old = fading.process (x) * trim - x;
+                if (depth != 0.0)
+                    old = saturate (old, depths);
+                lane.fade = std::min (lane.fade + rampStep, 1.0);
+                c = c * splat (lane.fade) + old * splat (1.0 - lane.fade);
+            }
+            const DoublePair sum = loadPair (sums + 2 * i);
+            storePair (sums + 2 * i, bothWeighted ? sum + weight * c : select (weighted, sum + weight * c, sum));
+        }
+
+        chain.store (lane.midChain, lane.sideChain);
+        if (wasFading)
+            fading.store (lane.fadingMid, lane.fadingSide);
+    }
+}
+
+// The high-pass, then the low-pass paths, mid and side side by side. A path
+// whose crossfade has ended no longer reads its fading chain, so that chain
+// may run on with its partner's without changing anything heard.
+void ParallelCore::shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept
+{
+    auto runPaths = [this, sums, count] (ShelfPath& mid, ShelfPath& side)
+    {
+        ChainPair chain;
+        ChainPair fading;
+        chain.load (mid.chain, side.chain);
+        const bool wasFading = mid.fade < 1.0 || side.fade < 1.0;
+        if (wasFading)
+            fading.load (mid.fading, side.fading);
+
+        DoublePair fade = pairOf (mid.fade, side.fade);
+        const DoublePair one = splat (1.0);
+        const DoublePair step = splat (rampStep);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const DoublePair x = loadPair (sums + 2 * i);
+            DoublePair y = chain.process (x);
+            const PairMask stillFading = fade < one;
+            if (maskBits (stillFading) != 0)
+            {
+                const DoublePair old = fading.process (x);
+                fade = select (stillFading, minOf (fade + step, one), fade);
+                y = select (stillFading, y * fade + old * (one - fade), y);
+            }
+            storePair (sums + 2 * i, y);
+        }
+
+        chain.store (mid.chain, side.chain);
+        if (wasFading)
+            fading.store (mid.fading, side.fading);
+        mid.fade = firstOf (fade);
+        side.fade = secondOf (fade);
+    };
+
+    if (tick.hpfActive || hpfMid.fade < 1.0 || hpfSide.fade < 1.0)
+        runPaths (hpfMid, hpfSide);
+    if (tick.lpfActive || lpfMid.fade < 1.0 || lpfSide.fade < 1.0)
+        runPaths (lpfMid, lpfSide);
+}
+
+// Drive with focus, left and right side by side, each with its level hold.
+void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
+{
+    const double amount = tick.driveAmount;
+    if (! (amount > 0.0))
+        return;
+
+    SectionPair emphasis, split, deemphasis;
+    emphasis.load (driveEmphasis[0], driveEmphasis[1]);
+    split.load (driveSplit[0], driveSplit[1]);
+    deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
+    DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
+    DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
+    DoublePair gain = pairOf (driveHold[0].gain, driveHold[1].gain);
+
+    const DoublePair full = splat (amount);
+    const DoublePair quarter = splat (amount * 0.25);
+    const DoublePair inverse = splat (tick.driveInverse);
+    const DoublePair coeff = splat (holdCoeff);
+    const DoublePair one = splat (1.0);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const DoublePair x = loadPair (pairs + 2 * i);
+        const DoublePair y1 = emphasis.process (x);
+        const DoublePair y2 = split.process (y1);
+        // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
+        // by 1/A instead of two divisions.
+        const DoublePair s = (fastTanhPair (full * y2) + splat (4.0) * fastTanhPair (quarter * (y1 - y2))) * inverse;
+        const DoublePair y3 = deemphasis.process (s);
+
+        powerIn = powerIn + coeff * (x * x - powerIn);
+        powerOut = powerOut + coeff * (y3 * y3 - powerOut);
+        const PairMask measurable = powerIn > splat (1e-10) && powerOut > splat (1e-12);
+        const DoublePair ratio = select (measurable, clampOf (sqrtOf (powerIn / powerOut), one, splat (4.0)), one);
+        gain = gain + coeff * (ratio - gain);
+        const PairMask finite = finiteMask (gain);
+        if (maskBits (finite) != 3)
+        {
+            powerIn = select (finite, powerIn, splat (0.0));
+            powerOut = select (finite, powerOut, splat (0.0));
+            gain = select (finite, gain, one);
+        }
+        storePair (pairs + 2 * i, y3 * gain);
+    }
+
+    emphasis.storeState (driveEmphasis[0], driveEmphasis[1]);
+    split.storeState (driveSplit[0], driveSplit[1]);
+    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        driveHold[ch].powerIn = ch == 0 ? firstOf (powerIn) : secondOf (powerIn);
+        driveHold[ch].powerOut = ch == 0 ? firstOf (powerOut) : secondOf (powerOut);
+        driveHold[ch].gain = ch == 0 ? firstOf (gain) : secondOf (gain);
+    }
+}
+
+// Variation voicing, mono below, width and tilt.
+void ParallelCore::voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
+{
+    const bool voiced = current.variationAmountPct != 0.0;
+    const bool tilted = smoothedTilt != 0.0;
+    if (! voiced && ! tick.stereoActive && ! tilted)
+        return;
+
+    SectionPair variationA, variationB, tiltA, tiltB;
+    variationA.load (variationLow[0], variationLow[1]);
+    variationB.load (variationHigh[0], variationHigh[1]);
+    tiltA.load (tiltLow[0], tiltLow[1]);
+    tiltB.load (tiltHigh[0], tiltHigh[1]);
+    DoublePair monoLow = pairOf (monoLowMid, monoLowSide);
+    const DoublePair monoCoeff = splat (tick.monoCoeff);
+    const DoublePair width = pairOf (tick.widthMid, tick.widthSide);
+
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        DoublePair e = loadPair (pairs + 2 * i);
+        if (voiced)
+            e = variationB.process (variationA.process (e));
+        if (tick.stereoActive)
+        {
+            DoublePair ms = sumAndDifference (e) * splat (0.5);
+            if (tick.monoActive)
+            {
+                monoLow = monoLow + monoCoeff * (ms - monoLow);
+                ms = firstThenSecond (ms + splat (0.05) * monoLow, ms - monoLow);
+            }
+            e = sumAndDifference (ms * width);
+        }
+        if (tilted)
+            e = tiltB.process (tiltA.process (e));
+        storePair (pairs + 2 * i, e);
+    }
+
+    if (voiced)
+    {
+        variationA.storeState (variationLow[0], variationLow[1]);
+        variationB.storeState (variationHigh[0], variationHigh[1]);
+    }
+    if (tick.monoActive)
+    {
+        monoLowMid = firstOf (monoLow);
+        monoLowSide = secondOf (monoLow);
+    }
+    if (tilted)
+    {
+        tiltA.storeState (tiltLow[0], tiltLow[1]);
+        tiltB.storeState (tiltHigh[0], tiltHigh[1]);
+    }
+}
+
+// Trim, monitor selection, bypass crossfade, the output samples and the meters.
+template <typename Sample>
+void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, const double* wet, std::int32_t count,
+                                const Tick& tick, bool glideTrimFirst, BlockMeters& block) noexcept
+{
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        // Lands exactly, so that a released stage gives back the neutral fast path.
+        if ((k > 0 || glideTrimFirst) && trimGain != tick.trimTarget)
+            trimGain = glideLinear (trimGain, tick.trimTarget, rampStep);
+
+        const double xl = static_cast<double> (left[k]);
+        const double xr = static_cast<double> (right[k]);
+        const double dl = dry[2 * k];
+        const double dr = dry[2 * k + 1];
+        const double el = wet[2 * k];
+        const double er = wet[2 * k + 1];
+
+        // Monitor selection, crossfaded when the mode changes.
+        if (current.monitorMode != monitorTo)
+        {
+            monitorFrom = monitorTo;
+            monitorTo = current.monitorMode;
+            monitorMix = 0.0;
+        }
+        const double gain = tick.outputScale * trimGain;
+        auto monitored = [&] (std::int32_t mode, double& ol, double& orr)
+        {
+            switch (mode)
+            {
+                case 1:
+                    ol = orr = (el + er) * 0.5 * gain;
+                    break;
+                case 2:
+                    ol = orr = (el - er) * 0.5 * gain;
+                    break;
+                case 3:
+                    ol = (el - dl) * gain;
+                    orr = (er - dr) * gain;
+                    break;
+                default:
+                    ol = el * gain;
+                    orr = er * gain;
+                    break;
+            }
+        };
+        double outL = 0.0;
+        double outR = 0.0;
+        monitored (monitorTo, outL, outR);
+        if (monitorMix < 1.0)
+        {
+            monitorMix = std::min (monitorMix + rampStep, 1.0);
+            double fromL = 0.0;
+            double fromR = 0.0;
+            monitored (monitorFrom, fromL, fromR);
+            outL = outL * monitorMix + fromL * (1.0 - monitorMix);
+            outR = outR * monitorMix + fromR * (1.0 - monitorMix);
+        }
+
+        // Bypass crossfade to the raw input.
+        const double bypassGoal = current.bypass ? 1.0 : 0.0;
+        if (bypassMix != bypassGoal)
+            bypassMix = std::clamp (bypassMix + (current.bypass ? rampStep : -rampStep), 0.0, 1.0);
+        if (bypassMix >= 1.0)
+        {
+            outL = xl;
+            outR = xr;
+        }
+        else if (bypassMix > 0.0)
+        {
+            outL = xl * bypassMix + outL * (1.0 - bypassMix);
+            outR = xr * bypassMix + outR * (1.0 - bypassMix);
+        }
+
+        left[k] = static_cast<Sample> (outL);
+        right[k] = static_cast<Sample> (outR);
+
+        addPeak (block.peaks[0], dl);
+        addPeak (block.peaks[1], dr);
+        addPeak (block.peaks[2], outL);
+        addPeak (block.peaks[3], outR);
+        addPeak (block.peaks[4], (outL + outR) * 0.5);
+        addPeak (block.peaks[5], (outL - outR) * 0.5);
+        block.sumLL += outL * outL;
+        block.sumLR += outL * outR;
+        block.sumRR += outR * outR;
+    }
+}

@@ -1,0 +1,100 @@
+#include "engine/LoudnessMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+using qlx::LoudnessMatch;
+using Reading = LoudnessMatch::Reading;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The core feeds whole stretches at once; they must add up exactly as the
+// same instants pushed one by one: processed output; output equal to the
+// input, both right after processed stretches (the two sides' filters then
+// hold different states) and after a restart has cleared them; silence;
+// samples that are not finite or out of range; stretches across slice and
+// bucket ends.
+TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        LoudnessMatch single, stretched;
+        single.prepare (rate);
+        stretched.prepare (rate);
+        std::mt19937 random (9);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        const int lengths[] = { 1, 37, 64, 64, 13, 64, 2, 64 };
+        std::vector<double> input (128), output (128);
+        std::vector<float> leftF (64), rightF (64);
+        std::vector<double> leftD (64), rightD (64);
+        int stretch = 0;
+        bool restarted = false;
+        for (double t = 0.0; t < 8.0; ++stretch)
+        {
+            const int n = lengths[stretch % 8];
+            // Processed 0..2 s and 6..7 s, a restart at 4 s, silence 5..5.5 s.
+            const bool processed = t < 2.0 || (t >= 6.0 && t < 7.0);
+            const bool silent = t >= 5.0 && t < 5.5;
+            const int form = stretch % 3; // pairs, float channels, double channels
+            for (int i = 0; i < n; ++i)
+            {
+                float l = silent ? 0.0f : noise (random);
+                float r = silent ? 0.0f : noise (random) * 0.3f;
+                if (stretch % 400 == 50 && i == 0)
+                    l = std::numeric_limits<float>::quiet_NaN();
+                if (stretch % 500 == 100 && i == n - 1)
+                    r = 3e7f;
+                leftF[(size_t) i] = l;
+                rightF[(size_t) i] = r;
+                leftD[(size_t) i] = input[(size_t) (2 * i)] = l;
+                rightD[(size_t) i] = input[(size_t) (2 * i + 1)] = r;
+                output[(size_t) (2 * i)] = processed ? std::tanh (3.0 * l) : l;
+                output[(size_t) (2 * i + 1)] = processed ? -0.5 * r : r;
+                if (processed && stretch % 300 == 70 && i == 5)
+                    output[(size_t) (2 * i)] = kInf;
+                single.push (input[(size_t) (2 * i)], input[(size_t) (2 * i + 1)], output[(size_t) (2 * i)],
+                             output[(size_t) (2 * i + 1)]);
+            }
+            if (processed)
+                stretched.pushFrames (input.data(), output.data(), n);
+            else if (form == 0)
+                stretched.pushUnprocessed (input.data(), n);
+            else if (form == 1)
+                stretched.pushUnprocessed (leftF.data(), rightF.data(), n);
+            else
+                stretched.pushUnprocessed (leftD.data(), rightD.data(), n);
+            t += n / rate;
+
+            if (t >= 4.0 && ! restarted)
+            {
+                single.requestRestart();
+                stretched.requestRestart();
+                restarted = true;
+            }
+            if (stretch % 16 != 0)
+                continue;
+            single.publish();
+            stretched.publish();
+            const Reading a = single.read();
+            const Reading b = stretched.read();
+            ASSERT_EQ (a.seconds, b.seconds) << stretch;
+            ASSERT_EQ (a.momentaryValid, b.momentaryValid);
+            ASSERT_EQ (a.shortTermValid, b.shortTermValid);
+            ASSERT_EQ (a.integratedValid, b.integratedValid);
+            ASSERT_EQ (a.momentaryIn, b.momentaryIn) << stretch;
+            ASSERT_EQ (a.momentaryOut, b.momentaryOut) << stretch;
+            ASSERT_EQ (a.shortTermIn, b.shortTermIn) << stretch;
+            ASSERT_EQ (a.shortTermOut, b.shortTermOut) << stretch;
+            ASSERT_EQ (a.integratedIn, b.integratedIn) << stretch;
+            ASSERT_EQ (a.integratedOut, b.integratedOut) << stretch;
+        }
+    }
+}
+} // namespace
