@@ -76,10 +76,11 @@ bool canSaveInPlace (const DovraneEditor::Parts& parts)
 }
 
 // "Save": overwrites the current user file. Never a factory file, even if
-// asked while the row is greyed out.
+// asked while the row is greyed out; a file that went away since the menu
+// opened is written again, or the failure is shown.
 void saveCurrent (DovraneEditor::Parts& parts)
 {
-    if (! canSaveInPlace (parts))
+    if (parts.currentIsFactory || parts.currentPresetFile == juce::File())
         return;
     const auto text = parts.processor.exportPreset (parts.processor.presetName, "User");
     if (! PresetLibrary::writeAtomically (parts.currentPresetFile, text))
