@@ -1,33 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "BareXServer.h"
 
-#if JUCE_LINUX
-#include <dlfcn.h>
-#endif
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace menutest
 {
-// JUCE installs tolerant X error handlers only in stand-alone applications
-// and leaves the rest to the host. A display without a window manager (xvfb)
-// lacks the window-manager atoms that JUCE sets on every new window, and
-// Xlib's default handler ends the process at the first refused request; so
-// the tests act as a host does and let such errors pass.
-inline void tolerateXErrors()
-{
-#if JUCE_LINUX
-    [[maybe_unused]] static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-#endif
-}
-
 // Puts a component in a window of its own on the (virtual) desktop and feeds
 // it mouse and key events through the window's peer, so that they travel
 // JUCE's real dispatch: hit testing, enter and exit, the click-or-drag
@@ -37,7 +15,7 @@ class OnDesktop
 public:
     explicit OnDesktop (juce::Component& top) : window (top)
     {
-        tolerateXErrors();
+        qlx::snapshot::ignoreXErrors(); // xvfb-run has no window manager
         window.addToDesktop (0);
         window.setVisible (true);
         peer = window.getPeer();
