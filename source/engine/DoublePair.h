@@ -269,6 +269,51 @@ inline DoublePair clampOf (DoublePair x, DoublePair low, DoublePair high) noexce
     return select (x < low, low, select (high < x, high, x));
 }
 
+// The same in two steps, for values that are not NaN (a NaN gives low here).
+inline DoublePair clampNumber (DoublePair x, DoublePair low, DoublePair high) noexcept
+{
+    return maxOf (low, minOf (x, high));
+}
+
+// Two running peaks of |value| in single precision, as
+// peak = std::max (peak, std::abs (static_cast<float> (value))) on each.
+struct PeakPair
+{
+#if DOVRANE_PAIR_SSE2
+    __m128 v = _mm_setzero_ps();
+
+    void add (DoublePair x) noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_cvtpd_ps (x.v));
+        v = _mm_max_ps (magnitude, v);
+    }
+    float first() const noexcept
+    {
+        return _mm_cvtss_f32 (v);
+    }
+    float second() const noexcept
+    {
+        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+    }
+#else
+    float a = 0.0f, b = 0.0f;
+
+    void add (DoublePair x) noexcept
+    {
+        a = std::max (a, std::abs (static_cast<float> (x.a)));
+        b = std::max (b, std::abs (static_cast<float> (x.b)));
+    }
+    float first() const noexcept
+    {
+        return a;
+    }
+    float second() const noexcept
+    {
+        return b;
+    }
+#endif
+};
+
 #if DOVRANE_PAIR_SSE2
 
 namespace pairdetail

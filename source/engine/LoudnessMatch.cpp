@@ -260,7 +260,8 @@ struct WeightingPair
 
     DoublePair shape (DoublePair sample) noexcept
     {
-        const DoublePair x = select (finiteMask (sample), clampOf (sample, splat (-1.0e6), splat (1.0e6)), splat (0.0));
+        const DoublePair x =
+            select (finiteMask (sample), clampNumber (sample, splat (-1.0e6), splat (1.0e6)), splat (0.0));
         const DoublePair y = highPass.process (shelf.process (x));
         const PairMask finite = finiteMask (y);
         if (maskBits (finite) == 3)
@@ -400,9 +401,11 @@ bool LoudnessMatch::window (double seconds, double& inputMean, double& outputMea
     double in = fillingSlice.input;
     double out = fillingSlice.output;
     std::int64_t count = fillingSlice.samples;
+    std::size_t index = recentNext; // newest first, stepping back around the ring
     for (std::size_t j = 0; j < recentCount && count < wanted; ++j)
     {
-        const Bucket& b = recent[(recentNext + kRecentSlices - 1 - j) % kRecentSlices];
+        index = index == 0 ? kRecentSlices - 1 : index - 1;
+        const Bucket& b = recent[index];
         const std::int64_t missing = wanted - count;
         if (missing < b.samples)
         {

@@ -48,6 +48,17 @@ void designShelfChain (SectionChain& chain, bool steep, bool highPass, double po
     chain.count = steep ? 2 : 1;
 }
 
+// True when every setting already equals the target, so that a glide step
+// would change nothing: the tonal ones and the four that sameTonal leaves out.
+bool landedOn (const Controls& current, const Controls& target) noexcept
+{
+    for (std::size_t i = 0; i < current.bands.size(); ++i)
+        if (current.bands[i].kind != target.bands[i].kind)
+            return false;
+    return current.bypass == target.bypass && current.monitorMode == target.monitorMode &&
+           current.gainMatchDb == target.gainMatchDb && sameTonal (current, target);
+}
+
 void widthFactors (double widthPct, double& mid, double& side) noexcept
 {
     const double w = widthPct / 100.0;
@@ -542,7 +553,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         }
         alpha = alphaMemo;
     }
-    approachControls (current, target, alpha);
+    if (! landedOn (current, target))
+        approachControls (current, target, alpha);
     const Controls& c = current;
 
     const double tiltGoal = std::clamp (c.tiltDb, -6.0, 6.0);

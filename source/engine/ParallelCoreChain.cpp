@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -90,13 +93,28 @@ std::int32_t firstNonFinite (const Sample* left, const Sample* right, std::int32
     return to;
 }
 
+// The same test on the bits: a sample is not finite when all its exponent
+// bits are set, and adding one unit of the exponent's lowest bit then carries
+// into the sign bit. Integer steps only, so the loop runs four floats or two
+// doubles at a time.
 template <typename Sample>
 bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noexcept
 {
-    bool finite = true;
-    for (std::int32_t i = 0; i < count; ++i)
-        finite &= isFiniteSample (left[i]) & isFiniteSample (right[i]);
-    return finite;
+    using Bits = std::conditional_t<sizeof (Sample) == 4, std::uint32_t, std::uint64_t>;
+    static_assert (sizeof (Bits) == sizeof (Sample) && std::numeric_limits<Sample>::is_iec559);
+    constexpr Bits exponent = sizeof (Sample) == 4 ? Bits (0x7f800000u) : Bits (0x7ff0000000000000ull);
+    constexpr Bits lowest = exponent & ~(exponent << 1);
+    constexpr Bits sign = Bits (1) << (8 * sizeof (Bits) - 1);
+
+    Bits carried = 0;
+    for (const Sample* channel : { left, right })
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Bits bits = 0;
+            std::memcpy (&bits, channel + i, sizeof bits);
+            carried |= (bits & exponent) + lowest;
+        }
+    return (carried & sign) == 0;
 }
 
 void addPeak (float& peak, double value) noexcept
@@ -213,29 +231,26 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     if (! held)
         loudness.pushUnprocessed (left, right, count);
 
-    std::array<float, 6> p{};
-    double ll = 0.0, lr = 0.0, rr = 0.0;
+    PeakPair channels, midSide;
+    DoublePair squares = splat (0.0); // sums of l^2 and r^2
+    double lr = 0.0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const double l = static_cast<double> (left[i]);
         const double r = static_cast<double> (right[i]);
-        const float al = std::abs (static_cast<float> (l));
-        const float ar = std::abs (static_cast<float> (r));
-        p[0] = std::max (p[0], al);
-        p[1] = std::max (p[1], ar);
-        p[4] = std::max (p[4], std::abs (static_cast<float> ((l + r) * 0.5)));
-        p[5] = std::max (p[5], std::abs (static_cast<float> ((l - r) * 0.5)));
-        ll += l * l;
+        const DoublePair x = pairOf (l, r);
+        channels.add (x);
+        midSide.add (sumAndDifference (x) * splat (0.5));
+        squares = squares + x * x;
         lr += l * r;
-        rr += r * r;
     }
-    p[2] = p[0];
-    p[3] = p[1];
+    const std::array<float, 6> p{ channels.first(),  channels.second(), channels.first(),
+                                  channels.second(), midSide.first(),   midSide.second() };
     for (std::size_t i = 0; i < p.size(); ++i)
         block.peaks[i] = std::max (block.peaks[i], p[i]);
-    block.sumLL += ll;
+    block.sumLL += firstOf (squares);
     block.sumLR += lr;
-    block.sumRR += rr;
+    block.sumRR += secondOf (squares);
     return true;
 }
 

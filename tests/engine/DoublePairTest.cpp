@@ -139,4 +139,21 @@ TEST (DoublePair, SelectionsMatchTheStandardLibrary)
     EXPECT_EQ (firstOf (picked), 1.0);
     EXPECT_EQ (secondOf (picked), 4.0);
 }
+// Peaks are kept in single precision: each value is rounded to a float first.
+TEST (DoublePair, PeakPairKeepsTheLargestMagnitudeOfEachValueAsAFloat)
+{
+    const double values[] = { 0.25, -0.75, 1.0000000001, -1.0000000001, 1e-40, -0.0, 3e38, -1e39, 0.5 };
+    PeakPair peaks;
+    float first = 0.0f, second = 0.0f;
+    for (double x : values)
+    {
+        const double other = -0.5 * x;
+        peaks.add (pairOf (x, other));
+        first = std::max (first, std::abs (static_cast<float> (x)));
+        second = std::max (second, std::abs (static_cast<float> (other)));
+        EXPECT_EQ (peaks.first(), first) << x;
+        EXPECT_EQ (peaks.second(), second) << x;
+    }
+    EXPECT_EQ (peaks.first(), std::numeric_limits<float>::infinity()) << "-1e39 is beyond the largest float";
+}
 } // namespace
