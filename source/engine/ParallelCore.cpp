@@ -295,71 +295,100 @@ std::complex<double> ParallelCore::chainResponse (const SectionArray& sections, 
 ParallelCore::Transfer ParallelCore::linearTransfer (const Controls& settings, double frequencyHz,
                                                      double sampleRate) noexcept
 {
-    const double omega = kTwoPi * frequencyHz / sampleRate;
-    const std::complex<double> z (std::cos (omega), -std::sin (omega));
+    return evaluateResponse (designResponse (settings, sampleRate), frequencyHz);
+}
 
-    std::complex<double> mid (1.0, 0.0);
-    std::complex<double> side (1.0, 0.0);
-    for (const BandControl& band : settings.bands)
+ParallelCore::ResponseDesign ParallelCore::designResponse (const Controls& settings, double sampleRate) noexcept
+{
+    ResponseDesign d;
+    d.sampleRate = sampleRate;
+    for (std::size_t b = 0; b < settings.bands.size(); ++b)
     {
-        if (! (band.amount > 0.0))
+        const BandControl& band = settings.bands[b];
+        auto& versions = d.bands[b];
+        versions.on = band.amount > 0.0;
+        if (! versions.on)
             continue;
 
         const double q = band.msPct / 100.0;
-        SectionArray sections;
-        std::int32_t count = 0;
-        double trim = 1.0;
-        designBandStatic (band, sections, count, sampleRate, false, trim);
-        mid += (chainResponse (sections, count, omega) * trim - 1.0) * (1.0 - std::max (q, 0.0));
-        designBandStatic (band, sections, count, sampleRate, true, trim);
-        side += (chainResponse (sections, count, omega) * trim - 1.0) * (1.0 + std::min (q, 0.0));
+        designBandStatic (band, versions.mid, versions.midCount, sampleRate, false, versions.midTrim);
+        designBandStatic (band, versions.side, versions.sideCount, sampleRate, true, versions.sideTrim);
+        versions.midWeight = 1.0 - std::max (q, 0.0);
+        versions.sideWeight = 1.0 + std::min (q, 0.0);
     }
 
-    std::complex<double> pass (1.0, 0.0);
     const std::array<std::pair<bool, double>, 2> paths{ std::pair{ true, settings.hpfPosition },
                                                         std::pair{ false, settings.lpfPosition } };
     for (std::size_t i = 0; i < 2; ++i)
     {
         const bool highPass = paths[i].first;
-        if (! shelfPathOn (highPass, paths[i].second))
-            continue;
-        SectionChain chain;
-        designShelfChain (chain, highPass ? settings.hpfSteep : settings.lpfSteep, highPass, paths[i].second,
-                          sampleRate);
-        pass *= chainResponse (chain.sections, chain.count, omega);
+        d.shelfOn[i] = shelfPathOn (highPass, paths[i].second);
+        if (d.shelfOn[i])
+            designShelfChain (d.shelves[i], highPass ? settings.hpfSteep : settings.lpfSteep, highPass, paths[i].second,
+                              sampleRate);
     }
+
+    d.monoOn = monoBelowEngaged (settings.monoPosition);
+    if (d.monoOn)
+        d.monoPole = std::exp (-kTwoPi * monoCorner (settings.monoPosition) / sampleRate);
+
+    widthFactors (settings.widthPct, d.widthMid, d.widthSide);
+
+    const double tilt = std::clamp (settings.tiltDb, -6.0, 6.0);
+    d.tiltOn = tiltEngaged (tilt);
+    if (d.tiltOn)
+    {
+        const double hz = stageFrequency (1000.0, sampleRate);
+        designLowShelf (d.tilt[0], hz, -tilt, sampleRate);
+        designHighShelf (d.tilt[1], hz, tilt, sampleRate);
+    }
+
+    d.trimDb = listeningTrimDb (settings);
+    return d;
+}
+
+ParallelCore::Transfer ParallelCore::evaluateResponse (const ResponseDesign& d, double frequencyHz) noexcept
+{
+    const double omega = kTwoPi * frequencyHz / d.sampleRate;
+    const std::complex<double> z (std::cos (omega), -std::sin (omega));
+
+    std::complex<double> mid (1.0, 0.0);
+    std::complex<double> side (1.0, 0.0);
+    for (const auto& band : d.bands)
+    {
+        if (! band.on)
+            continue;
+        mid += (chainResponse (band.mid, band.midCount, omega) * band.midTrim - 1.0) * band.midWeight;
+        side += (chainResponse (band.side, band.sideCount, omega) * band.sideTrim - 1.0) * band.sideWeight;
+    }
+
+    std::complex<double> pass (1.0, 0.0);
+    for (std::size_t i = 0; i < 2; ++i)
+        if (d.shelfOn[i])
+            pass *= chainResponse (d.shelves[i].sections, d.shelves[i].count, omega);
     mid *= pass;
     side *= pass;
 
-    if (monoBelowEngaged (settings.monoPosition))
+    if (d.monoOn)
     {
-        const double a = std::exp (-kTwoPi * monoCorner (settings.monoPosition) / sampleRate);
+        const double a = d.monoPole;
         const std::complex<double> low = (1.0 - a) / (1.0 - a * z);
         mid *= 1.0 + 0.05 * low;
         side *= 1.0 - low;
     }
 
-    double widthMid = 1.0;
-    double widthSide = 1.0;
-    widthFactors (settings.widthPct, widthMid, widthSide);
-    mid *= widthMid;
-    side *= widthSide;
+    mid *= d.widthMid;
+    side *= d.widthSide;
 
-    const double tilt = std::clamp (settings.tiltDb, -6.0, 6.0);
-    if (tiltEngaged (tilt))
+    if (d.tiltOn)
     {
-        SectionArray sections;
-        const double hz = stageFrequency (1000.0, sampleRate);
-        designLowShelf (sections[0], hz, -tilt, sampleRate);
-        designHighShelf (sections[1], hz, tilt, sampleRate);
-        const std::complex<double> shape = chainResponse (sections, 2, omega);
+        const std::complex<double> shape = chainResponse (d.tilt, 2, omega);
         mid *= shape;
         side *= shape;
     }
 
-    const double trim = listeningTrimDb (settings);
-    return { 20.0 * std::log10 (std::max (std::abs (mid), 1e-12)) + trim,
-             20.0 * std::log10 (std::max (std::abs (side), 1e-12)) + trim,
+    return { 20.0 * std::log10 (std::max (std::abs (mid), 1e-12)) + d.trimDb,
+             20.0 * std::log10 (std::max (std::abs (side), 1e-12)) + d.trimDb,
              std::atan2 (mid.imag(), mid.real()) * 57.29577951308232,
              std::atan2 (side.imag(), side.real()) * 57.29577951308232 };
 }

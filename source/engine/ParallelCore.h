@@ -143,6 +143,38 @@ public:
     // What the linear stages do to a small sine, from the target settings.
     static Transfer linearTransfer (const Controls& settings, double frequencyHz, double sampleRate) noexcept;
 
+    // The filter designs of the linear stages for one record and rate. A curve
+    // designs once and evaluates many frequencies; linearTransfer is one
+    // design and one evaluation, with the same result.
+    struct ResponseDesign
+    {
+        struct BandVersions
+        {
+            SectionArray mid{};
+            SectionArray side{};
+            std::int32_t midCount = 0;
+            std::int32_t sideCount = 0;
+            double midTrim = 1.0;
+            double sideTrim = 1.0;
+            double midWeight = 0.0;
+            double sideWeight = 0.0;
+            bool on = false;
+        };
+        std::array<BandVersions, 4> bands{};
+        std::array<SectionChain, 2> shelves{}; // high-pass, low-pass
+        std::array<bool, 2> shelfOn{};
+        bool monoOn = false;
+        double monoPole = 0.0;
+        double widthMid = 1.0;
+        double widthSide = 1.0;
+        bool tiltOn = false;
+        SectionArray tilt{};
+        double trimDb = 0.0;
+        double sampleRate = 48000.0;
+    };
+    static ResponseDesign designResponse (const Controls& settings, double sampleRate) noexcept;
+    static Transfer evaluateResponse (const ResponseDesign& design, double frequencyHz) noexcept;
+
     // Read by the renderer and the processor between blocks.
     double sampleRate = 48000.0;
 
