@@ -5,6 +5,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qlx
@@ -35,6 +36,19 @@ double usableRate (double rate) noexcept
     return rate > 0.0 ? rate : 48000.0;
 }
 
+// The response curves' points: 20 Hz to 20 kHz in equal steps of log frequency.
+const std::array<double, AnalysisView::kResponsePoints>& responseFrequencies()
+{
+    static const auto table = []
+    {
+        std::array<double, AnalysisView::kResponsePoints> hz{};
+        for (std::size_t i = 0; i < hz.size(); ++i)
+            hz[i] = kLowestHz * std::pow (1000.0, (double) i / (double) (AnalysisView::kResponsePoints - 1));
+        return hz;
+    }();
+    return table;
+}
+
 // The settings with only one band working and the shelving paths, mono-below
 // and width at rest, so that the band's curve shows that band alone (with the
 // tilt of the full settings).
@@ -55,7 +69,8 @@ Controls bandAlone (const Controls& cs, std::size_t band) noexcept
 AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
     : processor (processorToUse), fftBuffer ((std::size_t) kFftSize * 2, 0.0f), window ((std::size_t) kFftSize, 0.0f),
       midSamples ((std::size_t) kFftSize, 0.0f), sideSamples ((std::size_t) kFftSize, 0.0f),
-      midSpectrum ((std::size_t) kBins, kFloorDb), sideSpectrum ((std::size_t) kBins, kFloorDb)
+      midSpectrum ((std::size_t) kBins, kFloorDb), sideSpectrum ((std::size_t) kBins, kFloorDb),
+      binColumns ((std::size_t) kBins, -1)
 {
     // Symmetric Hann window.
     for (std::size_t i = 0; i < window.size(); ++i)
@@ -217,52 +232,79 @@ void AnalysisView::strokeSpectrum (juce::Graphics& g, juce::Rectangle<float> are
                                    std::vector<float>& spectrum, bool fresh, bool first, juce::Colour colour)
 {
     if (fresh)
-    {
-        std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
-        for (std::size_t i = 0; i < (std::size_t) kFftSize; ++i)
-            fftBuffer[i] = samples[i] * window[i];
-        fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
-        for (std::size_t k = 0; k < (std::size_t) kBins; ++k)
-        {
-            const float m = fftBuffer[k] / 2048.0f;
-            const float level = m > 0.0f ? std::max (20.0f * std::log10 (m), kFloorDb) : kFloorDb;
-            spectrum[k] = first ? level : spectrum[k] + 0.4f * (level - spectrum[k]);
-        }
-    }
+        smoothSpectrum (samples, spectrum, first);
 
     const int columnCount = std::max (1, juce::roundToInt (area.getWidth()));
-    if (columns.size() < (std::size_t) columnCount)
-        columns.resize ((std::size_t) columnCount); // only when painted at a size resized() did not see
+    mapBinsToColumns (columnCount, hostRate());
     std::fill (columns.begin(), columns.begin() + columnCount, kNoColumn);
+    for (std::size_t k = 1; k < (std::size_t) kBins; ++k)
+        if (const int column = binColumns[k]; column >= 0)
+            columns[(std::size_t) column] = std::max (columns[(std::size_t) column], spectrum[k]);
 
-    const double rate = hostRate();
-    const double topHz = axisTopHz (true, rate);
-    for (int k = 1; k < kBins; ++k)
-    {
-        const double hz = (double) k * rate / (double) kFftSize;
-        if (hz < kLowestHz || hz > topHz)
-            continue;
-        auto& column = columns[(std::size_t) frequencyToColumn (hz, topHz, columnCount)];
-        column = std::max (column, spectrum[(std::size_t) k]);
-    }
-
-    juce::Path path;
-    path.preallocateSpace (3 * columnCount + 8);
+    g.setColour (colour);
     bool started = false;
+    juce::Point<float> previous;
     for (int j = 0; j < columnCount; ++j)
     {
         const float v = columns[(std::size_t) j];
         if (v < -200.0f)
-            continue; // no bin reached this column: the path bridges it
+            continue; // no bin reached this column: the line bridges it
         const juce::Point<float> point (area.getX() + (float) j, spectrumDbToY (v, area));
         if (started)
-            path.lineTo (point);
-        else
-            path.startNewSubPath (point);
+            drawTrace (g, previous, point);
+        previous = point;
         started = true;
     }
-    g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (1.4f));
+}
+
+void AnalysisView::smoothSpectrum (const std::vector<float>& samples, std::vector<float>& spectrum, bool first)
+{
+    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+    for (std::size_t i = 0; i < (std::size_t) kFftSize; ++i)
+        fftBuffer[i] = samples[i] * window[i];
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+    for (std::size_t k = 0; k < (std::size_t) kBins; ++k)
+    {
+        const float m = fftBuffer[k] / 2048.0f;
+        const float level = m > 0.0f ? std::max (20.0f * std::log10 (m), kFloorDb) : kFloorDb;
+        spectrum[k] = first ? level : spectrum[k] + 0.4f * (level - spectrum[k]);
+    }
+}
+
+void AnalysisView::mapBinsToColumns (int columnCount, double rate)
+{
+    if (columnCount == mappedColumns && rate == mappedRate)
+        return;
+    mappedColumns = columnCount;
+    mappedRate = rate;
+    if (columns.size() < (std::size_t) columnCount)
+        columns.resize ((std::size_t) columnCount); // only when painted at a size resized() did not see
+
+    const double topHz = axisTopHz (true, rate);
+    for (std::size_t k = 0; k < (std::size_t) kBins; ++k)
+    {
+        const double hz = (double) k * rate / (double) kFftSize;
+        binColumns[k] = k > 0 && hz >= kLowestHz && hz <= topHz ? frequencyToColumn (hz, topHz, columnCount) : -1;
+    }
+}
+
+void AnalysisView::drawTrace (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to)
+{
+    // The line from one point to the next, 1.4 pixels thick, as one vertical
+    // span per pixel column: far cheaper to fill than a stroked path of a
+    // thousand jagged segments, and the same trace where the points are one
+    // column apart. Bridged gaps are followed column by column.
+    constexpr float halfThickness = 0.7f;
+    const int steps = std::max (1, juce::roundToInt (to.x - from.x));
+    const float slope = (to.y - from.y) / (float) steps;
+    for (int i = 0; i < steps; ++i)
+    {
+        const float y0 = from.y + slope * (float) i;
+        const float y1 = y0 + slope;
+        const float top = std::min (y0, y1) - halfThickness;
+        const float bottom = std::max (y0, y1) + halfThickness;
+        g.fillRect (juce::Rectangle<float> (from.x + (float) i, top, 1.0f, bottom - top));
+    }
 }
 
 void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const
@@ -277,13 +319,15 @@ void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plo
 void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
                                    juce::Colour colour, bool side, float thickness) const
 {
+    // The filters are designed once per curve; only the evaluation runs per point.
+    const auto design = ParallelCore::designResponse (cs, rate);
     const double trim = ParallelCore::listeningTrimDb (cs);
+    const auto& frequencies = responseFrequencies();
     juce::Path path;
     path.preallocateSpace (3 * kResponsePoints + 8);
     for (int i = 0; i < kResponsePoints; ++i)
     {
-        const double hz = kLowestHz * std::pow (1000.0, (double) i / (double) (kResponsePoints - 1));
-        const auto transfer = ParallelCore::linearTransfer (cs, hz, rate);
+        const auto transfer = ParallelCore::evaluateResponse (design, frequencies[(std::size_t) i]);
         const double level = (side ? transfer[1] : transfer[0]) - trim;
         const juce::Point<float> point (area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1),
                                         responseDbToY (level, area));

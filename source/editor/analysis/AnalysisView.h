@@ -81,6 +81,9 @@ private:
 
     void strokeSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& samples,
                          std::vector<float>& spectrum, bool fresh, bool first, juce::Colour colour);
+    void smoothSpectrum (const std::vector<float>& samples, std::vector<float>& spectrum, bool first);
+    void mapBinsToColumns (int columnCount, double rate);
+    static void drawTrace (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to);
     void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
                          juce::Colour colour, bool side, float thickness) const;
 
@@ -99,6 +102,11 @@ private:
     // Highest level per pixel column of the spectrum path; grown when the plot
     // grows, never per frame.
     std::vector<float> columns;
+    // The column of every bin (-1 outside 20 Hz .. top of the axis), kept for
+    // the column count and rate it was made for.
+    std::vector<int> binColumns;
+    int mappedColumns = 0;
+    double mappedRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalysisView)
 };
