@@ -266,7 +266,7 @@ inline PairMask finiteMask (DoublePair x) noexcept
 // std::clamp (x, low, high) for each value, with low below high.
 inline DoublePair clampOf (DoublePair x, DoublePair low, DoublePair high) noexcept
 {
-    return select (x < low, low, select (high < x, high, x));
+    return select (x < low, low, minOf (x, high));
 }
 
 // The same in two steps, for values that are not NaN (a NaN gives low here).
@@ -319,14 +319,17 @@ struct PeakPair
 namespace pairdetail
 {
 // The two halves of fastTanh, step for step; see FastTanh.h.
-inline DoublePair tanhNearZero (DoublePair x, DoublePair ax) noexcept
+inline DoublePair tanhNearZero (DoublePair x) noexcept
 {
     const DoublePair z = x * x;
     const DoublePair p = (splat (-9.64399179425052238628e-1) * z - splat (9.92877231001918586564e1)) * z -
                          splat (1.61468768441708447952e3);
     const DoublePair q = ((z + splat (1.12811678491632931402e2)) * z + splat (2.23548839060100448583e3)) * z +
                          splat (4.84406305325125486048e3);
-    return copySign (ax * (q + z * p) / q, x);
+    // q and q + z p are positive here, and a product or quotient of signed
+    // values is exactly the negated one of their magnitudes, so x (...) / q
+    // is copysign (|x| (...) / q, x) bit for bit, zeros included.
+    return x * (q + z * p) / q;
 }
 
 inline DoublePair tanhAway (DoublePair x, DoublePair ax) noexcept
@@ -362,11 +365,11 @@ inline DoublePair fastTanhPair (DoublePair x) noexcept
     switch (maskBits (near))
     {
         case 3:
-            return pairdetail::tanhNearZero (x, ax);
+            return pairdetail::tanhNearZero (x);
         case 0:
             return pairdetail::tanhAway (x, ax);
         default:
-            return select (near, pairdetail::tanhNearZero (x, ax), pairdetail::tanhAway (x, ax));
+            return select (near, pairdetail::tanhNearZero (x), pairdetail::tanhAway (x, ax));
     }
 }
 

@@ -439,35 +439,44 @@ void ParallelCore::shelfStage (double* sums, std::int32_t count, const Tick& tic
 }
 
 // Drive with focus, left and right side by side, each with its level hold.
+// The saturation and the hold run as two passes: each is a long chain of
+// steps for one sample, and shorter chains let more samples overlap.
 void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
 {
     const double amount = tick.driveAmount;
     if (! (amount > 0.0))
         return;
 
+    alignas (16) double shaped[kPairs];
     SectionPair emphasis, split, deemphasis;
     emphasis.load (driveEmphasis[0], driveEmphasis[1]);
     split.load (driveSplit[0], driveSplit[1]);
     deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
-    DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
-    DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
-    DoublePair gain = pairOf (driveHold[0].gain, driveHold[1].gain);
-
     const DoublePair full = splat (amount);
     const DoublePair quarter = splat (amount * 0.25);
     const DoublePair inverse = splat (tick.driveInverse);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const DoublePair y1 = emphasis.process (loadPair (pairs + 2 * i));
+        const DoublePair y2 = split.process (y1);
+        // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
+        // by 1/A instead of two divisions.
+        const DoublePair s = (fastTanhPair (full * y2) + splat (4.0) * fastTanhPair (quarter * (y1 - y2))) * inverse;
+        storePair (shaped + 2 * i, deemphasis.process (s));
+    }
+    emphasis.storeState (driveEmphasis[0], driveEmphasis[1]);
+    split.storeState (driveSplit[0], driveSplit[1]);
+    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+
+    DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
+    DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
+    DoublePair gain = pairOf (driveHold[0].gain, driveHold[1].gain);
     const DoublePair coeff = splat (holdCoeff);
     const DoublePair one = splat (1.0);
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair x = loadPair (pairs + 2 * i);
-        const DoublePair y1 = emphasis.process (x);
-        const DoublePair y2 = split.process (y1);
-        // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
-        // by 1/A instead of two divisions.
-        const DoublePair s = (fastTanhPair (full * y2) + splat (4.0) * fastTanhPair (quarter * (y1 - y2))) * inverse;
-        const DoublePair y3 = deemphasis.process (s);
-
+        const DoublePair y3 = loadPair (shaped + 2 * i);
         powerIn = powerIn + coeff * (x * x - powerIn);
         powerOut = powerOut + coeff * (y3 * y3 - powerOut);
         const PairMask measurable = powerIn > splat (1e-10) && powerOut > splat (1e-12);
@@ -482,10 +491,6 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
         }
         storePair (pairs + 2 * i, y3 * gain);
     }
-
-    emphasis.storeState (driveEmphasis[0], driveEmphasis[1]);
-    split.storeState (driveSplit[0], driveSplit[1]);
-    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         driveHold[ch].powerIn = ch == 0 ? firstOf (powerIn) : secondOf (powerIn);
@@ -553,6 +558,37 @@ template <typename Sample>
 void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, const double* wet, std::int32_t count,
                                 const Tick& tick, bool glideTrimFirst, BlockMeters& block) noexcept
 {
+    // The usual case: normal monitoring, no crossfade, no bypass.
+    if (current.monitorMode == 0 && monitorTo == 0 && monitorMix >= 1.0 && ! current.bypass && bypassMix == 0.0)
+    {
+        PeakPair input, output, midSide;
+        DoublePair squares = pairOf (block.sumLL, block.sumRR);
+        double lr = block.sumLR;
+        for (std::int32_t k = 0; k < count; ++k)
+        {
+            if ((k > 0 || glideTrimFirst) && trimGain != tick.trimTarget)
+                trimGain = glideLinear (trimGain, tick.trimTarget, rampStep);
+            const DoublePair out = loadPair (wet + 2 * k) * splat (tick.outputScale * trimGain);
+            const double outL = firstOf (out);
+            const double outR = secondOf (out);
+            left[k] = static_cast<Sample> (outL);
+            right[k] = static_cast<Sample> (outR);
+            input.add (loadPair (dry + 2 * k));
+            output.add (out);
+            midSide.add (sumAndDifference (out) * splat (0.5));
+            squares = squares + out * out;
+            lr += outL * outR;
+        }
+        const std::array<float, 6> p{ input.first(),   input.second(),  output.first(),
+                                      output.second(), midSide.first(), midSide.second() };
+        for (std::size_t i = 0; i < p.size(); ++i)
+            block.peaks[i] = std::max (block.peaks[i], p[i]);
+        block.sumLL = firstOf (squares);
+        block.sumLR = lr;
+        block.sumRR = secondOf (squares);
+        return;
+    }
+
     for (std::int32_t k = 0; k < count; ++k)
     {
         // Lands exactly, so that a released stage gives back the neutral fast path.
