@@ -206,9 +206,14 @@ void DovraneEditor::placeGainPanel()
     if (! p.gainPanelOpen)
         return;
 
+    // The panel lays out its rows in unscaled pixels and needs 340 x 242 for
+    // all of them; scaled with the window it would drop its match key and
+    // correction slider at 75 % and below, so it never gets less than that.
+    constexpr int fullWidth = 340;
+    constexpr int fullHeight = 242;
     const auto button = p.autoGain.getBounds();
-    p.gainMatchPanel.setBounds (button.getX() - scaled (80), button.getBottom() + scaled (8), scaled (340),
-                                scaled (236));
+    p.gainMatchPanel.setBounds (button.getX() - scaled (80), button.getBottom() + scaled (8),
+                                juce::jmax (scaled (340), fullWidth), juce::jmax (scaled (236), fullHeight));
     p.gainMatchPanel.toFront (false);
 }
 

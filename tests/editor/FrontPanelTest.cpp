@@ -164,6 +164,20 @@ TEST_F (FrontPanelActions, AutoGainOnAppliesBelowATwentiethOfADecibelAndClearsAb
     EXPECT_FALSE (parts().gainMatchPanel.isVisible());
 }
 
+TEST_F (FrontPanelActions, TheGainMatchPanelKeepsEveryRowAtEveryScale)
+{
+    // The panel's rows are unscaled pixels; at the 75 % the window opens with,
+    // a panel scaled from 340 x 236 would be 177 high and lose its match key
+    // and correction slider.
+    click ("AUTO GAIN");
+    ASSERT_TRUE (parts().gainMatchPanel.isVisible());
+    const auto& panel = parts().gainMatchPanel;
+    EXPECT_GE (panel.getHeight(), 242);
+    EXPECT_GE (panel.getWidth(), 340);
+    EXPECT_GT (panel.matchButton.getHeight(), 0);
+    EXPECT_GT (panel.correctionSlider.getHeight(), 0);
+}
+
 TEST_F (FrontPanelActions, FoldAndTwinVuResizeTheWindow)
 {
     ASSERT_EQ (editor().getHeight(), 750);
