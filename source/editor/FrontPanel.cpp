@@ -94,6 +94,8 @@ DovraneEditor::Parts::Parts (DovraneProcessor& owner) : processor (owner)
     for (size_t i = 0; i < compare.size(); ++i)
         compare[i].setButtonText (letters[i]);
 
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = processor.parameters.getRawParameterValue (qlx::kParameterIds[i]);
     listShownComponents();
     setUpStripKnobs();
     attach();

@@ -23,6 +23,27 @@
 #include <memory>
 #include <vector>
 
+// The inputs of a component's picture at its last repaint. A refresh tick
+// repaints the component only when they change, so a steady window costs
+// little more than its meters. Message thread.
+class PictureInputs
+{
+public:
+    // Takes the current inputs; true when they differ from the last ones.
+    bool changed (const std::vector<float>& now)
+    {
+        if (now == last)
+            return false;
+        last = now;
+        return true;
+    }
+
+    void forget() { last.clear(); }
+
+private:
+    std::vector<float> last;
+};
+
 // Every component of the front panel, in construction order; destruction runs
 // in reverse, so the look and feel outlives every control. Built on the
 // message thread by the editor's constructor, which then adds the components
@@ -103,6 +124,14 @@ struct DovraneEditor::Parts
     bool currentIsFactory = false;
     int currentChoice = -1;
     std::vector<juce::Component*> shownComponents;
+
+    // Every parameter's value as the audio thread reads it, in identifier order.
+    std::array<std::atomic<float>*, qlx::kParameterIds.size()> rawValues{};
+    std::array<PictureInputs, 4> bandPictures;
+    PictureInputs analysisPicture;
+    PictureInputs twinVuPicture;
+    std::vector<float> scratchInputs; // reused by every tick
+    int perspectiveShown = 0;
 
     // The "Settings" dialog borrows the look above, so it is closed before
     // the look goes: declared last, destroyed first.

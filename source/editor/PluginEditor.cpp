@@ -7,6 +7,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -213,8 +214,18 @@ int DovraneEditor::scaled (int n) const noexcept
 void DovraneEditor::applyPresentation()
 {
     const auto& prefs = qlx::GesturePrefs::current();
-    parts->look.flatView = prefs.viewMode == qlx::ViewMode::Flat;
-    parts->look.dayLighting = prefs.lighting == qlx::Lighting::Day;
+    auto& look = parts->look;
+    const bool flat = prefs.viewMode == qlx::ViewMode::Flat;
+    const bool day = prefs.lighting == qlx::Lighting::Day;
+    const bool redraw =
+        look.flatView != flat || look.dayLighting != day || parts->perspectiveShown != prefs.perspective;
+    look.flatView = flat;
+    look.dayLighting = day;
+    parts->perspectiveShown = prefs.perspective;
+    // Every component draws through the look, and the chassis through the
+    // perspective shade: a changed preference shows at once in the whole window.
+    if (redraw)
+        repaint();
     if (prefs.frameRate != timerHz)
     {
         timerHz = prefs.frameRate;
@@ -270,10 +281,49 @@ void DovraneEditor::timerCallback()
     refreshMeters();
     if (parts->gainPanelOpen)
         refreshGainPanel();
+    repaintWhatChanged();
+}
+
+void DovraneEditor::repaintWhatChanged()
+{
+    auto& p = *parts;
+    auto& inputs = p.scratchInputs;
+    const float lookInputs = (p.look.flatView ? 1.0f : 0.0f) + (p.look.dayLighting ? 2.0f : 0.0f);
+
+    for (size_t b = 0; b < p.bandPanels.size(); ++b)
+    {
+        auto& band = p.bandPanels[b];
+        const std::string_view prefix (band.prefix.toRawUTF8());
+        inputs.assign (1, lookInputs);
+        for (size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+            if (std::string_view (qlx::kParameterIds[i]).substr (0, prefix.size()) == prefix)
+                inputs.push_back (p.rawValues[i]->load());
+        if (p.bandPictures[b].changed (inputs))
+            band.repaint();
+    }
+
+    // The spectrum moves with the audio; the response curves only with the
+    // settings and the rate the cores run at.
     if (processor.displayOpen.load())
-        parts->analysisView.repaint();
-    for (auto& band : parts->bandPanels)
-        band.repaint();
+    {
+        if (processor.analysisSpectrum.load())
+        {
+            p.analysisPicture.forget();
+            p.analysisView.repaint();
+        }
+        else
+        {
+            inputs.assign ({ lookInputs, (float) processor.hostSampleRate, (float) processor.renderer.factor });
+            for (const auto* value : p.rawValues)
+                inputs.push_back (value->load());
+            if (p.analysisPicture.changed (inputs))
+                p.analysisView.repaint();
+        }
+    }
+
+    inputs.assign ({ lookInputs, p.twinVuPanel.levelLeft, p.twinVuPanel.levelRight, processor.vuCalibration.load() });
+    if (p.twinVuPicture.changed (inputs))
+        p.twinVuPanel.repaint();
 }
 
 void DovraneEditor::refreshKeys()
@@ -343,7 +393,6 @@ void DovraneEditor::refreshMeters()
     p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
     setToggle (p.twinVuPanel.inputButton, showsInput);
     setToggle (p.twinVuPanel.outputButton, ! showsInput);
-    p.twinVuPanel.repaint();
 
     p.balanceLabel.setText ("BALANCE " + fixed (meters.balance, 2), juce::dontSendNotification);
     p.correlationLabel.setText (outputSilent (meters) ? juce::String ("CORRELATION --")

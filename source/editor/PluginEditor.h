@@ -63,6 +63,7 @@ private:
     void refreshTexts();
     void refreshMeters();
     void refreshGainPanel();
+    void repaintWhatChanged();
     void placeScaleMenu();
     void placeOversamplingMenu();
     void placeGainPanel();

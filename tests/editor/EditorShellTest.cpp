@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -412,5 +413,55 @@ TEST_F (EditorShell, CorrelationWaitsForSignal)
     session->tick();
     EXPECT_EQ (parts().correlationLabel.getText(), juce::String ("CORRELATION 1.00"));
     EXPECT_EQ (parts().balanceLabel.getText(), juce::String ("BALANCE 0.00"));
+}
+
+// A steady tick repaints the meters only; a change repaints what shows it.
+TEST_F (EditorShell, TicksRepaintWhatChanged)
+{
+    processor.prepareToPlay (48000.0, 512);
+    openEditor (false);
+    auto& p = parts();
+    for (int i = 0; i < 3; ++i)
+        session->tick();
+    session->takeRepaints();
+
+    auto repaintedBy = [this] (const std::function<void()>& change)
+    {
+        change();
+        session->tick();
+        return session->takeRepaints();
+    };
+    auto covers = [] (const juce::RectangleList<int>& region, const juce::Component& c)
+    { return region.containsRectangle (c.getBounds()); };
+    auto touches = [] (const juce::RectangleList<int>& region, const juce::Component& c)
+    { return region.intersectsRectangle (c.getBounds()); };
+
+    const auto steady = repaintedBy ([] {});
+    juce::RectangleList<int> meters;
+    for (const auto* pair : { &p.inputMeters, &p.midSideMeters, &p.outputMeters })
+        meters.add (pair->getBounds());
+    for (const auto& r : steady)
+        EXPECT_TRUE (meters.containsRectangle (r)) << r.toString() << " repainted on a steady tick";
+
+    const auto lowGain = repaintedBy ([this] { setPlain ("low.amount", 0.5f); });
+    EXPECT_TRUE (covers (lowGain, p.bandPanels[0]));
+    EXPECT_FALSE (touches (lowGain, p.bandPanels[1]));
+    EXPECT_TRUE (covers (lowGain, p.analysisView)) << "the response curves follow every band";
+
+    const auto offset = repaintedBy ([this] { setPlain ("high.offset_oct", 1.0f); });
+    EXPECT_TRUE (covers (offset, p.bandPanels[3]));
+    EXPECT_FALSE (touches (offset, p.bandPanels[0]));
+
+    // The spectrum moves with the audio, so it is repainted on every tick.
+    button ("SPECTRUM").triggerClick();
+    pump();
+    session->takeRepaints();
+    EXPECT_TRUE (covers (repaintedBy ([] {}), p.analysisView));
+
+    // A new view preference reaches the whole window at the next tick.
+    qlx::GesturePrefs::current().viewMode = qlx::ViewMode::Flat;
+    const auto flat = repaintedBy ([] {});
+    EXPECT_TRUE (flat.containsRectangle (editor().getLocalBounds()));
+    EXPECT_TRUE (p.look.flatView);
 }
 } // namespace
