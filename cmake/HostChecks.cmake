@@ -25,7 +25,7 @@ set(DOVRANE_HOST_ENVIRONMENT
   "DOVRANE_LV2_FOLDER=${DOVRANE_LV2_FOLDER}"
   "DOVRANE_LV2_URI=${DOVRANE_LV2_URI}"
   "QLX_SKIP_USER_DEFAULT=1")
-add_test(NAME host.vst3 COMMAND dovrane_host_check --gtest_filter=Vst3Host.*)
+add_test(NAME host.vst3 COMMAND dovrane_host_check --gtest_filter=Vst3Host.*:Vst3HostEditor.*)
 add_test(NAME host.lv2 COMMAND dovrane_host_check --gtest_filter=Lv2Host.*)
 set_tests_properties(host.vst3 host.lv2 PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
 

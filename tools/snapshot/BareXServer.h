@@ -16,20 +16,20 @@ namespace qlx::snapshot
 inline void ignoreXErrors()
 {
 #if JUCE_LINUX
-    static const bool installed = []
+    static bool installed = false;
+    if (installed)
+        return;
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (library, "XSetErrorHandler")))
     {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        void* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (library == nullptr)
-            return false;
-        auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (library, "XSetErrorHandler"));
-        if (setHandler != nullptr)
-            setHandler ([] (void*, void*) { return 0; });
-        ::dlclose (library);
-        return setHandler != nullptr;
-    }();
-    juce::ignoreUnused (installed);
+        setHandler ([] (void*, void*) { return 0; });
+        installed = true;
+    }
+    ::dlclose (library);
 #endif
 }
 } // namespace qlx::snapshot
