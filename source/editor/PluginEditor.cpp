@@ -171,6 +171,8 @@ void DovraneEditor::styleLabels()
         label.setFont (qlx::makeFont (height));
         label.setColour (juce::Label::textColourId, juce::Colour (kInk));
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+        // The cells are narrow at the small scales: the text gets all of it.
+        label.setBorderSize ({});
     };
     style (parts->channelLabel, 13.0f);
     for (auto* caption : { &parts->variationLabel, &parts->monoLabel, &parts->widthLabel, &parts->tiltLabel })

@@ -5,6 +5,7 @@
 #include "EditorSession.h"
 #include "SnapshotOptions.h"
 #include "editor/GesturePrefs.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,8 @@ constexpr int kBlock = 512;
 
 int fail (const juce::String& message)
 {
-    std::cerr << "dovrane-snapshot: " << message << "\n";
+    // The sound options are dovrane-render's, and so is their listing.
+    std::cerr << "dovrane-snapshot: " << message.replace ("(--list-presets", "(dovrane-render --list-presets") << "\n";
     return 1;
 }
 
@@ -52,6 +54,18 @@ void settleTicks (qlx::snapshot::EditorSession& session, bool withSignal)
     }
 }
 
+// The PRESET button shows the factory preset by its own name, as after
+// choosing it from the preset menu.
+void showPresetName (DovraneProcessor& processor, const juce::String& wanted)
+{
+    const auto name = wanted.trim();
+    if (name.isEmpty())
+        return;
+    for (const auto& preset : qlx::PresetLibrary::builtIn())
+        if (preset.name.equalsIgnoreCase (name) || (preset.group + "/" + preset.name).equalsIgnoreCase (name))
+            processor.rememberPreset (preset.name);
+}
+
 juce::Result writePng (const juce::Image& image, const juce::File& target)
 {
     if (! target.getParentDirectory().isDirectory())
@@ -76,6 +90,7 @@ int snapshot (const SnapshotOptions& options)
     sound.stateFile = options.stateFile;
     if (auto applied = qlx::render::applySound (*processor, sound); applied.failed())
         return fail (applied.getErrorMessage());
+    showPresetName (*processor, options.preset);
 
     auto& prefs = qlx::GesturePrefs::current();
     prefs.viewMode = options.flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;

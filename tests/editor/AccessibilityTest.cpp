@@ -1,0 +1,189 @@
+// The window as a screen reader and a keyboard user meet it: every control's
+// accessible title and description, the order Tab takes, and that every
+// focusable control can be operated from the keyboard.
+#include "EditorFixture.h"
+
+#include <set>
+#include <typeinfo>
+
+namespace
+{
+using editortest::EditorFixture;
+
+struct Named
+{
+    const char* name;
+    const char* description;
+};
+
+// The front panel's own controls (the panels' controls are checked with the
+// panels).
+const Named kFrontPanel[] = {
+    { "POWER", "Processing on or bypassed" },
+    { "UNDO", "Undo the last edit" },
+    { "REDO", "Redo the last edit" },
+    { "PRESET", "Open the preset menu" },
+    { "AUTO GAIN ON", "Turn the loudness correction on or clear it" },
+    { "AUTO GAIN", "Open the loudness, correlation and correction panel" },
+    { "QUALITY", "Open the oversampling factors" },
+    { "SCALE", "Choose a window size: 25, 50, 75 or 100 percent" },
+    { "SETTINGS", "Open gesture and drag settings" },
+    { "COMPARE A", "Select comparison A" },
+    { "COMPARE B", "Select comparison B" },
+    { "COMPARE C", "Select comparison C" },
+    { "COMPARE D", "Select comparison D" },
+    { "COMPARE E", "Select comparison E" },
+    { "SOLO M", "Listen to the mid signal" },
+    { "SOLO S", "Listen to the side signal" },
+    { "DELTA", "Listen to the processed difference" },
+    { "RANDOM", "Choose a variation profile" },
+    { "VARIATION PREVIOUS", "Previous variation channel" },
+    { "VARIATION NEXT", "Next variation channel" },
+    { "TWIN VU", "Open or close the Twin VU" },
+    { "EQ", "Show the equaliser plot" },
+    { "TILT", "Step the tilt through 0, +3 dB and -3 dB" },
+    { "SPECTRUM", "Show the spectrum" },
+    { "FOLD", "Fold or open the analysis display" },
+    { "VARIATION", "0 to 100 %" },
+    { "MONO", "OFF to 250 Hz" },
+    { "WIDTH", "-100 to +100 %" },
+    { "TILT LEVEL", "Manual tilt from -6 dB to +6 dB. Positive lifts the top" },
+};
+
+class Accessibility : public EditorFixture
+{
+protected:
+    // The editor's child that holds a component (the component itself for the
+    // front panel's own controls).
+    juce::Component* topLevelOf (juce::Component* c)
+    {
+        while (c != nullptr && c->getParentComponent() != &editor())
+            c = c->getParentComponent();
+        return c;
+    }
+
+    // The controls Tab visits, in its order, starting from the editor.
+    std::vector<juce::Component*> tabOrder()
+    {
+        auto traverser = editor().createKeyboardFocusTraverser();
+        return traverser->getAllComponents (&editor());
+    }
+};
+
+TEST_F (Accessibility, EveryFrontPanelControlHasItsTitleDescriptionAndTooltip)
+{
+    openEditor();
+    for (const auto& n : kFrontPanel)
+    {
+        auto& c = named (n.name);
+        EXPECT_EQ (c.getTitle(), juce::String (n.name));
+        EXPECT_EQ (c.getDescription(), juce::String (n.description)) << n.name;
+        EXPECT_TRUE (c.getWantsKeyboardFocus()) << n.name;
+        auto* handler = c.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << n.name;
+        EXPECT_EQ (handler->getTitle(), juce::String (n.name));
+        EXPECT_EQ (handler->getDescription(), juce::String (n.description));
+        auto* tips = dynamic_cast<juce::SettableTooltipClient*> (&c);
+        ASSERT_NE (tips, nullptr) << n.name;
+        EXPECT_EQ (tips->getTooltip(), juce::String (n.name) + ". " + n.description);
+    }
+}
+
+TEST_F (Accessibility, TabFollowsTheFrontPanelOrder)
+{
+    processor.twinVuOpen.exchange (true);
+    openEditor (false);
+    auto& p = parts();
+    // Explicitly ordered first, then the three controls without an order,
+    // top to bottom and left to right.
+    const std::vector<juce::Component*> expected = {
+        &p.power,        &p.undoButton,    &p.redoButton,    &p.preset,        &p.compare[0],    &p.compare[1],
+        &p.compare[2],   &p.compare[3],    &p.compare[4],    &p.autoGain,      &p.quality,       &p.scaleButton,
+        &p.settings,     &p.inputColumn,   &p.bandPanels[0], &p.bandPanels[1], &p.bandPanels[2], &p.bandPanels[3],
+        &p.outputColumn, &p.soloMid,       &p.soloSide,      &p.delta,         &p.random,        &p.previousChannel,
+        &p.nextChannel,  &p.variationKnob, &p.monoKnob,      &p.widthKnob,     &p.twinVu,        &p.twinVuPanel,
+        &p.eqView,       &p.spectrumView,  &p.fold,          &p.autoGainOn,    &p.tiltStep,      &p.tiltKnob,
+    };
+
+    std::vector<juce::Component*> visited;
+    for (auto* c : tabOrder())
+    {
+        auto* owner = topLevelOf (c);
+        if (visited.empty() || visited.back() != owner)
+            visited.push_back (owner);
+    }
+    ASSERT_EQ (visited.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (visited[i], expected[i])
+            << "place " << i << ": " << visited[i]->getName() << " instead of " << expected[i]->getName();
+}
+
+// From POWER, Tab reaches every focusable control once before it comes back,
+// and every control it reaches can be operated: a key, a knob or slider, an
+// editable text, a choice.
+TEST_F (Accessibility, AKeyboardUserReachesAndOperatesEveryControl)
+{
+    processor.twinVuOpen.exchange (true);
+    openEditor();
+    const auto all = tabOrder();
+    const std::set<juce::Component*> focusable (all.begin(), all.end());
+
+    parts().power.grabKeyboardFocus();
+    ASSERT_TRUE (parts().power.hasKeyboardFocus (false));
+    std::set<juce::Component*> reached;
+    for (size_t i = 0; i < all.size() + 1; ++i)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        // An editable text box opens its editor when Tab lands on it.
+        while (focused != nullptr && focusable.count (focused) == 0)
+            focused = focused->getParentComponent();
+        ASSERT_NE (focused, nullptr) << "focus left the window's controls";
+        reached.insert (focused);
+
+        auto* handler = focused->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << focused->getName();
+        // A knob's text box is left out of the accessibility tree (the knob
+        // carries the value); from the keyboard it takes a typed value.
+        const auto* textBox = dynamic_cast<juce::Label*> (focused);
+        const bool operable = handler->getActions().contains (juce::AccessibilityActionType::press) ||
+                              handler->getActions().contains (juce::AccessibilityActionType::showMenu) ||
+                              handler->getValueInterface() != nullptr || (textBox != nullptr && textBox->isEditable());
+        EXPECT_TRUE (operable) << focused->getName() << " (" << focused->getTitle() << ", " << typeid (*focused).name()
+                               << " in "
+                               << (focused->getParentComponent() ? focused->getParentComponent()->getName() : "")
+                               << ") cannot be operated";
+
+        session->press (juce::KeyPress (juce::KeyPress::tabKey));
+        pump (5);
+    }
+    EXPECT_EQ (reached.size(), focusable.size());
+}
+
+TEST_F (Accessibility, KeysActFromTheKeyboard)
+{
+    openEditor();
+    auto& p = parts();
+
+    p.power.grabKeyboardFocus();
+    session->press (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_FLOAT_EQ (plain ("global.bypass"), 1.0f) << "Return on POWER bypasses";
+
+    p.tiltKnob.grabKeyboardFocus();
+    session->press (juce::KeyPress (juce::KeyPress::upKey));
+    pump();
+    EXPECT_GT (plain ("curve.tilt"), 0.0f) << "an arrow key turns a knob";
+
+    p.nextChannel.grabKeyboardFocus();
+    session->press (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_FLOAT_EQ (plain ("variation.channel"), 2.0f);
+
+    // A screen reader presses a key through its accessible action.
+    ASSERT_NE (p.delta.getAccessibilityHandler(), nullptr);
+    EXPECT_TRUE (p.delta.getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press));
+    pump();
+    EXPECT_FLOAT_EQ (plain ("monitor.mode"), 3.0f);
+}
+} // namespace
