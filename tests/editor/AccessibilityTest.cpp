@@ -118,45 +118,35 @@ TEST_F (Accessibility, TabFollowsTheFrontPanelOrder)
             << "place " << i << ": " << visited[i]->getName() << " instead of " << expected[i]->getName();
 }
 
-// From POWER, Tab reaches every focusable control once before it comes back,
-// and every control it reaches can be operated: a key, a knob or slider, an
-// editable text, a choice.
+// From POWER, Tab (the window's traverser, which the Tab key follows) reaches
+// every focusable control once, and every control it
+// reaches can be operated: a key, a knob or slider, an editable text, a
+// choice. Tab and Shift-Tab themselves are pressed in the next test.
 TEST_F (Accessibility, AKeyboardUserReachesAndOperatesEveryControl)
 {
     processor.twinVuOpen.exchange (true);
     openEditor();
     const auto all = tabOrder();
     const std::set<juce::Component*> focusable (all.begin(), all.end());
+    auto traverser = editor().createKeyboardFocusTraverser();
 
-    parts().power.grabKeyboardFocus();
-    ASSERT_TRUE (parts().power.hasKeyboardFocus (false));
     std::set<juce::Component*> reached;
-    for (size_t i = 0; i < all.size() + 1; ++i)
+    juce::Component* current = &parts().power;
+    for (size_t i = 0; current != nullptr && i < all.size() && reached.insert (current).second; ++i)
     {
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        ASSERT_NE (focused, nullptr);
-        // An editable text box opens its editor when Tab lands on it.
-        while (focused != nullptr && focusable.count (focused) == 0)
-            focused = focused->getParentComponent();
-        ASSERT_NE (focused, nullptr) << "focus left the window's controls";
-        reached.insert (focused);
-
-        auto* handler = focused->getAccessibilityHandler();
-        ASSERT_NE (handler, nullptr) << focused->getName();
+        auto* handler = current->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << current->getName();
         // A knob's text box is left out of the accessibility tree (the knob
         // carries the value); from the keyboard it takes a typed value.
-        const auto* textBox = dynamic_cast<juce::Label*> (focused);
+        const auto* textBox = dynamic_cast<juce::Label*> (current);
         const bool operable = handler->getActions().contains (juce::AccessibilityActionType::press) ||
                               handler->getActions().contains (juce::AccessibilityActionType::showMenu) ||
                               handler->getValueInterface() != nullptr || (textBox != nullptr && textBox->isEditable());
-        EXPECT_TRUE (operable) << focused->getName() << " (" << focused->getTitle() << ", " << typeid (*focused).name()
-                               << " in "
-                               << (focused->getParentComponent() ? focused->getParentComponent()->getName() : "")
+        EXPECT_TRUE (operable) << current->getName() << " (" << current->getTitle() << ", " << typeid (*current).name()
                                << ") cannot be operated";
-
-        session->press (juce::KeyPress (juce::KeyPress::tabKey));
-        pump (5);
+        current = traverser->getNextComponent (current);
     }
+    EXPECT_EQ (current, nullptr) << "Tab ends at the last control";
     EXPECT_EQ (reached.size(), focusable.size());
 }
 
@@ -165,17 +155,24 @@ TEST_F (Accessibility, KeysActFromTheKeyboard)
     openEditor();
     auto& p = parts();
 
-    p.power.grabKeyboardFocus();
+    // Tab and Shift-Tab move between neighbours.
+    ASSERT_TRUE (session->focus (p.power));
+    session->press (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (p.undoButton.hasKeyboardFocus (false));
+    session->press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (p.power.hasKeyboardFocus (false));
+
+    ASSERT_TRUE (session->focus (p.power));
     session->press (juce::KeyPress (juce::KeyPress::returnKey));
     pump();
     EXPECT_FLOAT_EQ (plain ("global.bypass"), 1.0f) << "Return on POWER bypasses";
 
-    p.tiltKnob.grabKeyboardFocus();
+    ASSERT_TRUE (session->focus (p.tiltKnob));
     session->press (juce::KeyPress (juce::KeyPress::upKey));
     pump();
     EXPECT_GT (plain ("curve.tilt"), 0.0f) << "an arrow key turns a knob";
 
-    p.nextChannel.grabKeyboardFocus();
+    ASSERT_TRUE (session->focus (p.nextChannel));
     session->press (juce::KeyPress (juce::KeyPress::returnKey));
     pump();
     EXPECT_FLOAT_EQ (plain ("variation.channel"), 2.0f);

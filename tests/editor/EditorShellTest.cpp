@@ -464,4 +464,32 @@ TEST_F (EditorShell, TicksRepaintWhatChanged)
     EXPECT_TRUE (flat.containsRectangle (editor().getLocalBounds()));
     EXPECT_TRUE (p.look.flatView);
 }
+
+// A preference changed in the settings panel reaches every open editor at its
+// next tick: the view and the frame rate.
+TEST_F (EditorShell, TwoOpenEditorsFollowAChangedPreference)
+{
+    DovraneProcessor second;
+    openEditor();
+    qlx::snapshot::EditorSession other (second);
+    ASSERT_EQ (editor().getTimerHz(), 60);
+
+    click ("SETTINGS");
+    pump (100);
+    qlx::GestureSettings* panel = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents() && panel == nullptr; ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+            panel = dynamic_cast<qlx::GestureSettings*> (dialog->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    panel->frameRate.setSelectedItemIndex (2, juce::sendNotificationSync);
+    panel->view.setSelectedItemIndex (1, juce::sendNotificationSync);
+
+    for (auto* each : { session.get(), &other })
+    {
+        each->tick();
+        EXPECT_EQ (each->editor().getTimerHz(), 120);
+        EXPECT_TRUE (each->parts().look.flatView);
+    }
+}
 } // namespace

@@ -211,7 +211,7 @@ TEST_F (FrontPanelActions, ScaleAndQualityMenusOpenOneAtATime)
                juce::Rectangle<int> (p.scaleButton.getX(), p.scaleButton.getBottom() + 2, 168, 140));
 
     // QUALITY from the keyboard opens its menu and closes the other.
-    p.quality.grabKeyboardFocus();
+    ASSERT_TRUE (session->focus (p.quality));
     session->press (juce::KeyPress (juce::KeyPress::returnKey));
     pump();
     EXPECT_TRUE (p.oversamplingViewport.isVisible());

@@ -213,6 +213,18 @@ void EditorSession::press (const juce::KeyPress& key)
     peer().handleKeyPress (key);
 }
 
+bool EditorSession::focus (juce::Component& target)
+{
+    for (int attempt = 0; attempt < 25 && ! target.hasKeyboardFocus (false); ++attempt)
+    {
+        if (! editorWindow->getPeer()->isFocused())
+            editorWindow->toFront (true);
+        pump (attempt == 0 ? 0 : 20);
+        target.grabKeyboardFocus();
+    }
+    return target.hasKeyboardFocus (false);
+}
+
 void EditorSession::pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

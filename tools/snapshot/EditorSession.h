@@ -103,6 +103,11 @@ public:
     // A key press as the window receives it.
     void press (const juce::KeyPress& key);
 
+    // Gives a control the keyboard focus, bringing the window to the front
+    // first; other programs on the same display may have taken the focus.
+    // False when the display would not give it.
+    bool focus (juce::Component& target);
+
     // Runs the message loop for a while, so that asynchronous callbacks land.
     static void pump (int milliseconds = 20);
 
