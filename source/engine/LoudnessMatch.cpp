@@ -1,11 +1,9 @@
 #include "engine/LoudnessMatch.h"
 
-#include "engine/DoublePair.h"
+#include "engine/LoudnessFeed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <initializer_list>
 #include <limits>
 #include <thread>
 
@@ -249,184 +247,73 @@ void LoudnessMatch::closeSliceIfFull() noexcept
     }
 }
 
-namespace
-{
-// A K-weighting pair (shelf, then high-pass) for left and right side by side,
-// with the clean-up of LoudnessMatch::shape on each.
-struct WeightingPair
-{
-    SectionPair shelf;
-    SectionPair highPass;
-
-    DoublePair shape (DoublePair sample) noexcept
-    {
-        const DoublePair x =
-            select (finiteMask (sample), clampNumber (sample, splat (-1.0e6), splat (1.0e6)), splat (0.0));
-        const DoublePair y = highPass.process (shelf.process (x));
-        const PairMask finite = finiteMask (y);
-        if (maskBits (finite) == 3)
-            return y;
-        for (SectionPair* section : { &shelf, &highPass })
-        {
-            section->s1 = select (finite, section->s1, splat (0.0));
-            section->s2 = select (finite, section->s2, splat (0.0));
-        }
-        return select (finite, y, splat (0.0));
-    }
-};
-
-// kL^2 + kR^2 of one weighted pair.
-double pairPower (DoublePair k) noexcept
-{
-    const DoublePair squares = k * k;
-    return firstOf (squares) + secondOf (squares);
-}
-
-bool sameState (const Biquad& a, const Biquad& b) noexcept
-{
-    return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
-}
-} // namespace
-
-template <bool outputIsInput, typename InputAt>
-void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t count) noexcept
-{
-    WeightingPair in;
-    WeightingPair out;
-    in.shelf.load (weighting[0], weighting[2]);
-    in.highPass.load (weighting[1], weighting[3]);
-    if (! outputIsInput)
-    {
-        out.shelf.load (weighting[4], weighting[6]);
-        out.highPass.load (weighting[5], weighting[7]);
-    }
-
-    // Runs up to the end of the slice being filled, summing sample by sample
-    // in the same order as push.
-    for (std::int32_t done = 0; done < count;)
-    {
-        const std::int32_t run = std::min (count - done, std::max (sliceEnds[sliceIndex] - filling.samples, 1));
-        double fillingIn = filling.input;
-        double fillingOut = filling.output;
-        double sliceIn = fillingSlice.input;
-        double sliceOut = fillingSlice.output;
-        for (std::int32_t i = done; i < done + run; ++i)
-        {
-            const double powerIn = pairPower (in.shape (inputAt (i)));
-            const double powerOut = outputIsInput ? powerIn : pairPower (out.shape (loadPair (output + 2 * i)));
-            fillingIn += powerIn;
-            fillingOut += powerOut;
-            sliceIn += powerIn;
-            sliceOut += powerOut;
-        }
-        filling.input = fillingIn;
-        filling.output = fillingOut;
-        fillingSlice.input = sliceIn;
-        fillingSlice.output = sliceOut;
-        filling.samples += run;
-        fillingSlice.samples += run;
-        capturedSamples += static_cast<std::uint64_t> (run);
-        done += run;
-        closeSliceIfFull();
-    }
-
-    in.shelf.storeState (weighting[0], weighting[2]);
-    in.highPass.storeState (weighting[1], weighting[3]);
-    if (outputIsInput)
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            weighting[i + 4].s1 = weighting[i].s1;
-            weighting[i + 4].s2 = weighting[i].s2;
-        }
-    else
-    {
-        out.shelf.storeState (weighting[4], weighting[6]);
-        out.highPass.storeState (weighting[5], weighting[7]);
-    }
-}
-
-template <typename InputAt>
-void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count) noexcept
-{
-    // A restart clears every state, so it is applied before the states are compared.
-    applyRestartIfNeeded();
-    bool same = true;
-    for (std::size_t i = 0; i < 4; ++i)
-        same = same && sameState (weighting[i], weighting[i + 4]);
-    if (same)
-    {
-        feed<true> (inputAt, nullptr, count);
-        return;
-    }
-
-    // Until the two sides' states meet again (a stretch of silence, a
-    // restart), the output side runs on its own copy of the input.
-    alignas (16) double copy[2 * 64];
-    for (std::int32_t done = 0; done < count; done += 64)
-    {
-        const std::int32_t run = std::min (count - done, 64);
-        for (std::int32_t i = 0; i < run; ++i)
-            storePair (copy + 2 * i, inputAt (done + i));
-        feed<false> ([&copy] (std::int32_t i) { return loadPair (copy + 2 * i); }, copy, run);
-    }
-}
-
 void LoudnessMatch::pushFrames (const double* input, const double* output, std::int32_t count) noexcept
 {
     applyRestartIfNeeded();
-    feed<false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, output, count);
+    feeddetail::NoVisit none;
+    feed<false, false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, output, count, none);
 }
 
 void LoudnessMatch::pushUnprocessed (const double* input, std::int32_t count) noexcept
 {
-    feedUnprocessed ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, count);
+    feeddetail::NoVisit none;
+    feedUnprocessed<false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, count, none);
 }
 
 void LoudnessMatch::pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept
 {
-    feedUnprocessed ([left, right] (std::int32_t i)
-                     { return pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])); },
-                     count);
+    pushChannels<false> (left, right, count, feeddetail::NoVisit{});
 }
 
 void LoudnessMatch::pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept
 {
-    feedUnprocessed ([left, right] (std::int32_t i) { return pairOf (left[i], right[i]); }, count);
+    pushChannels<false> (left, right, count, feeddetail::NoVisit{});
 }
 
-bool LoudnessMatch::window (double seconds, double& inputMean, double& outputMean) const noexcept
+void LoudnessMatch::windowMeans (std::array<WindowMean, 2>& means) const noexcept
 {
-    const auto wanted = static_cast<std::int64_t> (std::max (1.0, std::round (seconds * rate)));
+    static constexpr std::array<double, 2> kSeconds{ 0.4, 3.0 };
 
-    double in = fillingSlice.input;
-    double out = fillingSlice.output;
+    // The sums run from the slice being filled back through the completed
+    // slices, newest first; the longer window goes on where the shorter one
+    // stopped, so both come from one walk.
+    DoublePair sum = pairOf (fillingSlice.input, fillingSlice.output);
     std::int64_t count = fillingSlice.samples;
-    std::size_t index = recentNext; // newest first, stepping back around the ring
-    for (std::size_t j = 0; j < recentCount && count < wanted; ++j)
+    std::size_t taken = 0;
+    std::size_t index = recentNext == 0 ? kRecentSlices - 1 : recentNext - 1; // newest slice not yet taken
+    for (std::size_t w = 0; w < means.size(); ++w)
     {
-        index = index == 0 ? kRecentSlices - 1 : index - 1;
-        const Bucket& b = recent[index];
-        const std::int64_t missing = wanted - count;
-        if (missing < b.samples)
+        const auto wanted = static_cast<std::int64_t> (std::max (1.0, std::round (kSeconds[w] * rate)));
+        DoublePair windowSum = sum;
+        std::int64_t windowCount = count;
+        while (taken < recentCount && windowCount < wanted)
         {
-            const double share = static_cast<double> (missing) / static_cast<double> (b.samples);
-            in += b.input * share;
-            out += b.output * share;
-            count = wanted;
-        }
-        else
-        {
-            in += b.input;
-            out += b.output;
+            const Bucket& b = recent[index];
+            const std::int64_t missing = wanted - windowCount;
+            if (missing < b.samples)
+            {
+                // The window starts inside this slice: a share of it, and the
+                // whole slice stays for the longer window.
+                const double share = static_cast<double> (missing) / static_cast<double> (b.samples);
+                windowSum = windowSum + pairOf (b.input, b.output) * splat (share);
+                windowCount = wanted;
+                break;
+            }
+            sum = sum + pairOf (b.input, b.output);
             count += b.samples;
+            windowSum = sum;
+            windowCount = count;
+            ++taken;
+            index = index == 0 ? kRecentSlices - 1 : index - 1;
+        }
+
+        means[w].valid = windowCount >= wanted;
+        if (means[w].valid)
+        {
+            means[w].input = firstOf (windowSum) / static_cast<double> (windowCount);
+            means[w].output = secondOf (windowSum) / static_cast<double> (windowCount);
         }
     }
-
-    if (count < wanted)
-        return false;
-    inputMean = in / static_cast<double> (count);
-    outputMean = out / static_cast<double> (count);
-    return true;
 }
 
 void LoudnessMatch::publishHistory (const Bucket& bucket) noexcept
@@ -455,19 +342,19 @@ void LoudnessMatch::publish() noexcept
     Reading reading;
     reading.seconds = static_cast<double> (capturedSamples) / rate;
 
-    double inMean = 0.0;
-    double outMean = 0.0;
-    if (window (0.4, inMean, outMean))
+    std::array<WindowMean, 2> means{};
+    windowMeans (means);
+    if (means[0].valid)
     {
         reading.momentaryValid = true;
-        reading.momentaryIn = lufs (inMean);
-        reading.momentaryOut = lufs (outMean);
+        reading.momentaryIn = lufs (means[0].input);
+        reading.momentaryOut = lufs (means[0].output);
     }
-    if (window (3.0, inMean, outMean))
+    if (means[1].valid)
     {
         reading.shortTermValid = true;
-        reading.shortTermIn = lufs (inMean);
-        reading.shortTermOut = lufs (outMean);
+        reading.shortTermIn = lufs (means[1].input);
+        reading.shortTermOut = lufs (means[1].output);
     }
     publishReading (reading);
 }

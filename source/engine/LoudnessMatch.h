@@ -77,6 +77,16 @@ public:
     void pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept;
     void pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept;
 
+    // The same for channels whose samples are all finite, calling
+    // visit (DoublePair (left, right)) for every instant on the way, so that
+    // the caller's own work on the same samples rides along in one pass.
+    // Defined in LoudnessFeed.h.
+    template <typename Sample, typename Visit>
+    void pushUnprocessedFinite (const Sample* left, const Sample* right, std::int32_t count, Visit&& visit) noexcept
+    {
+        pushChannels<true> (left, right, count, visit);
+    }
+
     // Audio thread, once per block: publishes momentary and short-term values.
     void publish() noexcept;
 
@@ -105,14 +115,25 @@ private:
     static constexpr std::size_t kRecentSlices = 310; // 3 s and one spare bucket
 
     void design() noexcept;
-    template <bool outputIsInput, typename InputAt>
-    void feed (InputAt inputAt, const double* output, std::int32_t count) noexcept;
-    template <typename InputAt>
-    void feedUnprocessed (InputAt inputAt, std::int32_t count) noexcept;
+    // The stretch feeds, in LoudnessFeed.h.
+    template <bool outputIsInput, bool finiteInput, typename InputAt, typename Visit>
+    void feed (InputAt inputAt, const double* output, std::int32_t count, Visit& visit) noexcept;
+    template <bool finiteInput, typename InputAt, typename Visit>
+    void feedUnprocessed (InputAt inputAt, std::int32_t count, Visit& visit) noexcept;
+    template <bool finiteInput, typename Sample, typename Visit>
+    void pushChannels (const Sample* left, const Sample* right, std::int32_t count, Visit&& visit) noexcept;
     void closeSliceIfFull() noexcept;
     void applyRestartIfNeeded() noexcept;
     void resetAudioState (std::uint64_t generation) noexcept;
-    bool window (double seconds, double& inputMean, double& outputMean) const noexcept;
+    // Mean squares of input and output over the momentary (0.4 s) and the
+    // short-term (3 s) window; not valid until that much audio is captured.
+    struct WindowMean
+    {
+        bool valid = false;
+        double input = 0.0;
+        double output = 0.0;
+    };
+    void windowMeans (std::array<WindowMean, 2>& means) const noexcept;
     void publishHistory (const Bucket& bucket) noexcept;
     void publishReading (const Reading& reading) noexcept;
 

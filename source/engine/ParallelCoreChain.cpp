@@ -6,6 +6,7 @@
 // side as one DoublePair. Every value is computed by the same operations in
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/DoublePair.h"
+#include "engine/LoudnessFeed.h"
 #include "engine/ParallelCore.h"
 
 #include <algorithm>
@@ -116,6 +117,23 @@ bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noe
         }
     return (carried & sign) == 0;
 }
+
+// Peaks and sums of a stretch that passes unchanged, one pair at a time.
+struct UnchangedMeters
+{
+    PeakPair channels;
+    PeakPair midSide;
+    DoublePair squares = splat (0.0); // sums of l^2 and r^2
+    double lr = 0.0;
+
+    void operator() (DoublePair x) noexcept
+    {
+        channels.add (x);
+        midSide.add (sumAndDifference (x) * splat (0.5));
+        squares = squares + x * x;
+        lr += firstOf (x) * secondOf (x);
+    }
+};
 
 void addPeak (float& peak, double value) noexcept
 {
@@ -228,29 +246,20 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     if (! allFinite (left, right, count))
         return false;
 
+    // The meters' peaks and sums ride along with the loudness feed's pass.
+    UnchangedMeters meter;
     if (! held)
-        loudness.pushUnprocessed (left, right, count);
-
-    PeakPair channels, midSide;
-    DoublePair squares = splat (0.0); // sums of l^2 and r^2
-    double lr = 0.0;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const double l = static_cast<double> (left[i]);
-        const double r = static_cast<double> (right[i]);
-        const DoublePair x = pairOf (l, r);
-        channels.add (x);
-        midSide.add (sumAndDifference (x) * splat (0.5));
-        squares = squares + x * x;
-        lr += l * r;
-    }
-    const std::array<float, 6> p{ channels.first(),  channels.second(), channels.first(),
-                                  channels.second(), midSide.first(),   midSide.second() };
+        loudness.pushUnprocessedFinite (left, right, count, meter);
+    else
+        for (std::int32_t i = 0; i < count; ++i)
+            meter (pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])));
+    const std::array<float, 6> p{ meter.channels.first(),  meter.channels.second(), meter.channels.first(),
+                                  meter.channels.second(), meter.midSide.first(),   meter.midSide.second() };
     for (std::size_t i = 0; i < p.size(); ++i)
         block.peaks[i] = std::max (block.peaks[i], p[i]);
-    block.sumLL += firstOf (squares);
-    block.sumLR += lr;
-    block.sumRR += secondOf (squares);
+    block.sumLL += firstOf (meter.squares);
+    block.sumLR += meter.lr;
+    block.sumRR += secondOf (meter.squares);
     return true;
 }
 

@@ -1,0 +1,204 @@
+#pragma once
+
+// The loudness meter's stretch feeds: template members of LoudnessMatch that
+// run whole stretches of sample instants through the K-weighting. They live
+// in this header so that a caller's own per-sample work can ride along in the
+// same pass (pushUnprocessedFinite); LoudnessMatch.cpp and the core include it.
+
+#include "engine/DoublePair.h"
+#include "engine/LoudnessMatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <type_traits>
+
+namespace qlx
+{
+namespace feeddetail
+{
+// A K-weighting pair (shelf, then high-pass) for left and right side by side,
+// with the clean-up of LoudnessMatch::shape on each. With finiteInput the
+// caller vouches that no sample is infinite or NaN.
+struct WeightingPair
+{
+    SectionPair shelf;
+    SectionPair highPass;
+
+    // The sample cleaned up (0 if not finite, limited to 1e6) and weighted,
+    // without the check on the result.
+    template <bool finiteInput>
+    DoublePair weigh (DoublePair sample) noexcept
+    {
+        const DoublePair limited = clampNumber (sample, splat (-1.0e6), splat (1.0e6));
+        const DoublePair x = finiteInput ? limited : select (finiteMask (sample), limited, splat (0.0));
+        return highPass.process (shelf.process (x));
+    }
+
+    template <bool finiteInput>
+    DoublePair shape (DoublePair sample) noexcept
+    {
+        const DoublePair y = weigh<finiteInput> (sample);
+        const PairMask finite = finiteMask (y);
+        if (maskBits (finite) == 3)
+            return y;
+        for (SectionPair* section : { &shelf, &highPass })
+        {
+            section->s1 = select (finite, section->s1, splat (0.0));
+            section->s2 = select (finite, section->s2, splat (0.0));
+        }
+        return select (finite, y, splat (0.0));
+    }
+};
+
+// kL^2 + kR^2 of one weighted pair.
+inline double pairPower (DoublePair k) noexcept
+{
+    const DoublePair squares = k * k;
+    return firstOf (squares) + secondOf (squares);
+}
+
+inline bool sameState (const Biquad& a, const Biquad& b) noexcept
+{
+    return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
+}
+
+struct NoVisit
+{
+    void operator() (DoublePair) const noexcept {}
+};
+} // namespace feeddetail
+
+template <bool outputIsInput, bool finiteInput, typename InputAt, typename Visit>
+void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t count, Visit& visit) noexcept
+{
+    feeddetail::WeightingPair in{};
+    feeddetail::WeightingPair out{};
+    in.shelf.load (weighting[0], weighting[2]);
+    in.highPass.load (weighting[1], weighting[3]);
+    if (! outputIsInput)
+    {
+        out.shelf.load (weighting[4], weighting[6]);
+        out.highPass.load (weighting[5], weighting[7]);
+    }
+
+    // Runs up to the end of the slice being filled, summing sample by sample
+    // in the same order as push. A weighted value that is not finite makes
+    // its square and every later sum not finite, so the run first goes
+    // without the per-sample check on the result; only a run that ends with
+    // a sum that is not finite is taken back and run again with the check.
+    for (std::int32_t done = 0; done < count;)
+    {
+        const std::int32_t run = std::min (count - done, std::max (sliceEnds[sliceIndex] - filling.samples, 1));
+        const feeddetail::WeightingPair inBefore = in;
+        const feeddetail::WeightingPair outBefore = out;
+        auto sumRun = [&] (auto checked, auto& runVisit)
+        {
+            constexpr bool check = decltype (checked)::value;
+            double fillingIn = filling.input;
+            double fillingOut = filling.output;
+            double sliceIn = fillingSlice.input;
+            double sliceOut = fillingSlice.output;
+            for (std::int32_t i = done; i < done + run; ++i)
+            {
+                const DoublePair sample = inputAt (i);
+                runVisit (sample);
+                const DoublePair kIn = check ? in.shape<finiteInput> (sample) : in.weigh<finiteInput> (sample);
+                const double powerIn = feeddetail::pairPower (kIn);
+                double powerOut = powerIn;
+                if (! outputIsInput)
+                {
+                    const DoublePair processed = loadPair (output + 2 * i);
+                    powerOut =
+                        feeddetail::pairPower (check ? out.shape<false> (processed) : out.weigh<false> (processed));
+                }
+                fillingIn += powerIn;
+                fillingOut += powerOut;
+                sliceIn += powerIn;
+                sliceOut += powerOut;
+            }
+            return std::array<double, 4>{ fillingIn, fillingOut, sliceIn, sliceOut };
+        };
+
+        Visit running = visit;
+        std::array<double, 4> sums = sumRun (std::false_type{}, running);
+        visit = running;
+        if (! (std::isfinite (sums[0]) && std::isfinite (sums[1])))
+        {
+            in = inBefore;
+            out = outBefore;
+            feeddetail::NoVisit none;
+            sums = sumRun (std::true_type{}, none);
+        }
+        const double fillingIn = sums[0];
+        const double fillingOut = sums[1];
+        const double sliceIn = sums[2];
+        const double sliceOut = sums[3];
+        filling.input = fillingIn;
+        filling.output = fillingOut;
+        fillingSlice.input = sliceIn;
+        fillingSlice.output = sliceOut;
+        filling.samples += run;
+        fillingSlice.samples += run;
+        capturedSamples += static_cast<std::uint64_t> (run);
+        done += run;
+        closeSliceIfFull();
+    }
+
+    in.shelf.storeState (weighting[0], weighting[2]);
+    in.highPass.storeState (weighting[1], weighting[3]);
+    if (outputIsInput)
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            weighting[i + 4].s1 = weighting[i].s1;
+            weighting[i + 4].s2 = weighting[i].s2;
+        }
+    else
+    {
+        out.shelf.storeState (weighting[4], weighting[6]);
+        out.highPass.storeState (weighting[5], weighting[7]);
+    }
+}
+
+template <bool finiteInput, typename InputAt, typename Visit>
+void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count, Visit& visit) noexcept
+{
+    // A restart clears every state, so it is applied before the states are compared.
+    applyRestartIfNeeded();
+    bool same = true;
+    for (std::size_t i = 0; i < 4; ++i)
+        same = same && feeddetail::sameState (weighting[i], weighting[i + 4]);
+    if (same)
+    {
+        feed<true, finiteInput> (inputAt, nullptr, count, visit);
+        return;
+    }
+
+    // Until the two sides' states meet again (a restart clears both), the
+    // output side runs on its own copy of the input.
+    alignas (16) double copy[2 * 64];
+    feeddetail::NoVisit none;
+    for (std::int32_t done = 0; done < count; done += 64)
+    {
+        const std::int32_t run = std::min (count - done, 64);
+        for (std::int32_t i = 0; i < run; ++i)
+        {
+            const DoublePair sample = inputAt (done + i);
+            visit (sample);
+            storePair (copy + 2 * i, sample);
+        }
+        feed<false, finiteInput> ([&copy] (std::int32_t i) { return loadPair (copy + 2 * i); }, copy, run, none);
+    }
+}
+
+template <bool finiteInput, typename Sample, typename Visit>
+void LoudnessMatch::pushChannels (const Sample* left, const Sample* right, std::int32_t count, Visit&& visit) noexcept
+{
+    feedUnprocessed<finiteInput> ([left, right] (std::int32_t i)
+                                  { return pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])); },
+                                  count, visit);
+}
+
+} // namespace qlx
