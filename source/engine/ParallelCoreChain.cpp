@@ -28,10 +28,17 @@ DoublePair sumAndDifference (DoublePair x) noexcept
     return firsts (x + turned, x - turned);
 }
 
-DoublePair saturate (DoublePair contribution, DoublePair depth) noexcept
+// The band saturation, contribution + (tanh (1.5 c) / 1.5 - c) depth.
+struct PairSaturation
 {
-    return contribution + (fastTanhPair (splat (1.5) * contribution) / splat (1.5) - contribution) * depth;
-}
+    PairTanh tanh;
+    DoublePair oneAndAHalf = heldConstant (1.5);
+
+    DoublePair operator() (DoublePair contribution, DoublePair depth) const noexcept
+    {
+        return contribution + (tanh (oneAndAHalf * contribution) / oneAndAHalf - contribution) * depth;
+    }
+};
 
 // Two section chains run side by side. Chains of different lengths run the
 // longer count, and a value past its own chain's count passes unchanged.
@@ -345,6 +352,7 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
     low.load (transformerLow[0], transformerLow[1]);
     const DoublePair drive = splat (tick.transformerDrive);
     const DoublePair inverse = splat (tick.transformerInverse);
+    const PairTanh fastTanhPair;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair e = loadPair (pairs + 2 * i);
@@ -355,9 +363,12 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
 }
 
 // Each engaged lane adds its weighted difference from the dry mid and side to
-// the sums, lane after lane.
+// the sums, lane after lane. A lane runs in passes: its sections, then the
+// saturation (no state, so successive samples overlap fully), then the sum.
 void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept
 {
+    alignas (16) double fresh[kPairs];
+    alignas (16) double old[kPairs];
     std::copy (midSide, midSide + 2 * count, sums);
     for (std::size_t index = 0; index < lanes.size(); ++index)
     {
@@ -365,41 +376,50 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
             continue;
 
         Lane& lane = lanes[index];
-        ChainPair chain;
-        ChainPair fading;
-        chain.load (lane.midChain, lane.sideChain);
-        const bool wasFading = lane.fade < 1.0;
-        if (wasFading)
-            fading.load (lane.fadingMid, lane.fadingSide);
-
         const DoublePair trim = pairOf (lane.midTrim, lane.sideTrim);
         const double depth = tick.saturation[index];
-        const DoublePair depths = splat (depth);
+        auto contribution = [&] (SectionChain& mid, SectionChain& side, double* out, std::int32_t length)
+        {
+            ChainPair chain;
+            chain.load (mid, side);
+            for (std::int32_t i = 0; i < length; ++i)
+            {
+                const DoublePair x = loadPair (midSide + 2 * i);
+                storePair (out + 2 * i, chain.process (x) * trim - x);
+            }
+            chain.store (mid, side);
+            if (depth != 0.0)
+            {
+                const PairSaturation saturate;
+                const DoublePair depths = splat (depth);
+                for (std::int32_t i = 0; i < length; ++i)
+                    storePair (out + 2 * i, saturate (loadPair (out + 2 * i), depths));
+            }
+        };
+
+        // The fading chains run only for the samples whose fade is still below 1.
+        std::int32_t fadingLength = 0;
+        for (double f = lane.fade; fadingLength < count && f < 1.0; ++fadingLength)
+            f = std::min (f + rampStep, 1.0);
+
+        contribution (lane.midChain, lane.sideChain, fresh, count);
+        if (fadingLength > 0)
+            contribution (lane.fadingMid, lane.fadingSide, old, fadingLength);
+
         const DoublePair weight = pairOf (tick.midWeight[index], tick.sideWeight[index]);
         const PairMask weighted = weight != splat (0.0);
         const bool bothWeighted = maskBits (weighted) == 3;
-
         for (std::int32_t i = 0; i < count; ++i)
         {
-            const DoublePair x = loadPair (midSide + 2 * i);
-            DoublePair c = chain.process (x) * trim - x;
-            if (depth != 0.0)
-                c = saturate (c, depths);
-            if (lane.fade < 1.0)
+            DoublePair c = loadPair (fresh + 2 * i);
+            if (i < fadingLength)
             {
-                DoublePair old = fading.process (x) * trim - x;
-                if (depth != 0.0)
-                    old = saturate (old, depths);
                 lane.fade = std::min (lane.fade + rampStep, 1.0);
-                c = c * splat (lane.fade) + old * splat (1.0 - lane.fade);
+                c = c * splat (lane.fade) + loadPair (old + 2 * i) * splat (1.0 - lane.fade);
             }
             const DoublePair sum = loadPair (sums + 2 * i);
             storePair (sums + 2 * i, bothWeighted ? sum + weight * c : select (weighted, sum + weight * c, sum));
         }
-
-        chain.store (lane.midChain, lane.sideChain);
-        if (wasFading)
-            fading.store (lane.fadingMid, lane.fadingSide);
     }
 }
 
@@ -464,13 +484,15 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
     const DoublePair full = splat (amount);
     const DoublePair quarter = splat (amount * 0.25);
     const DoublePair inverse = splat (tick.driveInverse);
+    const DoublePair four = heldConstant (4.0);
+    const PairTanh fastTanhPair;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair y1 = emphasis.process (loadPair (pairs + 2 * i));
         const DoublePair y2 = split.process (y1);
         // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
         // by 1/A instead of two divisions.
-        const DoublePair s = (fastTanhPair (full * y2) + splat (4.0) * fastTanhPair (quarter * (y1 - y2))) * inverse;
+        const DoublePair s = (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverse;
         storePair (shaped + 2 * i, deemphasis.process (s));
     }
     emphasis.storeState (driveEmphasis[0], driveEmphasis[1]);
