@@ -59,7 +59,7 @@ void ProcessorDefaults (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * kBlock);
     state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * kBlock,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel (juce::String (processor.renderer.factor).toStdString() + "x filter " + std::to_string (filter));
+    state.SetLabel (juce::String (processor.renderer().factor).toStdString() + "x filter " + std::to_string (filter));
 }
 
 // One stereo biquad section in transposed direct form II, double precision.

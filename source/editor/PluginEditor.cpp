@@ -315,7 +315,7 @@ void DovraneEditor::repaintWhatChanged()
         }
         else
         {
-            inputs.assign ({ lookInputs, (float) processor.hostSampleRate, (float) processor.renderer.factor });
+            inputs.assign ({ lookInputs, (float) processor.hostSampleRate, (float) processor.renderer().factor });
             for (const auto* value : p.rawValues)
                 inputs.push_back (value->load());
             if (p.analysisPicture.changed (inputs))
@@ -410,7 +410,7 @@ void DovraneEditor::refreshGainPanel()
     setToggle (panel.shortTermButton, mode == 1);
     setToggle (panel.momentaryButton, mode == 2);
 
-    const auto measurement = selectedLoudness (processor.renderer.primary.loudness.read(), mode);
+    const auto measurement = selectedLoudness (processor.renderer().primary.loudness.read(), mode);
     if (measurement.valid)
     {
         panel.inputText = "INPUT   " + fixed (measurement.input, 1) + " LUFS";

@@ -192,6 +192,15 @@ void QualityRender::reset()
     meters = {};
 }
 
+void QualityRender::release()
+{
+    buffers32 = {};
+    buffers64 = {};
+    reset();
+    latency = 0;
+    factor = 1;
+}
+
 void QualityRender::takeHandOverRequest() noexcept
 {
     if (fadeArmed.exchange (false))

@@ -30,6 +30,10 @@ public:
     void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
     void reset();
 
+    // Not while processing: frees the oversamplers and buffers of a renderer
+    // that no longer plays. It must be prepared again before it processes.
+    void release();
+
     void process (float* left, float* right, int numSamples, const Controls& target) noexcept;
     void process (double* left, double* right, int numSamples, const Controls& target) noexcept;
 

@@ -35,7 +35,7 @@ void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
 juce::String DovraneProcessor::applyGainMatch()
 {
     const int mode = (int) std::nearbyint (value ("gain_match.mode"));
-    const auto reading = renderer.primary.loudness.read();
+    const auto reading = renderer().primary.loudness.read();
     const double correction = qlx::LoudnessMatch::correctionFor (reading, mode);
 
     if (std::isfinite (correction))

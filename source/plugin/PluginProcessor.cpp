@@ -10,6 +10,9 @@ constexpr const char* kProductName = "Quorlax Dovrane";
 constexpr const char* kInitialProgram = "Initial";
 constexpr const char* kCleanReferenceProgram = "Clean Reference";
 
+// A new oversampling choice takes effect within one tick and one block.
+constexpr int kMessageTickMs = 50;
+
 // Nearest integer with halves to even (the default floating-point rounding).
 int roundHalfEven (float value) noexcept
 {
@@ -90,6 +93,34 @@ juce::AudioProcessor::BusesProperties DovraneProcessor::stereoInOut()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+// Calls the processor's message tick from a timer. Hosts may destroy the
+// processor on a thread of their own while the message thread is about to
+// call the timer: the processor detaches itself first, and the ticker itself
+// is destroyed on the message thread, after any callback already on its way.
+class DovraneProcessor::MessageTicker final : public juce::Timer
+{
+public:
+    explicit MessageTicker (DovraneProcessor& processor) : owner (&processor) {}
+    ~MessageTicker() override { stopTimer(); }
+
+    void detach()
+    {
+        const std::lock_guard<std::mutex> lock (ownerLock);
+        owner = nullptr;
+    }
+
+    void timerCallback() override
+    {
+        const std::lock_guard<std::mutex> lock (ownerLock);
+        if (owner != nullptr)
+            owner->messageTick();
+    }
+
+private:
+    std::mutex ownerLock;
+    DovraneProcessor* owner;
+};
+
 DovraneProcessor::DovraneProcessor()
     : juce::AudioProcessor (stereoInOut()), parameters (*this, &undoManager, "PARAMETERS", qlx::createParameterLayout())
 {
@@ -97,9 +128,19 @@ DovraneProcessor::DovraneProcessor()
     for (auto& snapshot : snapshots)
         snapshot = tonalTree();
     loadStoredDefault();
+
+    ticker = std::make_shared<MessageTicker> (*this);
+    ticker->startTimer (kMessageTickMs);
 }
 
-DovraneProcessor::~DovraneProcessor() = default;
+DovraneProcessor::~DovraneProcessor()
+{
+    ticker->detach();
+    ticker->stopTimer();
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+        juce::MessageManager::callAsync ([retired = std::move (ticker)] {});
+}
 
 void DovraneProcessor::cachePointers()
 {
@@ -123,16 +164,93 @@ bool DovraneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    hostSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    const int factorChoice = roundHalfEven (value ("quality.factor"));
-    const int filterChoice = roundHalfEven (value ("quality.filter"));
-    renderer.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, factorChoice, filterChoice);
-    setLatencySamples (renderer.latency);
+    int newLatency = 0;
+    {
+        const std::lock_guard<std::mutex> lock (preparationLock);
+        hostSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+        const auto request = requestedQuality();
+        renderers.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, request.choice, request.filter);
+        newLatency = renderers.current().latency;
+    }
+    // Outside the lock: a host may answer the latency change by preparing
+    // again from within this call.
+    setLatencySamples (newLatency);
+
+    // JUCE's LV2 wrapper prepares the processor once, right after it starts
+    // listening to the parameters.
+    refreshHostValues();
 }
 
 void DovraneProcessor::releaseResources()
 {
-    renderer.reset();
+    const std::lock_guard<std::mutex> lock (preparationLock);
+    renderers.reset();
+}
+
+DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noexcept
+{
+    QualityRequest request;
+    request.choice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
+    request.filter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
+    request.factor = resolveOversamplingFactor (request.choice, hostSampleRate);
+    return request;
+}
+
+// The filter choice matters only where there is an oversampler.
+bool DovraneProcessor::runsRequested (const QualityRequest& request) const noexcept
+{
+    const auto& active = renderers.current();
+    return request.factor == active.factor && (active.factor < 2 || request.filter == active.filter);
+}
+
+bool DovraneProcessor::qualityPending() const
+{
+    const std::lock_guard<std::mutex> lock (preparationLock);
+    return ! runsRequested (requestedQuality());
+}
+
+void DovraneProcessor::messageTick()
+{
+    followQualityChoice();
+    if (hostValuesStale.exchange (false))
+        sendValuesToHost();
+}
+
+// Hosts do not reliably prepare a plug-in again when its latency changes
+// (JUCE's LV2 wrapper never does), so the processor switches by itself: the
+// second renderer is prepared here and the audio thread crossfades to it.
+// Reporting the new latency is then also a host's cue to prepare again.
+void DovraneProcessor::followQualityChoice()
+{
+    int newLatency = -1;
+    {
+        const std::lock_guard<std::mutex> lock (preparationLock);
+        renderers.releaseRetired();
+        const auto request = requestedQuality();
+        if (! runsRequested (request) && renderers.beginSwitch (request.choice, request.filter))
+            newLatency = renderers.current().latency;
+    }
+    if (newLatency >= 0)
+        setLatencySamples (newLatency);
+}
+
+void DovraneProcessor::refreshHostValues() noexcept
+{
+    hostValuesStale.store (true);
+}
+
+// JUCE's LV2 wrapper tells the host a value only when a parameter notifies
+// its listeners, and nothing at instantiation or when a whole set changes
+// without every value changing. Notifying with the current value (no
+// gesture) sends each one. Only for LV2: the VST3 wrapper turns such a
+// notification into an edit that hosts record, and its hosts read values
+// themselves after a state or program change.
+void DovraneProcessor::sendValuesToHost()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void DovraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -174,18 +292,19 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
 
     if (bypass)
     {
-        renderer.processBypassed (left, right, numSamples);
+        renderers.processBypassed (left, right, numSamples);
     }
     else
     {
         // The renderer takes a pending hand-over request before the parameters
         // are read: they are written before the request, so the new sound
         // arrives whole and crossfades instead of partly gliding in.
-        renderer.processReading (left, right, numSamples, [this] { return controls(); });
+        renderers.processReading (left, right, numSamples, [this] { return controls(); });
         // While oversampling or handing over, only the renderer saw the block
         // as the host hears it.
-        const bool rendererMeters = renderer.fading || renderer.factor != 1;
-        publishMeters (rendererMeters ? renderer.meters : renderer.primary.meters);
+        const QualityRender& heard = renderers.heard();
+        const bool rendererMeters = heard.fading || heard.factor != 1;
+        publishMeters (rendererMeters ? heard.meters : heard.primary.meters);
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -318,19 +437,18 @@ juce::String DovraneProcessor::qualityStatus() const
     static const char* const choiceNames[] = { "Auto", "1x", "2x", "4x", "8x", "16x" };
     static const char* const filterNames[] = { "Min", "Smooth", "Standard", "Steep" };
 
-    const int requestedChoice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
-    const int requestedFilter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
-    const int requestedFactor = resolveOversamplingFactor (requestedChoice, hostSampleRate);
-    const int activeFactor = renderer.factor;
-    const int activeFilter = juce::jlimit (0, 3, (int) renderer.filter);
+    const std::lock_guard<std::mutex> lock (preparationLock);
+    const auto request = requestedQuality();
+    const int activeFactor = renderers.current().factor;
+    const int activeFilter = juce::jlimit (0, 3, (int) renderers.current().filter);
 
     juce::String activeText = juce::String (activeFactor) + "x";
     activeText += activeFactor >= 2 ? juce::String (" ") + filterNames[activeFilter] : juce::String (" active");
 
-    if (requestedFactor == activeFactor && (activeFactor < 2 || requestedFilter == activeFilter))
+    if (runsRequested (request))
         return activeFactor == 1 ? juce::String ("1x active") : activeText;
 
-    return juce::String (choiceNames[requestedChoice]) + " pending, " + activeText;
+    return juce::String (choiceNames[request.choice]) + " pending, " + activeText;
 }
 
 const juce::String DovraneProcessor::getProgramName (int index)
@@ -346,7 +464,8 @@ void DovraneProcessor::setCurrentProgram (int index)
     else
         applyInitial();
     presetName = getProgramName (currentProgram);
-    renderer.fadeArmed.store (true);
+    renderer().fadeArmed.store (true);
+    refreshHostValues();
 }
 
 void DovraneProcessor::setPlainValue (const char* id, float plainValue)

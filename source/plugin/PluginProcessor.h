@@ -3,12 +3,15 @@
 #include "engine/Controls.h"
 #include "engine/QualityRender.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/RendererPair.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 // The ten meter values of the last processed block, in the core's field order.
 using MeterSnapshot = CoreMeters;
@@ -71,6 +74,21 @@ public:
 
     juce::String qualityStatus() const;
 
+    // True while the requested oversampling choice is not the one that runs:
+    // until the next message tick, or while the host has not prepared the
+    // processor.
+    bool qualityPending() const;
+
+    // Message thread, about twenty times a second (a timer calls it; tests may
+    // call it directly): brings the renderer to the requested oversampling
+    // choice and reports the new latency, and tells an LV2 host every
+    // parameter's value after a whole set of values changed.
+    void messageTick();
+
+    // A whole set of values changed (instantiation, state, program, snapshot,
+    // preset): the next message tick shows every value to an LV2 host.
+    void refreshHostValues() noexcept;
+
     // Sets the gain-match correction from the selected loudness measurement
     // and returns the message to show; clearGainMatch sets it back to 0 dB.
     juce::String applyGainMatch();
@@ -97,7 +115,12 @@ public:
 
     juce::UndoManager undoManager{ 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
-    QualityRender renderer;
+
+    // The renderer that plays, or that the audio thread takes at its next
+    // block after a quality switch. Message thread: the audio thread renders
+    // through the renderer pair.
+    QualityRender& renderer() noexcept { return renderers.current(); }
+    const QualityRender& renderer() const noexcept { return renderers.current(); }
 
     std::array<juce::ValueTree, kSnapshotCount> snapshots;
     int activeSnapshot = 0;
@@ -112,7 +135,21 @@ public:
     std::atomic<float> vuCalibration{ -18.0f };
 
 private:
+    class MessageTicker;
+
+    // An oversampling choice as the parameters ask for it.
+    struct QualityRequest
+    {
+        int choice = 0;
+        int filter = 0;
+        int factor = 1;
+    };
+
     static BusesProperties stereoInOut();
+    QualityRequest requestedQuality() const noexcept;
+    bool runsRequested (const QualityRequest& request) const noexcept;
+    void followQualityChoice();
+    void sendValuesToHost();
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
     void publishMeters (const CoreMeters& source) noexcept;
@@ -125,6 +162,16 @@ private:
     std::array<float, kSpectrumSize> spectrumMid{};
     std::array<float, kSpectrumSize> spectrumSide{};
     std::atomic<std::uint64_t> spectrumCount{ 0 };
+
+    RendererPair renderers;
+    // Serialises the renderer's preparation between the host's calls (any
+    // thread, never while processing) and the message tick; never taken on
+    // the audio thread. Guards hostSampleRate's writes too.
+    mutable std::mutex preparationLock;
+    // Set by the message side, taken by the message tick. A new instance
+    // starts stale, so that an LV2 host learns the values it opened with.
+    std::atomic<bool> hostValuesStale{ true };
+    std::shared_ptr<MessageTicker> ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneProcessor)
 };

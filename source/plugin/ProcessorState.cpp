@@ -345,7 +345,8 @@ public:
         processor.snapshots[(std::size_t) from] = leaving.createCopy();
         processor.activeSnapshot = to;
         processor.applyTonalTree (arriving);
-        processor.renderer.fadeArmed.store (true);
+        processor.renderer().fadeArmed.store (true);
+        processor.refreshHostValues();
         return true;
     }
 
@@ -353,7 +354,8 @@ public:
     {
         processor.activeSnapshot = from;
         processor.applyTonalTree (leaving);
-        processor.renderer.fadeArmed.store (true);
+        processor.renderer().fadeArmed.store (true);
+        processor.refreshHostValues();
         return true;
     }
 
@@ -507,7 +509,8 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
         }
     }
 
-    renderer.fadeArmed.store (true);
+    renderer().fadeArmed.store (true);
+    refreshHostValues();
     return true;
 }
 
@@ -619,4 +622,5 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     analysisSpectrum.store (spectrum != 0.0);
     zoom.store ((float) zoomValue);
     vuCalibration.store ((float) calibration);
+    refreshHostValues();
 }

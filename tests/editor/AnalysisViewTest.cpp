@@ -309,7 +309,7 @@ TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
     // curve's point 94 (18.6 kHz) must sit where the 192 kHz design puts it.
     ViewOnProcessor fixture (48000.0, false);
     setPlain (fixture.processor, "high.amount", 0.5f);
-    ASSERT_EQ (fixture.processor.renderer.factor, 4);
+    ASSERT_EQ (fixture.processor.renderer().factor, 4);
 
     const Controls cs = fixture.processor.controls();
     const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);

@@ -1,5 +1,6 @@
 // The message thread switches snapshots, imports presets, changes programs and
-// reads loudness, meters and spectrum while the audio thread renders. Run
+// the oversampling choice, and reads loudness, meters and spectrum while the
+// audio thread renders. Run
 // under the thread sanitizer this proves the two sides share nothing but
 // what they exchange through atomics.
 #include "plugin/PluginProcessor.h"
@@ -44,8 +45,14 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
     std::vector<float> mid (8192), side (8192);
     for (int step = 0; step < 200 || audioBlocks.load() < 200; ++step)
     {
-        switch (step % 6)
+        switch (step % 7)
         {
+            case 6:
+                // A new oversampling choice: the tick prepares the other
+                // renderer and the audio thread crossfades to it.
+                processor.parameters.getParameter ("quality.factor")->setValueNotifyingHost ((float) (step % 4) / 5.0f);
+                processor.messageTick();
+                break;
             case 0:
                 processor.selectSnapshot ((step / 6) % 5);
                 break;
@@ -65,7 +72,7 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
                 processor.undoManager.undo();
                 break;
         }
-        const auto reading = processor.renderer.primary.loudness.read();
+        const auto reading = processor.renderer().primary.loudness.read();
         EXPECT_GE (reading.seconds, 0.0);
         processor.copySpectrum (mid.data(), side.data(), 8192);
         const auto meters = processor.meters();

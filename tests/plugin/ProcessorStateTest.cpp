@@ -439,7 +439,7 @@ struct SnapshotFixture : ::testing::Test
         processor.copySnapshotTo (1);
         processor.applyTonalTree (soundA);
         processor.undoManager.clearUndoHistory();
-        processor.renderer.fadeArmed = false;
+        processor.renderer().fadeArmed = false;
     }
 
     void expectLiveSound (const juce::ValueTree& sound, const std::string& context)
@@ -452,13 +452,13 @@ TEST_F (SnapshotFixture, CompareIsOneUndoableStepThatOnlyChangesTheSound)
 {
     processor.selectSnapshot (0);
     EXPECT_FALSE (processor.undoManager.canUndo()) << "selecting the active slot records nothing";
-    EXPECT_FALSE (processor.renderer.fadeArmed.load());
+    EXPECT_FALSE (processor.renderer().fadeArmed.load());
 
     const auto others = values (processor);
     processor.selectSnapshot (1);
     EXPECT_EQ (processor.activeSnapshot, 1);
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "Compare");
-    EXPECT_TRUE (processor.renderer.fadeArmed.load());
+    EXPECT_TRUE (processor.renderer().fadeArmed.load());
     expectLiveSound (soundB, "after the switch");
     expectSameTree (processor.snapshots[0], soundA, "the slot left keeps the sound that was live", 1e-6f);
     for (std::size_t i = 0; i < others.size(); ++i)
@@ -470,18 +470,18 @@ TEST_F (SnapshotFixture, CompareIsOneUndoableStepThatOnlyChangesTheSound)
     }
 
     processor.applyTonalTree (soundEdit); // an edit on B, never stored into B
-    processor.renderer.fadeArmed = false;
+    processor.renderer().fadeArmed = false;
     ASSERT_TRUE (processor.undoManager.undo());
     EXPECT_EQ (processor.activeSnapshot, 0);
-    EXPECT_TRUE (processor.renderer.fadeArmed.load());
+    EXPECT_TRUE (processor.renderer().fadeArmed.load());
     expectLiveSound (soundA, "after undo");
     expectSameTree (processor.snapshots[0], soundA, "slot A after undo", 1e-6f);
     expectSameTree (processor.snapshots[1], soundB, "undo does not store the edit into B");
 
-    processor.renderer.fadeArmed = false;
+    processor.renderer().fadeArmed = false;
     ASSERT_TRUE (processor.undoManager.redo());
     EXPECT_EQ (processor.activeSnapshot, 1);
-    EXPECT_TRUE (processor.renderer.fadeArmed.load());
+    EXPECT_TRUE (processor.renderer().fadeArmed.load());
     expectLiveSound (soundB, "redo brings back the copy taken at the switch");
     expectSameTree (processor.snapshots[0], soundA, "slot A after redo", 1e-6f);
 
@@ -545,7 +545,7 @@ struct PresetImportFixture : ::testing::Test
     {
         makeDistinct (processor, 0.31f, 2, true, 75.0f, -20.0f);
         processor.undoManager.clearUndoHistory();
-        processor.renderer.fadeArmed = false;
+        processor.renderer().fadeArmed = false;
     }
 
     float plain (const char* id) { return processor.value (id); }
@@ -564,7 +564,7 @@ TEST_F (PresetImportFixture, ExportThenImportReproducesEveryParameter)
     DovraneProcessor other;
     ASSERT_TRUE (other.importPreset (text, false));
     expectValues (other, live, "imported");
-    EXPECT_TRUE (other.renderer.fadeArmed.load());
+    EXPECT_TRUE (other.renderer().fadeArmed.load());
     EXPECT_EQ (other.presetName, "Initial") << "the caller names the preset";
     EXPECT_EQ (other.activeSnapshot, 0);
 
@@ -628,10 +628,10 @@ TEST_F (PresetImportFixture, RefusedPresetsChangeNothing)
     for (const auto& c : cases)
     {
         const auto before = stateOf (processor);
-        processor.renderer.fadeArmed = false;
+        processor.renderer().fadeArmed = false;
         EXPECT_FALSE (processor.importPreset (c.text, false)) << c.name;
         EXPECT_EQ (stateOf (processor), before) << c.name;
-        EXPECT_FALSE (processor.renderer.fadeArmed.load()) << c.name;
+        EXPECT_FALSE (processor.renderer().fadeArmed.load()) << c.name;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), "Edit") << c.name;
     }
 }

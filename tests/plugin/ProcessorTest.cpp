@@ -74,12 +74,12 @@ TEST_F (ProcessorFixture, ProgramsSetTheirSoundAndRequestAHandOver)
 {
     setPlain ("low.amount", 0.7f);
     setPlain ("output.gain_db", -4.0f);
-    processor.renderer.fadeArmed = false;
+    processor.renderer().fadeArmed = false;
 
     processor.setCurrentProgram (1);
     EXPECT_EQ (processor.getCurrentProgram(), 1);
     EXPECT_EQ (processor.presetName, "Clean Reference");
-    EXPECT_TRUE (processor.renderer.fadeArmed.load());
+    EXPECT_TRUE (processor.renderer().fadeArmed.load());
     EXPECT_EQ (processor.value ("drive.amount_pct"), 0.0f);
     EXPECT_EQ (processor.value ("drive.focus_pct"), 0.0f);
     EXPECT_EQ (processor.value ("variation.amount_pct"), 0.0f);

@@ -120,7 +120,7 @@ TEST (Renderer, ReportedLatencyIsTheMeasuredDelayAndEveryPathStaysAligned)
         DovraneProcessor processor;
         prepareNeutral (processor, c.factorChoice, c.filter);
         const int latency = processor.getLatencySamples();
-        EXPECT_EQ (latency, processor.renderer.latency);
+        EXPECT_EQ (latency, processor.renderer().latency);
         if (c.factorChoice == 1)
             EXPECT_EQ (latency, 0);
         else
@@ -173,20 +173,20 @@ TEST (Renderer, HandOverLastsFiftyMillisecondsAtEveryFactor)
     {
         DovraneProcessor processor;
         prepareNeutral (processor, choice, 0);
-        const int factor = processor.renderer.factor;
+        const int factor = processor.renderer().factor;
         run (processor, lowNoise (1024), 256);
 
         setPlain (processor, "low.amount", 0.8f);
-        processor.renderer.fadeArmed = true;
+        processor.renderer().fadeArmed = true;
         run (processor, lowNoise (1), 1);
-        EXPECT_EQ (processor.renderer.fadeLength, 2400 * factor) << choice;
-        EXPECT_EQ (processor.renderer.fadeRemaining, 2400 * factor - factor) << choice;
+        EXPECT_EQ (processor.renderer().fadeLength, 2400 * factor) << choice;
+        EXPECT_EQ (processor.renderer().fadeRemaining, 2400 * factor - factor) << choice;
 
         // Spans host blocks of any size, and ends exactly after 50 ms.
         run (processor, lowNoise (2398), 37);
-        EXPECT_EQ (processor.renderer.fadeRemaining, factor) << choice;
+        EXPECT_EQ (processor.renderer().fadeRemaining, factor) << choice;
         run (processor, lowNoise (1), 1);
-        EXPECT_EQ (processor.renderer.fadeRemaining, 0) << choice;
+        EXPECT_EQ (processor.renderer().fadeRemaining, 0) << choice;
     }
 }
 
@@ -225,7 +225,7 @@ TEST (Renderer, HandOverStartsFromTheOldSoundAndEndsOnTheNewWithoutAStep)
 
     run (switching, head, 480);
     makeNew (switching);
-    switching.renderer.fadeArmed = true;
+    switching.renderer().fadeArmed = true;
     const auto mixed = run (switching, tail, 480);
 
     run (oldSound, head, 480);
@@ -318,7 +318,7 @@ TEST (Renderer, RapidHandOversNeverStepBeyondTheSignals)
             for (int sound : { 1, 2, 0 })
             {
                 setSound (switching, sound);
-                switching.renderer.fadeArmed = true;
+                switching.renderer().fadeArmed = true;
                 play (at, at + spacing);
                 at += spacing;
             }
@@ -387,10 +387,10 @@ TEST (Renderer, HandOverRequestedBeforeTheFirstBlockIsDropped)
 {
     DovraneProcessor processor;
     prepareNeutral (processor, 3, 0);
-    processor.renderer.fadeArmed = true;
+    processor.renderer().fadeArmed = true;
     run (processor, lowNoise (64), 64);
-    EXPECT_EQ (processor.renderer.fadeRemaining, 0);
-    EXPECT_FALSE (processor.renderer.fadeArmed.load());
+    EXPECT_EQ (processor.renderer().fadeRemaining, 0);
+    EXPECT_FALSE (processor.renderer().fadeArmed.load());
 }
 
 TEST (Renderer, BlockSizeDoesNotChangeTheOutput)
@@ -501,7 +501,7 @@ TEST (RendererMeters, ShowTheBlockAsTheHostHearsIt)
                 setPlain (processor, "low.amount", 0.0f);
                 setPlain (processor, "mid.amount", 0.8f);
                 setPlain (processor, "output.gain_db", -8.0f);
-                processor.renderer.fadeArmed = true;
+                processor.renderer().fadeArmed = true;
             }
 
             auto previous = processor.meters();
@@ -526,7 +526,7 @@ TEST (RendererMeters, ShowTheBlockAsTheHostHearsIt)
 
                 const bool fromPrimary = handOver && factorChoice == 1;
                 const double fromLeft =
-                    fromPrimary ? processor.renderer.primary.meters.outputLevelLeft : previous.outputLevelLeft;
+                    fromPrimary ? processor.renderer().primary.meters.outputLevelLeft : previous.outputLevelLeft;
                 EXPECT_NEAR (m.outputLevelLeft, fromLeft + follow * (m.outputPeakLeft - fromLeft), 1e-6);
                 previous = m;
             }

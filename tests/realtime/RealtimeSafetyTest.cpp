@@ -274,8 +274,9 @@ TEST_P (RealtimeSafety, ProcessingNeitherAllocatesNorLocksNorBlocks)
     processor.setProcessingPrecision (juce::AudioProcessor::singlePrecision);
     processor.prepareToPlay (48000.0, kBlock);
 
-    // The message thread changes programs, switches sounds and moves controls
-    // while the audio thread renders.
+    // The message thread changes programs, switches sounds, moves controls
+    // and switches the oversampling choice back and forth (the tick prepares
+    // the other renderer and hands it over) while the audio thread renders.
     std::atomic<bool> running{ true };
     std::thread messageThread (
         [&]
@@ -287,8 +288,10 @@ TEST_P (RealtimeSafety, ProcessingNeitherAllocatesNorLocksNorBlocks)
                     processor.setCurrentProgram (step % 2);
                 else
                     engageEverything (processor);
-                processor.renderer.fadeArmed = true;
+                processor.renderer().fadeArmed = true;
                 setPlain (processor, "global.bypass", step % 5 == 0 ? 1.0f : 0.0f);
+                setPlain (processor, "quality.factor", (float) ((step / 4) % 2 == 0 ? GetParam() : GetParam() % 5 + 1));
+                processor.messageTick();
                 ++step;
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }

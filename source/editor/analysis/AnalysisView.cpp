@@ -310,7 +310,7 @@ void AnalysisView::drawTrace (juce::Graphics& g, juce::Point<float> from, juce::
 void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
     const Controls cs = processor.controls();
-    const double rate = responseRate ((int) processor.renderer.factor, hostRate());
+    const double rate = responseRate ((int) processor.renderer().factor, hostRate());
     for (std::size_t band = 0; band < cs.bands.size(); ++band)
         strokeResponse (g, plot, bandAlone (cs, band), rate, kBandColours[band], false, 1.15f);
     strokeResponse (g, plot, cs, rate, kOverallColour, true, 1.2f);

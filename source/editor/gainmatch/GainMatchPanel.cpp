@@ -49,7 +49,7 @@ GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
 
 void GainMatchPanel::restart()
 {
-    processor.renderer.primary.loudness.requestRestart();
+    processor.renderer().primary.loudness.requestRestart();
     status = "Measurement restarted. The correction is unchanged.";
     repaint();
 }

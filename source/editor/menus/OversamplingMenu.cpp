@@ -53,15 +53,15 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     const int filterChoice = choiceIndex (processor, "quality.filter", 3);
 
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
-    const int runningFactor = processor.renderer.factor;
+    const int runningFactor = processor.renderer().factor;
     const int activeFactor = juce::jmax (runningFactor, 1);
-    const int latency = juce::jmax (processor.renderer.latency, 0);
+    const int latency = juce::jmax (processor.renderer().latency, 0);
 
     // A new choice takes effect only at the next preparation; until then the
     // menu says so. The filter matters only while oversampling runs.
     bool pending = resolveOversamplingFactor (factorChoice, rate) != activeFactor;
     if (! pending && runningFactor > 1)
-        pending = filterChoice != processor.renderer.filter;
+        pending = filterChoice != processor.renderer().filter;
 
     rows.clear();
     addHeader ("OVERSAMPLING");

@@ -1,0 +1,186 @@
+#include "plugin/RendererPair.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The crossfade from the old renderer to the new one, as long as a hand-over
+// between two cores.
+constexpr double kSwitchFadeSeconds = 0.05;
+} // namespace
+
+RendererPair::RendererPair() = default;
+
+void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
+{
+    hostRate = newHostRate > 0.0 ? newHostRate : 48000.0;
+    maxBlock = std::max (largestBlock, 1);
+
+    playing = currentIndex.load();
+    crossfading = false;
+    holdRemaining = 0;
+    fadePosition = 0;
+    fadeLength = std::max ((std::int32_t) std::lround (kSwitchFadeSeconds * hostRate), (std::int32_t) 1);
+    stage.store (idle);
+
+    renderers[(size_t) playing].prepare (hostRate, maxBlock, factorChoice, filterChoice);
+    renderers[(size_t) (1 - playing)].release();
+    retiredHeld = false;
+
+    for (auto& channel : scratch32)
+        channel.assign ((size_t) maxBlock, 0.0f);
+    for (auto& channel : scratch64)
+        channel.assign ((size_t) maxBlock, 0.0);
+    ready = true;
+}
+
+void RendererPair::reset()
+{
+    playing = currentIndex.load();
+    crossfading = false;
+    holdRemaining = 0;
+    fadePosition = 0;
+    stage.store (idle);
+
+    renderers[(size_t) playing].reset();
+    renderers[(size_t) (1 - playing)].release();
+    retiredHeld = false;
+    ready = false;
+}
+
+QualityRender& RendererPair::current() noexcept
+{
+    return renderers[(size_t) currentIndex.load()];
+}
+
+const QualityRender& RendererPair::current() const noexcept
+{
+    return renderers[(size_t) currentIndex.load()];
+}
+
+bool RendererPair::beginSwitch (int factorChoice, int filterChoice)
+{
+    if (! ready || switching())
+        return false;
+
+    // The idle renderer belongs to this side until the stage says otherwise:
+    // everything it needs is allocated here, none of it on the audio thread.
+    const int next = 1 - currentIndex.load();
+    renderers[(size_t) next].prepare (hostRate, maxBlock, factorChoice, filterChoice);
+    currentIndex.store (next);
+    retiredHeld = true;
+    stage.store (handedOver, std::memory_order_release);
+    return true;
+}
+
+bool RendererPair::switching() const noexcept
+{
+    return stage.load (std::memory_order_acquire) != idle;
+}
+
+void RendererPair::releaseRetired()
+{
+    if (! retiredHeld || switching())
+        return;
+    renderers[(size_t) (1 - currentIndex.load())].release();
+    retiredHeld = false;
+}
+
+const QualityRender& RendererPair::heard() const noexcept
+{
+    return renderers[(size_t) playing];
+}
+
+void RendererPair::takeHandedOver() noexcept
+{
+    if (crossfading || stage.load (std::memory_order_acquire) != handedOver)
+        return;
+
+    playing = 1 - playing;
+    crossfading = true;
+    // The new renderer's first output is its filters filling up; it is mixed
+    // in only once its latency has passed, from silence upwards.
+    holdRemaining = renderers[(size_t) playing].latency;
+    fadePosition = 0;
+}
+
+void RendererPair::processBypassed (float* left, float* right, int numSamples) noexcept
+{
+    renderBypassed (left, right, numSamples);
+}
+
+void RendererPair::processBypassed (double* left, double* right, int numSamples) noexcept
+{
+    renderBypassed (left, right, numSamples);
+}
+
+template <typename Sample>
+void RendererPair::renderBypassed (Sample* left, Sample* right, int numSamples) noexcept
+{
+    takeHandedOver();
+    auto& incoming = renderers[(size_t) playing];
+    if (! crossfading)
+    {
+        incoming.processBypassed (left, right, numSamples);
+        return;
+    }
+
+    auto& outgoing = renderers[(size_t) (1 - playing)];
+    auto& kept = scratchFor<Sample>();
+    const int limit = (int) kept[0].size();
+    for (int start = 0; start < numSamples; start += limit)
+    {
+        const int count = std::min (limit, numSamples - start);
+        keepInput (left + start, right + start, count);
+        incoming.processBypassed (left + start, right + start, count);
+        outgoing.processBypassed (kept[0].data(), kept[1].data(), count);
+        mixChunk (left + start, right + start, count);
+    }
+    finishCrossfadeIfDone();
+}
+
+void RendererPair::finishCrossfadeIfDone() noexcept
+{
+    if (holdRemaining > 0 || fadePosition < fadeLength)
+        return;
+    crossfading = false;
+    stage.store (idle, std::memory_order_release);
+}
+
+template <typename Sample>
+void RendererPair::keepInput (const Sample* left, const Sample* right, int count) noexcept
+{
+    auto& kept = scratchFor<Sample>();
+    std::copy (left, left + count, kept[0].begin());
+    std::copy (right, right + count, kept[1].begin());
+}
+
+template void RendererPair::keepInput (const float*, const float*, int) noexcept;
+template void RendererPair::keepInput (const double*, const double*, int) noexcept;
+
+template <typename Sample>
+void RendererPair::mixChunk (Sample* left, Sample* right, int count) noexcept
+{
+    const auto& scratch = scratchFor<Sample>();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (size_t) i;
+        if (holdRemaining > 0)
+        {
+            left[i] = scratch[0][k];
+            right[i] = scratch[1][k];
+            --holdRemaining;
+        }
+        else if (fadePosition < fadeLength)
+        {
+            const double incoming = (double) fadePosition / (double) fadeLength;
+            left[i] = (Sample) ((double) scratch[0][k] * (1.0 - incoming) + (double) left[i] * incoming);
+            right[i] = (Sample) ((double) scratch[1][k] * (1.0 - incoming) + (double) right[i] * incoming);
+            ++fadePosition;
+        }
+    }
+}
+
+template void RendererPair::mixChunk (float*, float*, int) noexcept;
+template void RendererPair::mixChunk (double*, double*, int) noexcept;

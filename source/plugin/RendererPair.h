@@ -1,0 +1,147 @@
+#pragma once
+
+#include "engine/Controls.h"
+#include "engine/QualityRender.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+// The quality renderer the host hears and a second one, which the message side
+// prepares for a new oversampling choice while the first goes on playing. The
+// audio thread takes the prepared renderer at the start of a block, runs both
+// on the same input and crossfades to the new one once its latency has passed,
+// so that a new choice takes effect without the host preparing the plug-in
+// again. The two sides meet in one atomic stage: the audio thread neither
+// allocates, frees nor waits for the message side.
+//
+// Message side means the caller that is not the audio thread; the owner makes
+// sure that only one such call runs at a time.
+class RendererPair
+{
+public:
+    RendererPair();
+
+    // Not while processing. Prepares the current renderer, abandons any switch
+    // under way and frees the other renderer.
+    void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
+
+    // Not while processing. Clears the current renderer's state; switching
+    // waits for the next prepare.
+    void reset();
+
+    // Message side: the renderer that plays, or that the audio thread takes at
+    // its next block.
+    QualityRender& current() noexcept;
+    const QualityRender& current() const noexcept;
+
+    // Message side: prepares the idle renderer for a new choice and hands it to
+    // the audio thread. False, with nothing done, before the first prepare,
+    // after a reset or while a switch is still under way.
+    bool beginSwitch (int factorChoice, int filterChoice);
+
+    // A renderer has been handed to the audio thread and not yet taken over
+    // completely.
+    bool switching() const noexcept;
+
+    // Message side: frees the renderer that the last finished switch retired.
+    void releaseRetired();
+
+    // Audio thread: renders one block with the controls readControls()
+    // returns, read after the renderer that plays has taken its pending
+    // hand-over request, as QualityRender::processReading does. Host bypass
+    // goes through processBypassed, so that the dry signal crosses a switch
+    // with the same crossfade.
+    template <typename Sample, typename ReadControls>
+    void processReading (Sample* left, Sample* right, int numSamples, ReadControls&& readControls) noexcept
+    {
+        takeHandedOver();
+        auto& incoming = renderers[(size_t) playing];
+        if (! crossfading)
+        {
+            incoming.processReading (left, right, numSamples, readControls);
+            return;
+        }
+
+        auto& outgoing = renderers[(size_t) (1 - playing)];
+        Controls target;
+        const int limit = (int) scratchFor<Sample>()[0].size();
+        for (int start = 0; start < numSamples; start += limit)
+        {
+            const int count = std::min (limit, numSamples - start);
+            keepInput (left + start, right + start, count);
+            if (start == 0)
+                incoming.processReading (left, right, count,
+                                         [&]
+                                         {
+                                             target = readControls();
+                                             return target;
+                                         });
+            else
+                incoming.process (left + start, right + start, count, target);
+            auto& kept = scratchFor<Sample>();
+            outgoing.process (kept[0].data(), kept[1].data(), count, target);
+            mixChunk (left + start, right + start, count);
+        }
+        finishCrossfadeIfDone();
+    }
+
+    void processBypassed (float* left, float* right, int numSamples) noexcept;
+    void processBypassed (double* left, double* right, int numSamples) noexcept;
+
+    // Audio thread: the renderer whose output the last block ends with.
+    const QualityRender& heard() const noexcept;
+
+private:
+    enum Stage : int
+    {
+        idle,      // the audio thread plays the current renderer; the other belongs to the message side
+        handedOver // the current renderer is new; the audio thread owns both until it sets idle
+    };
+
+    template <typename Sample>
+    std::array<std::vector<Sample>, 2>& scratchFor() noexcept
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return scratch32;
+        else
+            return scratch64;
+    }
+
+    template <typename Sample>
+    void renderBypassed (Sample* left, Sample* right, int numSamples) noexcept;
+
+    // The input of a chunk, kept for the outgoing renderer.
+    template <typename Sample>
+    void keepInput (const Sample* left, const Sample* right, int count) noexcept;
+
+    // Mixes the outgoing renderer's chunk, in the scratch buffers, into the
+    // incoming one's.
+    template <typename Sample>
+    void mixChunk (Sample* left, Sample* right, int count) noexcept;
+
+    void takeHandedOver() noexcept;
+    void finishCrossfadeIfDone() noexcept;
+
+    std::array<QualityRender, 2> renderers;
+    std::atomic<int> stage{ idle };
+    std::atomic<int> currentIndex{ 0 }; // written by the message side
+
+    // Message side.
+    double hostRate = 48000.0;
+    std::int32_t maxBlock = 1;
+    bool ready = false;       // prepared and not reset since
+    bool retiredHeld = false; // the idle renderer still holds its buffers
+
+    // Audio thread (and prepare/reset, which never run concurrently with it).
+    int playing = 0;
+    bool crossfading = false;
+    std::int32_t holdRemaining = 0; // samples until the new renderer's sound is mixed in
+    std::int32_t fadePosition = 0;
+    std::int32_t fadeLength = 1;
+    std::array<std::vector<float>, 2> scratch32; // the outgoing renderer's copy of the input
+    std::array<std::vector<double>, 2> scratch64;
+};
