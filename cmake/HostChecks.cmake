@@ -12,6 +12,7 @@ target_compile_definitions(dovrane_host_check PRIVATE
   JUCE_STANDALONE_APPLICATION=1)
 target_link_libraries(dovrane_host_check PRIVATE
   juce::juce_audio_processors
+  juce::juce_dsp
   juce::juce_recommended_config_flags
   GTest::gtest)
 add_dependencies(dovrane_host_check Dovrane_VST3 Dovrane_LV2)
@@ -27,7 +28,12 @@ set(DOVRANE_HOST_ENVIRONMENT
   "QLX_SKIP_USER_DEFAULT=1")
 add_test(NAME host.vst3 COMMAND dovrane_host_check --gtest_filter=Vst3Host.*:Vst3HostEditor.*)
 add_test(NAME host.lv2 COMMAND dovrane_host_check --gtest_filter=Lv2Host.*)
-set_tests_properties(host.vst3 host.lv2 PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
+# Changes that reach a running instance: the oversampling choice, and the
+# values an LV2 host shows.
+add_test(NAME host.vst3.live COMMAND dovrane_host_check --gtest_filter=Vst3LiveChanges.*)
+add_test(NAME host.lv2.live COMMAND dovrane_host_check --gtest_filter=Lv2LiveChanges.*)
+set_tests_properties(host.vst3 host.lv2 host.vst3.live host.lv2.live
+  PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
 
 # lilv's and serd's command-line readers come from Debian's lilv-utils and serdi.
 find_program(DOVRANE_LV2INFO lv2info)
