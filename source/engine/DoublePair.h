@@ -327,9 +327,9 @@ inline DoublePair heldConstant (double x) noexcept
     return p;
 }
 
-// fastTanh of both values of a pair, bit for bit. Build one before a loop
-// and call it inside. Audio keeps both values on one side of the boundary
-// most of the time, so only then are both halves computed.
+// fastTanh of both values of a pair, bit for bit. Audio keeps both values on
+// one side of the boundary most of the time, so only then are both halves
+// computed.
 class PairTanh
 {
 public:
@@ -408,10 +408,12 @@ private:
 #endif
 };
 
-// One fastTanh pair outside a loop.
+// The one set of constants, built at start-up; loops read them from memory.
+inline const PairTanh kPairTanh{};
+
 inline DoublePair fastTanhPair (DoublePair x) noexcept
 {
-    return PairTanh{}(x);
+    return kPairTanh (x);
 }
 
 // Two Biquads run side by side: the same transposed direct form II, in the

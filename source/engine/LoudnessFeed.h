@@ -53,11 +53,12 @@ struct WeightingPair
     }
 };
 
-// kL^2 + kR^2 of one weighted pair.
-inline double pairPower (DoublePair k) noexcept
+// kL^2 + kR^2 of one weighted pair, in both places of the result (the sum
+// of the two squares either way round is the same double).
+inline DoublePair pairPower (DoublePair k) noexcept
 {
     const DoublePair squares = k * k;
-    return firstOf (squares) + secondOf (squares);
+    return squares + swapped (squares);
 }
 
 inline bool sameState (const Biquad& a, const Biquad& b) noexcept
@@ -97,49 +98,41 @@ void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t co
         auto sumRun = [&] (auto checked, auto& runVisit)
         {
             constexpr bool check = decltype (checked)::value;
-            double fillingIn = filling.input;
-            double fillingOut = filling.output;
-            double sliceIn = fillingSlice.input;
-            double sliceOut = fillingSlice.output;
+            // (input, output) sums of the bucket and of the slice being filled.
+            DoublePair bucketSums = pairOf (filling.input, filling.output);
+            DoublePair sliceSums = pairOf (fillingSlice.input, fillingSlice.output);
             for (std::int32_t i = done; i < done + run; ++i)
             {
                 const DoublePair sample = inputAt (i);
                 runVisit (sample);
                 const DoublePair kIn = check ? in.shape<finiteInput> (sample) : in.weigh<finiteInput> (sample);
-                const double powerIn = feeddetail::pairPower (kIn);
-                double powerOut = powerIn;
+                DoublePair powers = feeddetail::pairPower (kIn);
                 if (! outputIsInput)
                 {
                     const DoublePair processed = loadPair (output + 2 * i);
-                    powerOut =
-                        feeddetail::pairPower (check ? out.shape<false> (processed) : out.weigh<false> (processed));
+                    const DoublePair kOut = check ? out.shape<false> (processed) : out.weigh<false> (processed);
+                    powers = firsts (powers, feeddetail::pairPower (kOut));
                 }
-                fillingIn += powerIn;
-                fillingOut += powerOut;
-                sliceIn += powerIn;
-                sliceOut += powerOut;
+                bucketSums = bucketSums + powers;
+                sliceSums = sliceSums + powers;
             }
-            return std::array<double, 4>{ fillingIn, fillingOut, sliceIn, sliceOut };
+            return std::array<DoublePair, 2>{ bucketSums, sliceSums };
         };
 
         Visit running = visit;
-        std::array<double, 4> sums = sumRun (std::false_type{}, running);
+        std::array<DoublePair, 2> sums = sumRun (std::false_type{}, running);
         visit = running;
-        if (! (std::isfinite (sums[0]) && std::isfinite (sums[1])))
+        if (maskBits (finiteMask (sums[0])) != 3)
         {
             in = inBefore;
             out = outBefore;
             feeddetail::NoVisit none;
             sums = sumRun (std::true_type{}, none);
         }
-        const double fillingIn = sums[0];
-        const double fillingOut = sums[1];
-        const double sliceIn = sums[2];
-        const double sliceOut = sums[3];
-        filling.input = fillingIn;
-        filling.output = fillingOut;
-        fillingSlice.input = sliceIn;
-        fillingSlice.output = sliceOut;
+        filling.input = firstOf (sums[0]);
+        filling.output = secondOf (sums[0]);
+        fillingSlice.input = firstOf (sums[1]);
+        fillingSlice.output = secondOf (sums[1]);
         filling.samples += run;
         fillingSlice.samples += run;
         capturedSamples += static_cast<std::uint64_t> (run);

@@ -31,7 +31,7 @@ DoublePair sumAndDifference (DoublePair x) noexcept
 // The band saturation, contribution + (tanh (1.5 c) / 1.5 - c) depth.
 struct PairSaturation
 {
-    PairTanh tanh;
+    const PairTanh& tanh = kPairTanh;
     DoublePair oneAndAHalf = heldConstant (1.5);
 
     DoublePair operator() (DoublePair contribution, DoublePair depth) const noexcept
@@ -54,11 +54,10 @@ struct ChainPair
         count = std::clamp (std::max (first.count, second.count), 0, 4);
         even = first.count == second.count;
         for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-        {
             sections[i].load (first.sections[i], second.sections[i]);
-            const auto index = static_cast<double> (i);
-            within[i] = splat (index) < pairOf (first.count, second.count);
-        }
+        if (! even)
+            for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+                within[i] = splat (static_cast<double> (i)) < pairOf (first.count, second.count);
     }
 
     DoublePair process (DoublePair x) noexcept
@@ -75,8 +74,12 @@ struct ChainPair
     {
         for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
         {
-            Biquad spareFirst = first.sections[i];
-            Biquad spareSecond = second.sections[i];
+            if (even)
+            {
+                sections[i].storeState (first.sections[i], second.sections[i]);
+                continue;
+            }
+            Biquad spareFirst, spareSecond;
             const bool inFirst = static_cast<std::int32_t> (i) < first.count;
             const bool inSecond = static_cast<std::int32_t> (i) < second.count;
             sections[i].storeState (inFirst ? first.sections[i] : spareFirst,
@@ -352,7 +355,7 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
     low.load (transformerLow[0], transformerLow[1]);
     const DoublePair drive = splat (tick.transformerDrive);
     const DoublePair inverse = splat (tick.transformerInverse);
-    const PairTanh fastTanhPair;
+    const PairTanh& fastTanhPair = kPairTanh;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair e = loadPair (pairs + 2 * i);
@@ -485,7 +488,7 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
     const DoublePair quarter = splat (amount * 0.25);
     const DoublePair inverse = splat (tick.driveInverse);
     const DoublePair four = heldConstant (4.0);
-    const PairTanh fastTanhPair;
+    const PairTanh& fastTanhPair = kPairTanh;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair y1 = emphasis.process (loadPair (pairs + 2 * i));
