@@ -455,6 +455,7 @@ void ParallelCore::reset() noexcept
 
 void ParallelCore::resetProcessing() noexcept
 {
+    idleTickValid = false;
     initialised = false;
     bypassMix = 0.0;
     monitorFrom = 0;
@@ -492,6 +493,7 @@ void ParallelCore::resetProcessing() noexcept
 
 void ParallelCore::snap (const Controls& target) noexcept
 {
+    idleTickValid = false;
     current = target;
     initialised = true;
     bypassMix = target.bypass ? 1.0 : 0.0;
@@ -502,6 +504,8 @@ void ParallelCore::snap (const Controls& target) noexcept
 
 void ParallelCore::exchangeProcessing (ParallelCore& other) noexcept
 {
+    idleTickValid = false;
+    other.idleTickValid = false;
     using std::swap;
     swap (initialised, other.initialised);
     swap (current, other.current);
@@ -582,7 +586,13 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         }
         alpha = alphaMemo;
     }
-    if (! landedOn (current, target))
+    const bool landed = landedOn (current, target);
+    if (landed && idleTickValid)
+    {
+        tick = idleTick;
+        return;
+    }
+    if (! landed)
         approachControls (current, target, alpha);
     const Controls& c = current;
 
@@ -684,6 +694,9 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
     tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
                     monitorMix >= 1.0 && bypassMix == 0.0;
+    idleTickValid = tick.identity;
+    if (tick.identity)
+        idleTick = tick;
 }
 
 void ParallelCore::updateLane (std::size_t index) noexcept

@@ -242,6 +242,12 @@ private:
         bool identity = false; // transparent with every ramp at rest: output equals input
     };
 
+    // The last tick, while it found the output equal to the input with every
+    // ramp at rest: until a setting moves or the signal state is reset,
+    // swapped or snapped, each tick would compute the same again.
+    Tick idleTick;
+    bool idleTickValid = false;
+
     // Memo of a dB-to-gain conversion, so that a resting tick calls no pow.
     struct GainMemo
     {
