@@ -2,6 +2,7 @@
 // built bundles: a new oversampling choice takes effect while the host keeps
 // processing, and an LV2 host shows the plug-in's values after every change
 // that replaces them as a whole.
+#include "../UniqueFolder.h"
 #include "HostSupport.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -371,9 +372,7 @@ private:
 // A fresh folder, removed with everything in it afterwards.
 struct ScopedFolder
 {
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dovrane-host", "", false);
-    ScopedFolder() { folder.createDirectory(); }
+    const juce::File folder = testing_support::createUniqueFolder ("dovrane-host");
     ~ScopedFolder() { folder.deleteRecursively(); }
 };
 

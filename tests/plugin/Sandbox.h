@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../UniqueFolder.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_core/juce_core.h>
@@ -15,13 +16,7 @@ namespace sandbox
 class TemporaryRoot
 {
 public:
-    TemporaryRoot()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("dovrane-root", "", false)),
-          override (folder)
-    {
-        folder.createDirectory();
-    }
+    TemporaryRoot() : folder (testing_support::createUniqueFolder ("dovrane-root")), override (folder) {}
 
     ~TemporaryRoot() { folder.deleteRecursively(); }
 

@@ -2,12 +2,14 @@
 // writes, the way a user would call it.
 #include "AudioWriter.h"
 #include "ForkedRun.h"
+#include "UniqueFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,9 +71,8 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("dovrane-render-test", "", false);
-        ASSERT_TRUE (folder.createDirectory());
+        folder = testing_support::createUniqueFolder ("dovrane-render-test");
+        ASSERT_TRUE (folder.isDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -127,12 +128,20 @@ protected:
     // time limit), its output collected in a log outside the test folder.
     ToolRun runLimited (const juce::StringArray& arguments, const forked::Limits& limits) const
     {
-        const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("dovrane-render-log", ".txt", false);
+        // mkstemp creates the log under a name no other test process can
+        // pick: ctest runs these tests side by side.
+        auto logPath = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("dovrane-render-log-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        const int created = ::mkstemp (logPath.data());
+        if (created < 0)
+            return {};
+        ::close (created);
+        const juce::File log (logPath);
         std::vector<std::string> words{ DOVRANE_RENDER_PATH };
         for (const auto& argument : arguments)
             words.push_back (argument.toStdString());
-        const auto logPath = log.getFullPathName().toStdString();
 
         const auto outcome = forked::run (
             [&]
