@@ -57,11 +57,9 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     const int activeFactor = juce::jmax (runningFactor, 1);
     const int latency = juce::jmax (processor.renderer().latency, 0);
 
-    // A new choice takes effect only at the next preparation; until then the
-    // menu says so. The filter matters only while oversampling runs.
-    bool pending = resolveOversamplingFactor (factorChoice, rate) != activeFactor;
-    if (! pending && runningFactor > 1)
-        pending = filterChoice != processor.renderer().filter;
+    // A new choice needs a renderer prepared off the audio thread and a
+    // crossfade to it; the menu says so while that is on its way.
+    const bool pending = processor.qualityPending();
 
     rows.clear();
     addHeader ("OVERSAMPLING");
