@@ -23,7 +23,7 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
 }
 
-void ProcessorDefaults (benchmark::State& state)
+void runProcessor (benchmark::State& state, bool neutral)
 {
     const int factorChoice = (int) state.range (0);
     const int filter = (int) state.range (1);
@@ -32,13 +32,18 @@ void ProcessorDefaults (benchmark::State& state)
     // A developer's own default preset must not change the figures.
     ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
     DovraneProcessor processor;
-    auto setChoice = [&processor] (const char* id, int index)
+    auto setPlain = [&processor] (const char* id, int index)
     {
         auto* p = processor.parameters.getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 ((float) index));
     };
-    setChoice ("quality.factor", factorChoice);
-    setChoice ("quality.filter", filter);
+    setPlain ("quality.factor", factorChoice);
+    setPlain ("quality.filter", filter);
+    if (neutral) // the only defaults that colour the sound
+    {
+        setPlain ("drive.amount_pct", 0);
+        setPlain ("variation.amount_pct", 0);
+    }
     processor.prepareToPlay (kRate, kBlock);
 
     juce::AudioBuffer<float> source (2, kBlock), buffer (2, kBlock);
@@ -60,6 +65,18 @@ void ProcessorDefaults (benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * kBlock,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (juce::String (processor.renderer().factor).toStdString() + "x filter " + std::to_string (filter));
+}
+
+void ProcessorDefaults (benchmark::State& state)
+{
+    runProcessor (state, false);
+}
+
+// Every stage off: the core passes the signal through untouched and only its
+// loudness feed and the meters work (plus the oversampling filters above 1x).
+void ProcessorNeutral (benchmark::State& state)
+{
+    runProcessor (state, true);
 }
 
 // One stereo biquad section in transposed direct form II, double precision.
@@ -94,6 +111,7 @@ void StereoBiquad (benchmark::State& state)
 } // namespace
 
 BENCHMARK (StereoBiquad);
+BENCHMARK (ProcessorNeutral)->Args ({ 1, 0 })->Args ({ 3, 0 });
 BENCHMARK (ProcessorDefaults)
     ->Args ({ 1, 0 })
     ->Args ({ 2, 0 })
