@@ -169,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P (
                                     "IIR half-band  (inactive at 1x)", "192.0 kHz" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
+// "pending" lasts only while the switch is on its way: the processor's own
+// tick prepares the new renderer without the host preparing again.
+TEST_F (OversamplingMenuTest, PendingEndsWhenTheProcessorSwitchesByItself)
+{
+    clickRow ("Advanced");
+    clickRow ("1x");
+    EXPECT_EQ (valueOf ("Oversampling factor"), "4x  (192.0 kHz)   pending");
+
+    processor.messageTick();
+    menu.refresh (processor);
+    EXPECT_EQ (valueOf ("Oversampling factor"), "1x  (48.0 kHz)");
+    EXPECT_EQ (valueOf ("Latency"), "0 samples  (0.00 ms)");
+}
+
 TEST_F (OversamplingMenuTest, LatencyInSamplesAndMilliseconds)
 {
     clickRow ("Advanced");
