@@ -2,6 +2,7 @@
 // built bundles: a new oversampling choice takes effect while the host keeps
 // processing, and an LV2 host shows the plug-in's values after every change
 // that replaces them as a whole.
+#include "../ScopedEnvironment.h"
 #include "../UniqueFolder.h"
 #include "HostSupport.h"
 
@@ -343,32 +344,6 @@ TEST (Lv2LiveChanges, OversamplingChoiceTakesEffectWhileTheHostProcesses)
                      });
 }
 
-// Sets an environment variable, or removes it, for the life of the object.
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* variableName, std::optional<std::string> value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        apply (value);
-    }
-    ~ScopedVariable() { apply (previous); }
-    ScopedVariable (const ScopedVariable&) = delete;
-    ScopedVariable& operator= (const ScopedVariable&) = delete;
-
-private:
-    void apply (const std::optional<std::string>& value)
-    {
-        if (value.has_value())
-            ::setenv (name, value->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 // A fresh folder, removed with everything in it afterwards.
 struct ScopedFolder
 {
@@ -407,8 +382,8 @@ TEST (Lv2LiveChanges, HostShowsThePluginsValuesAfterEveryWholeChange)
     ASSERT_TRUE (presetFolder.getChildFile ("User").getChildFile ("Host Check.qlxdovranepreset").create());
     ASSERT_TRUE (presetFolder.getChildFile ("User/Host Check.qlxdovranepreset").replaceWithText (kStoredDefault));
     ASSERT_TRUE (presetFolder.getChildFile ("default.txt").replaceWithText ("User/Host Check.qlxdovranepreset"));
-    const ScopedVariable homeVariable ("HOME", home.folder.getFullPathName().toStdString());
-    const ScopedVariable skipVariable ("QLX_SKIP_USER_DEFAULT", std::nullopt);
+    const testing_support::ScopedEnvironment homeVariable ("HOME", home.folder.getFullPathName().toStdString());
+    const testing_support::ScopedEnvironment skipVariable ("QLX_SKIP_USER_DEFAULT", std::nullopt);
 
     auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr);
