@@ -5,10 +5,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#if JUCE_LINUX || JUCE_BSD
-#include <dlfcn.h>
-#endif
-
 // Small tools for driving real controls the way the mouse and keyboard do:
 // events go to the component's own handlers with real modifier flags.
 namespace driving
@@ -20,30 +16,6 @@ inline constexpr int kRight = Mods::rightButtonModifier;
 inline constexpr int kShift = Mods::shiftModifier;
 inline constexpr int kAlt = Mods::altModifier;
 inline constexpr int kCommand = Mods::commandModifier;
-
-// Windows on the desktop (call-out boxes, dialogs, accessibility handlers)
-// need an X error handler, which a host installs and this test binary does
-// not: without a window manager, JUCE sets window-manager properties whose
-// atoms do not exist, and Xlib's default handler ends the process over it.
-inline void tolerateXErrors()
-{
-#if JUCE_LINUX || JUCE_BSD
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-        if (x11 == nullptr)
-            return false;
-        auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
-        if (setHandler == nullptr)
-            return false;
-        setHandler ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-#endif
-}
 
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, int mods, int clicks,
                                     juce::Point<float> downPosition, bool dragged = false)

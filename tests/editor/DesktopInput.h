@@ -1,7 +1,5 @@
 #pragma once
 
-#include "BareXServer.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace menutest
@@ -15,7 +13,6 @@ class OnDesktop
 public:
     explicit OnDesktop (juce::Component& top) : window (top)
     {
-        qlx::snapshot::ignoreXErrors(); // xvfb-run has no window manager
         window.addToDesktop (0);
         window.setVisible (true);
         peer = window.getPeer();

@@ -22,7 +22,6 @@ class DragSliderTest : public ::testing::Test
 protected:
     DragSliderTest()
     {
-        tolerateXErrors();
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setRotaryParameters (3.9269909858703613f, 8.63938045501709f, true);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);

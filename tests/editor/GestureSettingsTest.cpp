@@ -32,7 +32,6 @@ class GestureSettingsTest : public ::testing::Test
 protected:
     GestureSettingsTest()
     {
-        tolerateXErrors();
         GesturePrefs::current() = GesturePrefs();
         panel.setSize (440, 760);
         panel.show (GesturePrefs::current());
@@ -392,7 +391,6 @@ TEST_F (GestureSettingsTest, EveryFocusableControlHasItsAccessibleTitle)
 TEST (SettingsDialog, OpensTheSettingsPanelAndClosesWithItsOwner)
 {
     PrefsGuard prefsGuard;
-    tolerateXErrors();
     auto look = std::make_unique<juce::LookAndFeel_V4>();
     juce::Component editor;
     editor.setSize (600, 400);

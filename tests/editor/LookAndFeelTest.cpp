@@ -9,42 +9,8 @@
 #include <cstdlib>
 #include <functional>
 
-#if JUCE_LINUX
-#include <dlfcn.h>
-#endif
-
 namespace
 {
-#if JUCE_LINUX
-// A bare X server (the test command's Xvfb runs no window manager) has not
-// interned the window-manager atoms that JUCE only looks up, and JUCE then
-// sets a window property named by atom 0, which kills the process with
-// BadAtom as soon as a control goes on the desktop. Interning them before
-// JUCE connects, and keeping this connection open so that the server does not
-// reset and forget them, lets the focus tests use a real desktop window.
-struct WindowManagerAtoms
-{
-    WindowManagerAtoms()
-    {
-        void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11 == nullptr || std::getenv ("DISPLAY") == nullptr)
-            return;
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
-            return;
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
-            internAtom (display, name, 0);
-    }
-
-    void* display = nullptr;
-};
-const WindowManagerAtoms windowManagerAtoms;
-#endif
-
 using Painter = std::function<void (juce::Graphics&)>;
 
 juce::Image paintImage (int width, int height, juce::Colour background, const Painter& painter, float scale = 1.0f)

@@ -280,7 +280,6 @@ using Names = std::map<juce::String, juce::String>; // accessible title -> descr
 // controls have accessibility handlers.
 Names focusableControls (juce::Component& panel)
 {
-    tolerateXErrors();
     panel.setSize (329, 488);
     panel.addToDesktop (0);
     Names found;

@@ -1,7 +1,5 @@
 #include "EditorSession.h"
 
-#include "BareXServer.h"
-
 namespace qlx::snapshot
 {
 RepaintRecorder::RepaintRecorder (juce::Component& owner) : component (owner) {}
@@ -53,7 +51,6 @@ void EditorSession::open()
     editorWindow.reset (created);
     if (desktop)
     {
-        ignoreXErrors();
         editorWindow->setOpaque (true);
         editorWindow->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editorWindow->setVisible (true);

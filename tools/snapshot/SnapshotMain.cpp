@@ -2,6 +2,7 @@
 // picture of it, optionally after some of the generated demo has played.
 #include "../DemoSignal.h"
 #include "../RenderSession.h"
+#include "BareXServer.h"
 #include "EditorSession.h"
 #include "SnapshotOptions.h"
 #include "editor/GesturePrefs.h"
@@ -130,6 +131,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    qlx::snapshot::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI framework;
     const int result = snapshot (options);
     juce::DeletedAtShutdown::deleteAll();
