@@ -15,7 +15,10 @@ configure() {
 
 # with_display COMMAND...: runs the command on a fresh virtual X display with
 # a true-colour screen, since the editor tests and the host checks open real
-# windows and paint them.
+# windows and paint them. -noreset: by default the server resets whenever its
+# last client leaves and drops every connection still being set up, so with
+# ctest running test processes side by side one that was connecting just then
+# could not connect or died of SIGPIPE writing to the dropped connection.
 with_display() {
-  xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$@"
+  xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp -noreset" "$@"
 }
