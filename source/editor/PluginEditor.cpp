@@ -85,9 +85,30 @@ Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, int mode)
     return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
 }
 
+// True when the components are the topmost children of their parent, in
+// this order.
+bool onTopInOrder (std::initializer_list<juce::Component*> components)
+{
+    auto* parent = (*components.begin())->getParentComponent();
+    if (parent == nullptr)
+        return false;
+    const auto& children = parent->getChildren();
+    int index = children.size() - (int) components.size();
+    if (index < 0)
+        return false;
+    for (auto* component : components)
+        if (children[index++] != component)
+            return false;
+    return true;
+}
+
 // Raises the components in this order without taking the keyboard focus.
+// Each tick asks for it; a component moved in the order is repainted, so
+// components already on top in this order are left where they are.
 void bringToFront (std::initializer_list<juce::Component*> components)
 {
+    if (onTopInOrder (components))
+        return;
     for (auto* component : components)
         component->toFront (false);
 }

@@ -442,6 +442,7 @@ TEST_F (EditorShell, TicksRepaintWhatChanged)
         meters.add (pair->getBounds());
     for (const auto& r : steady)
         EXPECT_TRUE (meters.containsRectangle (r)) << r.toString() << " repainted on a steady tick";
+    EXPECT_TRUE (steady.isEmpty()) << "meters at rest on silence are repainted";
 
     const auto lowGain = repaintedBy ([this] { setPlain ("low.amount", 0.5f); });
     EXPECT_TRUE (covers (lowGain, p.bandPanels[0]));

@@ -1,4 +1,5 @@
 #include "DesktopInput.h"
+#include "EditorSession.h"
 #include "editor/meters/MeterPair.h"
 #include "editor/meters/TwinVuPanel.h"
 #include "plugin/PluginProcessor.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -37,15 +39,20 @@ struct SettledMeter
     double nowMs = 1000.0;
 };
 
+juce::Image paintAtItsSize (qlx::MeterPair& meter)
+{
+    juce::Image image (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+    juce::Graphics g (image);
+    meter.paintEntireComponent (g, false);
+    return image;
+}
+
 juce::Image paintMeter (qlx::MeterPair& meter)
 {
     // 112 x 302 is a meter pair's size in the 100 % window, where every length
     // is drawn at its design size.
     meter.setSize (112, 302);
-    juce::Image image (juce::Image::ARGB, 112, 302, true);
-    juce::Graphics g (image);
-    meter.paintEntireComponent (g, false);
-    return image;
+    return paintAtItsSize (meter);
 }
 
 // Design geometry of a 112 x 302 meter, worked out by hand from the drawing
@@ -216,6 +223,175 @@ TEST (MeterAccessibility, TheValueIsTheReadOut)
     ASSERT_NE (handler->getValueInterface(), nullptr);
     EXPECT_TRUE (handler->getValueInterface()->isReadOnly());
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "-6.0 dB, -60 dB");
+}
+
+// ----------------------------------------------------------------- repaints
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (a.getWidth() * first.pixelStride);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+// A meter in a window that draws it again only when it asks to be repainted:
+// its requests are recorded, and `screen` is what that window shows.
+struct WatchedMeter
+{
+    WatchedMeter()
+    {
+        meter.setSize (112, 302);
+        meter.setCachedComponentImage (recorder = new qlx::snapshot::RepaintRecorder (meter));
+        meter.setVisible (true);
+        redrawIfAsked();
+    }
+
+    // One editor tick at 60 Hz; the right channel is 6 dB below the left.
+    // True when the meter asked to be repainted.
+    bool tick (float level, float floor = kStandardFloor, float ceiling = kStandardCeiling)
+    {
+        nowMs += 1000.0 / 60.0;
+        meter.setLevels (level, 0.5f * level, floor, ceiling, nowMs);
+        return redrawIfAsked();
+    }
+
+    bool redrawIfAsked()
+    {
+        if (recorder->take().isEmpty())
+            return false;
+        screen = paintAtItsSize (meter);
+        return true;
+    }
+
+    bool showsTheCurrentPicture() { return samePixels (screen, paintAtItsSize (meter)); }
+
+    qlx::MeterPair meter{ "INPUT  L   R" };
+    qlx::snapshot::RepaintRecorder* recorder = nullptr; // owned by the meter
+    juce::Image screen;
+    double nowMs = 1000.0;
+};
+
+TEST (MeterRepaints, ASteadyLevelIsPaintedOnce)
+{
+    struct Case
+    {
+        float level, floor, ceiling;
+    };
+    const Case cases[] = {
+        { 0.0f, kStandardFloor, kStandardCeiling },
+        { 0.0316228f, kStandardFloor, kStandardCeiling },
+        { 1.0f, kStandardFloor, kStandardCeiling },
+        { 2.0f, -18.0f, 2.0f }, // above the ceiling
+        { 0.0316228f, -72.0f, 8.0f },
+    };
+    for (const auto& c : cases)
+    {
+        WatchedMeter watched;
+        for (int i = 0; i < 150; ++i)
+            watched.tick (c.level, c.floor, c.ceiling);
+        EXPECT_FALSE (watched.tick (c.level, c.floor, c.ceiling)) << c.level << " on " << c.floor;
+        EXPECT_FALSE (watched.tick (c.level, c.floor, c.ceiling)) << c.level << " on " << c.floor;
+        EXPECT_TRUE (watched.showsTheCurrentPicture()) << c.level << " on " << c.floor;
+    }
+}
+
+TEST (MeterRepaints, WhatIsDrawnDecides)
+{
+    // -30 dB (0.0316228) rests on row 178 of the Standard scale, read out "-30.0".
+    WatchedMeter watched;
+    for (int i = 0; i < 150; ++i)
+        watched.tick (0.0316228f);
+    ASSERT_FALSE (watched.tick (0.0316228f));
+
+    // 0.001 dB up: one falling step moves the level 0.0001 dB, less than a row
+    // or a read-out digit.
+    EXPECT_FALSE (watched.tick (0.0316264f));
+    // 1 dB up: one rising step takes it to -29.25 dB, read out "-29.2" (the bar
+    // rises from row 178 to 175.3).
+    EXPECT_TRUE (watched.tick (0.0354813f));
+    EXPECT_EQ (qlx::MeterPair::readOutText (watched.meter.displayedLeftDb(), kStandardFloor), "-29.2");
+    for (int i = 0; i < 150; ++i)
+        watched.tick (0.0354813f);
+    // The same level on another scale moves the bars and the marks.
+    EXPECT_TRUE (watched.tick (0.0354813f, -72.0f, 8.0f));
+    EXPECT_FALSE (watched.tick (0.0354813f, -72.0f, 8.0f));
+}
+
+TEST (MeterRepaints, FallsToTheFloorAndThenRests)
+{
+    WatchedMeter watched;
+    for (int i = 0; i < 150; ++i)
+        watched.tick (1.0f);
+    ASSERT_EQ (litTop (watched.screen), kBarTop);
+
+    // From 0 dB the left level is -60 (1 - e^(-n / (60 × 0.18))) after n ticks
+    // of silence. It falls by more than 0.1 dB a tick up to tick 43 (0.143 dB
+    // at tick 40), so every tick until then changes the read-out. Its bar
+    // reaches the bottom row at tick 66 (60 e^(-n / 10.8) × 214 / 60 < 0.5);
+    // the read-out is "-60" from tick 77 on (60 e^(-77 / 10.8) = 0.048 dB
+    // above the floor, 0.053 dB at tick 76). The right level, 6 dB lower,
+    // reads "-60" from tick 76.
+    int lastRepaint = 0;
+    int shownTop = kBarTop;
+    for (int n = 1; n <= 150; ++n)
+    {
+        const bool repainted = watched.tick (0.0f);
+        if (repainted)
+            lastRepaint = n;
+        EXPECT_TRUE (repainted || n > 40) << "tick " << n;
+        const int top = litTop (watched.screen);
+        EXPECT_GE (top, shownTop) << "tick " << n;
+        shownTop = top;
+    }
+    EXPECT_EQ (lastRepaint, 77);
+    EXPECT_EQ (shownTop, kBarBottom);
+    EXPECT_EQ (watched.meter.accessibleValue(), "-60 dB, -60 dB");
+    EXPECT_TRUE (watched.showsTheCurrentPicture());
+}
+
+// Through rises, falls, rests, scale changes and a new size, the window that
+// draws the meter only when it asks always shows what a full paint shows.
+TEST (MeterRepaints, TheWindowAlwaysShowsTheCurrentLevels)
+{
+    struct Stretch
+    {
+        float level, floor, ceiling;
+        int ticks;
+        int width = 0, height = 0; // a new size first, when given
+    };
+    const Stretch stretches[] = {
+        { 0.0f, kStandardFloor, kStandardCeiling, 10 },
+        { 1.0f, kStandardFloor, kStandardCeiling, 30 },
+        { 0.5f, kStandardFloor, kStandardCeiling, 30 },
+        { 0.5f, -18.0f, 2.0f, 10 },
+        { 0.25f, -18.0f, 2.0f, 40, 150, 404 },
+        { 0.01f, -72.0f, 8.0f, 30 },
+        { 0.0f, -72.0f, 8.0f, 120 },
+        { 0.0f, -72.0f, 2.0f, 10 }, // only the marks move
+        { 0.1f, -36.0f, 4.0f, 30, 56, 151 },
+        { 0.0f, -36.0f, 4.0f, 120, 112, 302 },
+    };
+    WatchedMeter watched;
+    int tick = 0;
+    for (const auto& stretch : stretches)
+    {
+        if (stretch.width > 0)
+        {
+            watched.meter.setSize (stretch.width, stretch.height);
+            watched.redrawIfAsked();
+        }
+        for (int i = 0; i < stretch.ticks; ++i, ++tick)
+        {
+            watched.tick (stretch.level, stretch.floor, stretch.ceiling);
+            ASSERT_TRUE (watched.showsTheCurrentPicture()) << "tick " << tick;
+        }
+    }
 }
 
 // ----------------------------------------------------------------- Twin VU

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qlx
 {
@@ -87,7 +88,44 @@ void MeterPair::setLevels (float left, float right, float floor, float ceiling, 
 
     leftDb = approach (leftDb, targetDb (left, floor, ceiling), floor, dt);
     rightDb = approach (rightDb, targetDb (right, floor, ceiling), floor, dt);
+
+    // The levels move on every tick, mostly by less than a pixel or a read-out
+    // digit; a meter at rest is not painted again.
+    auto picture = currentPicture();
+    if (requestedAny && picture == requested)
+        return;
+    requested = std::move (picture);
+    requestedAny = true;
     repaint();
+}
+
+bool MeterPair::Picture::operator== (const Picture& other) const noexcept
+{
+    return width == other.width && height == other.height && leftTop == other.leftTop && rightTop == other.rightTop &&
+           floor == other.floor && ceiling == other.ceiling && leftText == other.leftText &&
+           rightText == other.rightText;
+}
+
+MeterPair::Picture MeterPair::currentPicture() const
+{
+    const auto layout = layoutFor (getWidth(), getHeight());
+    Picture picture;
+    picture.width = getWidth();
+    picture.height = getHeight();
+    picture.leftTop = litTop (layout.leftBar, leftDb, floorDb, ceilingDb);
+    picture.rightTop = litTop (layout.rightBar, rightDb, floorDb, ceilingDb);
+    picture.floor = floorDb;
+    picture.ceiling = ceilingDb;
+    picture.leftText = readOutText (leftDb, floorDb);
+    picture.rightText = readOutText (rightDb, floorDb);
+    return picture;
+}
+
+int MeterPair::litTop (juce::Rectangle<int> bar, float levelDb, float floor, float ceiling) noexcept
+{
+    if (bar.isEmpty() || ! (ceiling > floor))
+        return bar.getBottom();
+    return juce::roundToInt (levelToY (levelDb, (float) bar.getY(), (float) bar.getHeight(), floor, ceiling));
 }
 
 juce::String MeterPair::readOutText (float levelDb, float floor)
@@ -237,8 +275,7 @@ void MeterPair::paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float lev
 
     const float top = (float) bar.getY();
     const float height = (float) bar.getHeight();
-    const int litTop = juce::roundToInt (levelToY (levelDb, top, height, floorDb, ceilingDb));
-    const auto lit = bar.withTop (litTop);
+    const auto lit = bar.withTop (litTop (bar, levelDb, floorDb, ceilingDb));
     if (lit.getHeight() <= 0)
         return;
 

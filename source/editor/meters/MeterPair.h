@@ -57,6 +57,20 @@ public:
     juce::String accessibleValue() const;
 
 private:
+    // What a paint draws from the levels and the scale: the lit top row of each
+    // bar, the read-out texts and the scale, at one size. A tick repaints only
+    // when it differs from the one last asked for.
+    struct Picture
+    {
+        int width = 0, height = 0, leftTop = 0, rightTop = 0;
+        float floor = 0.0f, ceiling = 0.0f;
+        juce::String leftText, rightText;
+
+        bool operator== (const Picture& other) const noexcept;
+    };
+    Picture currentPicture() const;
+    static int litTop (juce::Rectangle<int> bar, float levelDb, float floor, float ceiling) noexcept;
+
     // Exposes accessibleValue() to assistive technology.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float levelDb) const;
@@ -69,6 +83,8 @@ private:
     float floorDb = -72.0f;
     float ceilingDb = 8.0f;
     double lastUpdateMs = 0.0;
+    Picture requested; // message thread, like every member
+    bool requestedAny = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPair)
 };
