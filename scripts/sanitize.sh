@@ -15,7 +15,5 @@ for kind in "${kinds[@]}"; do
   build="$here/build-$kind"
   configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_SANITIZER="$kind" -DDOVRANE_BUILD_BENCHMARKS=OFF
   cmake --build "$build" -j "$jobs"
-  # The editor tests are not yet part of the sanitizer runs: JUCE's X11 and
-  # font code has not been checked against the leak detector here.
-  with_display ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE editor
+  with_display ctest --test-dir "$build" --output-on-failure -j "$jobs"
 done
