@@ -11,9 +11,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
 
+test_targets=(dovrane_engine_tests dovrane_plugin_tests dovrane_editor_tests dovrane_tools_tests)
+
 for kind in "${kinds[@]}"; do
   build="$here/build-$kind"
   configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_SANITIZER="$kind" -DDOVRANE_BUILD_BENCHMARKS=OFF
-  cmake --build "$build" -j "$jobs"
+  # Only what the tests run: the plug-in formats and their helpers are built
+  # and loaded by the host checks of the plain build, and compiling them again
+  # under each sanitizer would add minutes to a cold build for nothing.
+  cmake --build "$build" -j "$jobs" --target "${test_targets[@]}"
   with_display ctest --test-dir "$build" --output-on-failure -j "$jobs"
 done
