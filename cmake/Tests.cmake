@@ -38,9 +38,10 @@ if(DOVRANE_BUILD_PLUGIN)
   gtest_discover_tests(dovrane_editor_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS editor ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 
-  # The host checks load the bundles into JUCE's own hosting code; they run in
-  # the plain build only.
-  if(NOT DOVRANE_SANITIZER)
+  # The host checks load the bundles into JUCE's own hosting code. A
+  # sanitizer build has them only on request: the bundles and a second copy
+  # of JUCE's hosting code cost minutes of a cold build there.
+  if(NOT DOVRANE_SANITIZER OR DOVRANE_SANITIZER_HOST_CHECKS)
     include(HostChecks)
   endif()
 endif()

@@ -178,6 +178,7 @@ void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
     // JUCE's LV2 wrapper prepares the processor once, right after it starts
     // listening to the parameters.
+    hostAttached.store (true);
     refreshHostValues();
 }
 
@@ -212,7 +213,7 @@ bool DovraneProcessor::qualityPending() const
 void DovraneProcessor::messageTick()
 {
     followQualityChoice();
-    if (hostValuesStale.exchange (false))
+    if (hostAttached.load() && hostValuesStale.exchange (false))
         sendValuesToHost();
 }
 

@@ -82,7 +82,8 @@ public:
     // Message thread, about twenty times a second (a timer calls it; tests may
     // call it directly): brings the renderer to the requested oversampling
     // choice and reports the new latency, and tells an LV2 host every
-    // parameter's value after a whole set of values changed.
+    // parameter's value after a whole set of values changed, once the host
+    // has prepared the processor.
     void messageTick();
 
     // A whole set of values changed (instantiation, state, program, snapshot,
@@ -171,6 +172,13 @@ private:
     // Set by the message side, taken by the message tick. A new instance
     // starts stale, so that an LV2 host learns the values it opened with.
     std::atomic<bool> hostValuesStale{ true };
+    // Set by the first prepareToPlay (the host's thread), read by the message
+    // tick. A host's wrapper attaches its listeners before it prepares the
+    // processor (JUCE's LV2 wrapper on the host's thread, while this
+    // processor's timer already runs on the wrapper's message thread), and
+    // JUCE walks the processor's listener list without the lock that guards
+    // its changes: until the host has prepared, the tick tells it nothing.
+    std::atomic<bool> hostAttached{ false };
     std::shared_ptr<MessageTicker> ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneProcessor)

@@ -1,5 +1,6 @@
 // Loads the built plug-in bundles through JUCE's plug-in hosting, as a host
 // does, and checks what the host sees.
+#include "../../tools/snapshot/BareXServer.h"
 #include "HostSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,9 +190,15 @@ TEST (Lv2Host, LoadsFromTheBuildOutputAndProcesses)
 }
 } // namespace
 
+// The bare X server is prepared as for the editor tests. That also keeps
+// libX11 loaded for the life of the process, as in a host program that links
+// it: JUCE's windowing (the host's and the plug-in's own copy) opens and
+// closes the library, and Xlib's process-wide locale and atom tables would
+// otherwise go unreachable with it, which a sanitizer build reports as leaks.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    qlx::snapshot::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

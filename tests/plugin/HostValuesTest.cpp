@@ -63,12 +63,18 @@ void expectHostSeesPlugin (DovraneProcessor& processor, const HostView& host, co
         EXPECT_EQ (host.seen[i], parameters[(int) i]->getValue()) << event << ": " << qlx::kParameterIds[i];
 }
 
+// JUCE's LV2 wrapper attaches its listeners and then prepares the processor,
+// all in the call that creates it.
 struct LiveSound : ::testing::Test
 {
     std::unique_ptr<DovraneProcessor> processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
     HostView host;
 
-    void SetUp() override { processor->addListener (&host); }
+    void SetUp() override
+    {
+        processor->addListener (&host);
+        processor->prepareToPlay (48000.0, 256);
+    }
     void TearDown() override { processor->removeListener (&host); }
 };
 
@@ -112,6 +118,34 @@ TEST_F (LiveSound, LV2HostLearnsEveryValueAfterEveryWholeChange)
         expectHostSeesPlugin (*processor, host, event.name);
     }
     EXPECT_EQ (host.gestures, 0);
+}
+
+// JUCE's LV2 wrapper creates the processor on the host's thread and then
+// attaches its listeners there, while the processor's timer already ticks on
+// the wrapper's message thread; JUCE reads the listener list without the lock
+// that guards its changes. The host prepares the processor last, so nothing
+// is told before that, not even after a whole change made in the meantime.
+TEST (HostValues, NothingIsToldBeforeTheHostPrepares)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
+    HostView host;
+    processor->addListener (&host);
+
+    processor->messageTick();
+    EXPECT_EQ (host.notifications, 0) << "a new instance";
+
+    // The program's own edits reach the host as they happen; the tick adds
+    // nothing.
+    processor->setCurrentProgram (1);
+    host.notifications = 0;
+    host.forget();
+    processor->messageTick();
+    EXPECT_EQ (host.notifications, 0) << "a program change";
+
+    processor->prepareToPlay (48000.0, 256);
+    processor->messageTick();
+    expectHostSeesPlugin (*processor, host, "first tick after preparing");
+    processor->removeListener (&host);
 }
 
 // The VST3 wrapper turns a notification on the message thread into an edit
