@@ -1,44 +1,19 @@
+// Reading and replacing the plug-in's own files with the POSIX calls of the
+// systems it runs on (macOS and Linux).
 #include "presets/FileAccess.h"
 
 #include <algorithm>
-
-#if ! JUCE_WINDOWS
+#include <atomic>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace qlx
 {
-#if JUCE_WINDOWS
-bool isRegularFile (const juce::File& file)
-{
-    return file.existsAsFile();
-}
-
-FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes)
-{
-    bytes.reset();
-    if (! file.exists())
-        return FileReadStatus::missing;
-    if (! file.existsAsFile())
-        return FileReadStatus::notRegular;
-    if (file.getSize() > (juce::int64) maxBytes)
-        return FileReadStatus::tooLarge;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return FileReadStatus::unreadable;
-    juce::MemoryBlock read;
-    in.readIntoMemoryBlock (read, (juce::ssize_t) maxBytes + 1);
-    if (read.getSize() > maxBytes)
-        return FileReadStatus::tooLarge;
-    bytes = std::move (read);
-    return FileReadStatus::ok;
-}
-#else
 namespace
 {
 // Closes a descriptor when it goes out of scope.
@@ -103,39 +78,183 @@ FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, ju
     bytes = std::move (read);
     return FileReadStatus::ok;
 }
-#endif
 
-// The temporary file's stream, with the furthest position ever written and
-// whether any write was refused, so that commit() can tell a file that holds
-// everything from one that was cut short.
+namespace
+{
+// Follows a chain of symbolic links at `path` to the file the chain ends at,
+// which may not exist yet. Gives up (and returns the path it got to) after
+// as many hops as the system would follow.
+std::string followLinks (std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat status
+        {
+        };
+        if (::lstat (path.c_str(), &status) != 0 || ! S_ISLNK (status.st_mode))
+            return path;
+
+        std::string pointed (4096, '\0');
+        const auto length = ::readlink (path.c_str(), pointed.data(), pointed.size());
+        if (length <= 0 || (std::size_t) length >= pointed.size())
+            return path;
+        pointed.resize ((std::size_t) length);
+        if (pointed.front() != '/')
+        {
+            const auto slash = path.rfind ('/');
+            pointed = (slash == std::string::npos ? std::string() : path.substr (0, slash + 1)) + pointed;
+        }
+        path = pointed;
+    }
+    return path;
+}
+
+// A name that no other writer in this process (the counter) or in another
+// process (the process id) uses at the same time. The random part only keeps
+// a file left behind by a killed process from being met again and again; the
+// exclusive creation is what guarantees that nobody else holds the file.
+std::string temporaryNameFor (const juce::File& folder)
+{
+    static std::atomic<std::uint32_t> counter{ 0 };
+    const auto name = juce::String::formatted (".dovrane-%d-%u-%08x.tmp", (int) ::getpid(), (unsigned) counter++,
+                                               (unsigned) juce::Random::getSystemRandom().nextInt());
+    return folder.getChildFile (name).getFullPathName().toStdString();
+}
+
+// Creates a new hidden file in `folder` that did not exist before, with the
+// permissions a new file gets (or those of `like`, when that file exists).
+int createExclusively (const juce::File& folder, const juce::File& like, juce::File& created)
+{
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const auto path = temporaryNameFor (folder);
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+
+        struct stat status
+        {
+        };
+        if (::stat (like.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode))
+            ::fchmod (fd, status.st_mode & 07777);
+        created = juce::File (path);
+        return fd;
+    }
+    return -1;
+}
+
+// Makes a finished rename survive a crash of the system, as far as the
+// folder allows; a folder that cannot be synced changes nothing.
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+} // namespace
+
+// The temporary file's stream, written with positioned writes through a
+// buffer, with the furthest position ever written and whether any write was
+// refused, so that finish() can tell a file that holds everything from one
+// that was cut short.
 class AtomicFileWriter::CheckedStream final : public juce::OutputStream
 {
 public:
-    explicit CheckedStream (const juce::File& file) : out (file) {}
+    explicit CheckedStream (int descriptor) : fd (descriptor) { pending.reserve (kBufferBytes); }
 
-    bool openedOk() const noexcept { return out.openedOk(); }
-
-    void flush() override { out.flush(); }
-    bool setPosition (juce::int64 position) override { return note (out.setPosition (position)); }
-    juce::int64 getPosition() override { return out.getPosition(); }
-    bool write (const void* data, size_t count) override { return note (out.write (data, count)); }
-
-    // Flushes and syncs, then says whether the file on disk holds every byte.
-    bool complete (const juce::File& file)
+    ~CheckedStream() override
     {
-        out.flush(); // also syncs the file to the disk
-        return ! refused && out.getStatus().wasOk() && file.getSize() == furthest;
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    void flush() override { writePending(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (! writePending() || newPosition < 0)
+            return note (false);
+        position = newPosition;
+        return true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool write (const void* data, size_t count) override
+    {
+        if (refused)
+            return false;
+        if (pending.size() + count > kBufferBytes && ! writePending())
+            return false;
+        if (count >= kBufferBytes)
+            return writeAt (position, static_cast<const char*> (data), count);
+        pendingStart = pending.empty() ? position : pendingStart;
+        pending.insert (pending.end(), static_cast<const char*> (data), static_cast<const char*> (data) + count);
+        position += (juce::int64) count;
+        return true;
+    }
+
+    // Writes what is buffered, syncs and closes; then says whether the file
+    // on disk holds every byte written.
+    bool complete()
+    {
+        bool ok = writePending() && ! refused;
+        struct stat status
+        {
+        };
+        ok = ok && ::fsync (fd) == 0 && ::fstat (fd, &status) == 0 && status.st_size == furthest;
+        ok = (::close (fd) == 0) && ok;
+        fd = -1;
+        return ok;
     }
 
 private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+    bool writePending()
+    {
+        if (pending.empty())
+            return ! refused;
+        const bool ok = writeAt (pendingStart, pending.data(), pending.size());
+        pending.clear();
+        return ok;
+    }
+
+    // Writes everything at `offset` and moves the position past it.
+    bool writeAt (juce::int64 offset, const char* data, std::size_t count)
+    {
+        const auto end = offset + (juce::int64) count;
+        while (count > 0)
+        {
+            const auto done = ::pwrite (fd, data, count, (off_t) offset);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return note (false);
+            data += done;
+            count -= (std::size_t) done;
+            offset += done;
+        }
+        furthest = std::max (furthest, end);
+        position = std::max (position, end);
+        return true;
+    }
+
     bool note (bool succeeded)
     {
         refused = refused || ! succeeded;
-        furthest = std::max (furthest, out.getPosition());
         return succeeded;
     }
 
-    juce::FileOutputStream out;
+    int fd = -1;
+    std::vector<char> pending;
+    juce::int64 pendingStart = 0;
+    juce::int64 position = 0;
     juce::int64 furthest = 0;
     bool refused = false;
 };
@@ -158,19 +277,19 @@ private:
 };
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile)
-    : target (targetFile), temporary (targetFile, juce::TemporaryFile::useHiddenFile),
-      checked (std::make_unique<CheckedStream> (temporary.getFile()))
+AtomicFileWriter::AtomicFileWriter (const juce::File& target)
+    : resolved (followLinks (target.getFullPathName().toStdString()))
 {
-    if (! checked->openedOk())
-        checked.reset();
+    const int fd = createExclusively (resolved.getParentDirectory(), resolved, temporary);
+    if (fd >= 0)
+        checked = std::make_unique<CheckedStream> (fd);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    // The stream holds the temporary open: close it before the temporary
-    // object removes the file.
     checked.reset();
+    if (! committed)
+        removeTemporary();
 }
 
 bool AtomicFileWriter::opened() const noexcept
@@ -194,7 +313,7 @@ bool AtomicFileWriter::finish()
     if (! finished)
     {
         finished = true;
-        complete = checked != nullptr && checked->complete (temporary.getFile());
+        complete = checked != nullptr && checked->complete();
         checked.reset();
     }
     return complete;
@@ -202,7 +321,31 @@ bool AtomicFileWriter::finish()
 
 bool AtomicFileWriter::commit()
 {
-    return finish() && temporary.overwriteTargetFileWithTemporary();
+    if (committed)
+        return true;
+    if (! finish())
+        return false;
+    committed = replaceTarget();
+    if (! committed)
+        removeTemporary();
+    return committed;
+}
+
+// One rename, never a copy: a target that cannot be replaced in one step
+// (a folder at its path, a read-only folder) is reported and left alone.
+bool AtomicFileWriter::replaceTarget()
+{
+    if (::rename (temporary.getFullPathName().toRawUTF8(), resolved.getFullPathName().toRawUTF8()) != 0)
+        return false;
+    syncFolder (resolved.getParentDirectory());
+    return true;
+}
+
+void AtomicFileWriter::removeTemporary()
+{
+    if (temporary != juce::File())
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+    temporary = juce::File();
 }
 
 bool writeFileAtomically (const juce::File& target, const void* data, std::size_t size)

@@ -27,10 +27,13 @@ bool isRegularFile (const juce::File& file);
 FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes);
 
 // Replaces a file in one step. Everything goes into a hidden temporary
-// sibling; commit() flushes it, checks that every byte reached the disk, syncs
-// it and only then renames it over the target. A write that fails anywhere
-// (a full disk, a file size limit) leaves the target as it was, and the
-// temporary is removed whenever the writer ends without a commit.
+// sibling, created exclusively (no other writer, thread or process, can be
+// handed the same file); commit() checks that every byte reached the disk,
+// syncs it and only then renames it over the target. A write that fails
+// anywhere (a full disk, a file size limit, a rename that is refused) leaves
+// the target as it was, and the temporary is removed whenever the writer ends
+// without a commit. A target that is a symbolic link is written through: the
+// file it points to is replaced and the link stays.
 class AtomicFileWriter
 {
 public:
@@ -59,14 +62,22 @@ public:
     // written. Nothing can be written afterwards.
     bool commit();
 
+    // The file that commit() replaces: the target, or the file a link at
+    // the target's path points to.
+    const juce::File& destination() const noexcept { return resolved; }
+
 private:
     class CheckedStream;
 
-    juce::File target;
-    juce::TemporaryFile temporary;
+    bool replaceTarget();
+    void removeTemporary();
+
+    juce::File resolved;
+    juce::File temporary;
     std::unique_ptr<CheckedStream> checked;
     bool finished = false;
     bool complete = false;
+    bool committed = false;
 };
 
 // Replaces a file with the given bytes through an AtomicFileWriter.

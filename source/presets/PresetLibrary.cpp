@@ -6,12 +6,16 @@
 #include <OriginalPresetData.h>
 
 #include <algorithm>
+#include <string>
 
 namespace qlx
 {
 namespace
 {
 constexpr int kMaxSafeNameLength = 80;
+// File systems count a name's bytes, not its characters: 255 on ext4, APFS
+// and HFS+ alike (HFS+ counts UTF-16 units, which never outnumber the bytes).
+constexpr std::size_t kMaxFileNameBytes = 255;
 // "default.txt" holds one path; anything longer than a path can be is not ours.
 constexpr std::size_t kMaxPointerBytes = 4096;
 
@@ -52,6 +56,20 @@ void gather (const juce::File& folder, const juce::String& fallbackGroup, bool f
         }
         entries.push_back (std::move (entry));
     }
+}
+// The longest run of whole characters from the start whose UTF-8 form takes
+// at most maxBytes bytes.
+juce::String cutToBytes (const juce::String& text, std::size_t maxBytes)
+{
+    std::size_t bytes = 0;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+        if (bytes > maxBytes)
+            return text.substring (0, characters);
+    }
+    return text;
 }
 } // namespace
 
@@ -115,7 +133,8 @@ juce::String PresetLibrary::safeName (const juce::String& name)
     if (cleaned.isEmpty())
         return "Untitled";
 
-    return cleaned.substring (0, kMaxSafeNameLength);
+    return cutToBytes (cleaned.substring (0, kMaxSafeNameLength),
+                       kMaxFileNameBytes - std::char_traits<char>::length (kExtension));
 }
 
 bool PresetLibrary::writeAtomically (const juce::File& target, const juce::String& text)

@@ -50,7 +50,10 @@ public:
     static juce::File applicationRoot();
 
     // A name that can serve as a file name inside one folder: no separators,
-    // no control characters, no leading dots, never empty, at most 80 characters.
+    // no control characters, no leading dots, never empty, at most 80
+    // characters, and short enough in UTF-8 bytes that the name with the
+    // preset extension fits the 255 bytes a file name may have (cut between
+    // characters, never inside one).
     static juce::String safeName (const juce::String& name);
 
     // Replaces the target through a hidden temporary sibling, so that a reader

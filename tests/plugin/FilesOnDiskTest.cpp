@@ -5,6 +5,7 @@
 #include "ForkedRun.h"
 #include "Sandbox.h"
 #include "editor/GesturePrefs.h"
+#include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
 
@@ -133,6 +134,165 @@ TEST (FilesOnAFullDisk, AKilledWriteLeavesNothingThatListsAsAPreset)
     EXPECT_EQ (entries.front().name, "Keep");
     for (const auto& name : everythingIn (user))
         EXPECT_TRUE (name == "Keep.qlxdovranepreset" || name.front() == '.') << name << " is not hidden";
+}
+
+// Writers in several processes at once, as when instances in two hosts (or a
+// host that runs plug-ins in processes of their own) save the same preset:
+// every write succeeds whole, and a reader sees one writer's whole text at
+// every moment. The processes are forked from one parent, so whatever state
+// a name generator has, they all start from the same.
+TEST (ConcurrentWrites, FromForkedProcessesNeverCollideOrTear)
+{
+    sandbox::TemporaryRoot sandbox;
+    const auto target = sandbox.root().getChildFile ("Shared.qlxdovranepreset");
+    constexpr int kWriters = 8;
+    constexpr int kWritesEach = 150;
+    constexpr int kReads = 3000;
+
+    std::vector<juce::String> texts;
+    for (int w = 0; w < kWriters; ++w)
+        texts.push_back (presetText (juce::String::repeatedString (juce::String (w), 200 + 300 * w)));
+    ASSERT_TRUE (PresetLibrary::writeAtomically (target, texts[0]));
+    std::vector<std::string> whole;
+    for (const auto& text : texts)
+        whole.push_back (text.replace ("\n", "\r\n").toStdString());
+
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            int failed = 0;
+            for (int i = 0; i < kWritesEach; ++i)
+                failed += PresetLibrary::writeAtomically (target, texts[(size_t) w]) ? 0 : 1;
+            ::_exit (std::min (failed, 100));
+        }
+        children.push_back (child);
+    }
+    const pid_t reader = ::fork();
+    if (reader == 0)
+    {
+        // Read as the library reads a preset: one descriptor, sized by fstat.
+        int torn = 0;
+        for (int i = 0; i < kReads; ++i)
+        {
+            juce::MemoryBlock bytes;
+            const auto status = qlx::readRegularFile (target, 1 << 20, bytes);
+            const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            torn += status != qlx::FileReadStatus::ok || std::find (whole.begin(), whole.end(), text) == whole.end();
+        }
+        ::_exit (std::min (torn, 100));
+    }
+
+    for (const auto child : children)
+    {
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "writes that failed in one writer";
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (reader, &status, 0), reader);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "reads that saw a text no writer wrote";
+    EXPECT_EQ (everythingIn (sandbox.root()), std::vector<std::string>{ "Shared.qlxdovranepreset" });
+}
+
+// File systems allow 255 bytes in a name. Names from the preset dialog are cut
+// so that the name and its extension fit, between characters, and the file
+// can then be written and read back under that name.
+TEST (LongNames, AreCutToWholeCharactersThatFitTheFileSystem)
+{
+    const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+    const auto kanji = utf8 ("\xe6\xbc\xa2");     // 3 bytes
+    const auto emoji = utf8 ("\xf0\x9f\x8e\xb8"); // 4 bytes
+    const auto accented = utf8 ("\xc3\xa9");      // 2 bytes
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        int expectedCharacters;
+    } cases[] = {
+        { "80 three-byte characters", juce::String::repeatedString (kanji, 80), 79 },
+        { "80 four-byte characters", juce::String::repeatedString (emoji, 80), 59 },
+        { "an ASCII letter then four-byte characters", "a" + juce::String::repeatedString (emoji, 70), 60 },
+        { "80 two-byte characters", juce::String::repeatedString (accented, 80), 80 },
+        { "100 ASCII letters", juce::String::repeatedString ("x", 100), 80 },
+    };
+
+    sandbox::TemporaryRoot sandbox;
+    const auto user = sandbox.root().getChildFile ("User");
+    ASSERT_TRUE (user.createDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto safe = PresetLibrary::safeName (c.name);
+        EXPECT_EQ (safe.length(), c.expectedCharacters);
+        EXPECT_TRUE (c.name.startsWith (safe));
+        const auto fileName = safe + PresetLibrary::kExtension;
+        EXPECT_LE (fileName.getNumBytesAsUTF8(), 255u);
+
+        const auto file = user.getChildFile (fileName);
+        ASSERT_TRUE (PresetLibrary::writeAtomically (file, presetText (c.name)));
+        const auto read = qlx::readPresetFile (file);
+        ASSERT_EQ (read.status, qlx::PresetStatus::ok);
+        EXPECT_EQ (read.document.name, c.name);
+    }
+}
+
+// Targets that are not plain files: a link is written through (the file it
+// points to gets the new text and the link stays a link), and a target that
+// cannot be replaced in one step is reported and left exactly as it was.
+TEST (UnusualTargets, LinksAreWrittenThroughAndRefusedRenamesKeepTheTarget)
+{
+    sandbox::TemporaryRoot sandbox;
+    const auto& root = sandbox.root();
+    const auto user = root.getChildFile ("User");
+    const auto elsewhere = root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (user.createDirectory() && elsewhere.createDirectory());
+
+    const struct
+    {
+        const char* what;
+        std::string pointsTo; // as stored in the link
+        juce::File real;
+    } links[] = {
+        { "relative link", "../Elsewhere/Real.qlxdovranepreset", elsewhere.getChildFile ("Real.qlxdovranepreset") },
+        { "absolute link", elsewhere.getChildFile ("Abs.qlxdovranepreset").getFullPathName().toStdString(),
+          elsewhere.getChildFile ("Abs.qlxdovranepreset") },
+        { "link to a file not there yet", "../Elsewhere/New.qlxdovranepreset",
+          elsewhere.getChildFile ("New.qlxdovranepreset") },
+    };
+    for (const auto& l : links)
+    {
+        SCOPED_TRACE (l.what);
+        if (! l.real.getFileName().startsWith ("New"))
+        {
+            ASSERT_TRUE (l.real.replaceWithText (presetText ("Old")));
+        }
+        const auto link = user.getChildFile (juce::String (l.what) + ".qlxdovranepreset");
+        ASSERT_EQ (::symlink (l.pointsTo.c_str(), link.getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_TRUE (PresetLibrary::writeAtomically (link, presetText ("Through")));
+        struct stat status
+        {
+        };
+        ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_TRUE (S_ISLNK (status.st_mode)) << "the link was replaced by a file";
+        const auto read = qlx::readPresetFile (l.real);
+        ASSERT_EQ (read.status, qlx::PresetStatus::ok);
+        EXPECT_EQ (read.document.name, "Through");
+    }
+
+    // An empty folder where the file should go: the rename is refused, and
+    // the write must neither fall back to something else nor remove it.
+    const auto folderTarget = user.getChildFile ("Folder.qlxdovranepreset");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    const auto before = everythingIn (root);
+    EXPECT_FALSE (PresetLibrary::writeAtomically (folderTarget, presetText ("Folder")));
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (everythingIn (root), before);
 }
 
 // Pipes and devices named like our files: every reader returns at once
