@@ -44,8 +44,17 @@ struct GateResult
     double output = kSilentLufs;
 };
 
+// Mean squares of one bucket, as the gate reads them.
+struct BucketMeans
+{
+    double input = 0.0;
+    double output = 0.0;
+};
+
 // One pass of the EBU R 128 gate over buckets in time order: 400 ms windows
-// stepping by one bucket, each counted for both sides or for neither.
+// stepping by one bucket, each counted for both sides or for neither. The
+// buckets are of equal length, so a window's mean square is the mean of its
+// four buckets' and the gated mean the mean of the windows'.
 template <typename BucketAt>
 GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double inputThreshold,
                  double outputThreshold) noexcept
@@ -56,29 +65,26 @@ GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double i
 
     double totalIn = 0.0;
     double totalOut = 0.0;
-    double totalSamples = 0.0;
+    double windows = 0.0;
     for (std::uint64_t start = 0; start + 4 <= count; ++start)
     {
         // Summed afresh for each window rather than slid: subtracting a loud
         // bucket from a running sum would leave rounding residue behind it.
         double in = 0.0;
         double out = 0.0;
-        double samples = 0.0;
         for (std::uint64_t i = start; i < start + 4; ++i)
         {
-            const LoudnessMatch::Bucket& b = bucketAt (i);
+            const BucketMeans b = bucketAt (i);
             in += b.input;
             out += b.output;
-            samples += static_cast<double> (std::max<std::int32_t> (b.samples, 0));
         }
-        if (samples == 0.0)
-            continue;
+        in *= 0.25;
+        out *= 0.25;
 
-        const double lin = LoudnessMatch::lufs (in / samples);
-        const double outMean = out / samples;
-        if (! std::isfinite (outMean) || ! (outMean > 1e-20))
+        const double lin = LoudnessMatch::lufs (in);
+        if (! std::isfinite (out) || ! (out > 1e-20))
             continue;
-        const double lout = LoudnessMatch::lufs (outMean);
+        const double lout = LoudnessMatch::lufs (out);
         if (lin < -70.0 || lout < -70.0)
             continue;
         if (relative && (lout < outputThreshold || lin < inputThreshold))
@@ -86,14 +92,14 @@ GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double i
 
         totalIn += in;
         totalOut += out;
-        totalSamples += samples;
+        windows += 1.0;
     }
 
-    if (totalSamples == 0.0)
+    if (windows == 0.0)
         return result;
     result.found = true;
-    result.input = LoudnessMatch::lufs (totalIn / totalSamples);
-    result.output = LoudnessMatch::lufs (totalOut / totalSamples);
+    result.input = LoudnessMatch::lufs (totalIn / windows);
+    result.output = LoudnessMatch::lufs (totalOut / windows);
     return result;
 }
 } // namespace
@@ -113,7 +119,29 @@ void LoudnessMatch::prepare (double sampleRate)
         std::clamp (length, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max()) / 2.0));
     placeSliceEnds (sliceEnds, bucketLength);
     design();
+    {
+        std::lock_guard<std::mutex> lock (shared->readerLock);
+        if (keepsHistory && shared->history == nullptr)
+            shared->history.reset (new LoudnessShared::HistorySlot[LoudnessShared::kHistoryBuckets]);
+    }
     reset();
+}
+
+void LoudnessMatch::setKeepsHistory (bool keep)
+{
+    keepsHistory = keep;
+    if (! keep)
+        releaseHistory();
+}
+
+void LoudnessMatch::releaseHistory()
+{
+    std::lock_guard<std::mutex> lock (shared->readerLock);
+    shared->history.reset();
+    shared->lastComputed = 0;
+    shared->integratedValid = false;
+    shared->integratedIn = kSilentLufs;
+    shared->integratedOut = kSilentLufs;
 }
 
 void LoudnessMatch::design() noexcept
@@ -195,6 +223,7 @@ void LoudnessMatch::resetAudioState (std::uint64_t generation) noexcept
     // The count goes first so that a reader who sees the new generation
     // cannot pair it with the old count.
     shared->historyCount.store (0, std::memory_order_relaxed);
+    shared->historyStarted.store (0, std::memory_order_relaxed);
     shared->historyGeneration.store (generation, std::memory_order_release);
     for (auto& section : weighting)
         section.clearState();
@@ -318,21 +347,24 @@ void LoudnessMatch::windowMeans (std::array<WindowMean, 2>& means) const noexcep
 
 void LoudnessMatch::publishHistory (const Bucket& bucket) noexcept
 {
-    const std::uint64_t k = capturedBuckets;
-    capturedBuckets = k + 1;
+    const std::uint64_t number = capturedBuckets + 1;
+    capturedBuckets = number;
+    LoudnessShared& s = *shared;
+    if (s.history == nullptr || bucket.samples <= 0)
+        return;
 
-    // Per-slot sequence lock: a reader accepts the slot only if it sees the
-    // same stamp before and after copying. The data are stored with release
-    // and loaded with acquire, so a reader that catches any of them from a
-    // later write also sees the cleared stamp on its second look; this needs
-    // no fences, which the race checker cannot follow.
-    LoudnessShared::HistorySlot& slot = shared->history[k % LoudnessShared::kHistoryBuckets];
-    slot.sequence.store (0);
-    slot.input.store (bucket.input, std::memory_order_release);
-    slot.output.store (bucket.output, std::memory_order_release);
-    slot.samples.store (bucket.samples, std::memory_order_release);
-    slot.sequence.store (k + 1, std::memory_order_release);
-    shared->historyCount.store (k + 1, std::memory_order_release);
+    // The bucket's number goes out before its data and the count after it.
+    // The data are stored with release and loaded with acquire, so a reader
+    // that catches a value of a later bucket in a slot also sees that later
+    // bucket's number when it looks at historyStarted afterwards, and knows
+    // the slot was overwritten; this needs no fences, which the race checker
+    // cannot follow.
+    const double samples = static_cast<double> (bucket.samples);
+    LoudnessShared::HistorySlot& slot = s.history[(number - 1) % LoudnessShared::kHistoryBuckets];
+    s.historyStarted.store (number);
+    slot.input.store (static_cast<float> (bucket.input / samples), std::memory_order_release);
+    slot.output.store (static_cast<float> (bucket.output / samples), std::memory_order_release);
+    s.historyCount.store (number, std::memory_order_release);
 }
 
 void LoudnessMatch::publish() noexcept
@@ -386,11 +418,6 @@ LoudnessMatch::Reading LoudnessMatch::read() const
     const std::uint64_t generation = requestedGeneration.load (std::memory_order_acquire);
     if (generation != s.readerGeneration)
     {
-        s.mirror.fill (Bucket{});
-        s.mirrorNext = 0;
-        s.mirrorCount = 0;
-        s.nextBucket = 1;
-        s.lastDrained = 0;
         s.lastComputed = 0;
         s.integratedValid = false;
         s.integratedIn = kSilentLufs;
@@ -399,8 +426,7 @@ LoudnessMatch::Reading LoudnessMatch::read() const
     }
 
     if (s.historyGeneration.load (std::memory_order_acquire) == generation)
-        drainHistory (generation);
-    recomputeIntegrated();
+        recomputeIntegrated();
 
     Reading result = readPublished (generation);
     // A restart requested meanwhile may already have reached the audio side;
@@ -441,75 +467,53 @@ LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t generation) c
     return copiedGeneration == generation ? copy : Reading{};
 }
 
-void LoudnessMatch::drainHistory (std::uint64_t generation) const noexcept
-{
-    (void) generation; // the caller has matched it against the history's
-    LoudnessShared& s = *shared;
-    constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
-
-    const std::uint64_t published = s.historyCount.load (std::memory_order_acquire);
-    std::uint64_t m = s.nextBucket;
-    if (published + 1 < m)
-        return;
-
-    if (published >= m + capacity)
-    {
-        // Fallen a whole history behind: keep the newest hour only.
-        s.mirrorNext = 0;
-        s.mirrorCount = 0;
-        m = published - (capacity - 1);
-        s.nextBucket = m;
-    }
-
-    while (m <= published)
-    {
-        const LoudnessShared::HistorySlot& slot = s.history[(m - 1) % capacity];
-        if (slot.sequence.load (std::memory_order_acquire) != m)
-            return;
-        Bucket copy;
-        copy.input = slot.input.load (std::memory_order_acquire);
-        copy.output = slot.output.load (std::memory_order_acquire);
-        copy.samples = slot.samples.load (std::memory_order_acquire);
-        if (slot.sequence.load (std::memory_order_relaxed) != m)
-            return;
-
-        s.mirror[s.mirrorNext] = copy;
-        s.mirrorNext = (s.mirrorNext + 1) % capacity;
-        s.mirrorCount = std::min (s.mirrorCount + 1, capacity);
-        s.lastDrained = m;
-        m += 1;
-        s.nextBucket = m;
-    }
-}
-
 void LoudnessMatch::recomputeIntegrated() const noexcept
 {
     LoudnessShared& s = *shared;
-    if (s.lastDrained == s.lastComputed)
+    if (s.history == nullptr)
         return;
-    s.lastComputed = s.lastDrained;
-    s.integratedValid = false;
-    s.integratedIn = kSilentLufs;
-    s.integratedOut = kSilentLufs;
-
     constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
-    const std::uint64_t count = s.mirrorCount;
-    if (count < 30)
+
+    std::uint64_t last = s.historyCount.load (std::memory_order_acquire);
+    if (last == s.lastComputed)
         return;
 
-    const std::uint64_t first = (s.mirrorNext + capacity - count) % capacity;
-    const auto bucketAt = [&s, first] (std::uint64_t i) -> const Bucket& { return s.mirror[(first + i) % capacity]; };
+    // The newest hour, gated twice. The audio side may overwrite the oldest
+    // slots meanwhile (only once an hour is full); the pass is then repeated
+    // over a newer hour, which takes a few microseconds against the 100 ms
+    // between buckets.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const std::uint64_t first = last > capacity ? last - capacity + 1 : 1;
+        const std::uint64_t count = last + 1 - first;
+        const auto bucketAt = [&s, first] (std::uint64_t i)
+        {
+            const auto& slot = s.history[(first + i - 1) % capacity];
+            return BucketMeans{ slot.input.load (std::memory_order_acquire),
+                                slot.output.load (std::memory_order_acquire) };
+        };
 
-    const GateResult absolute = gate (count, bucketAt, false, 0.0, 0.0);
-    if (! absolute.found)
-        return;
-    const GateResult relative = gate (count, bucketAt, true, absolute.input - 10.0, absolute.output - 10.0);
-    if (! relative.found)
-        return;
+        GateResult absolute;
+        GateResult relative;
+        if (count >= 30)
+        {
+            absolute = gate (count, bucketAt, false, 0.0, 0.0);
+            if (absolute.found)
+                relative = gate (count, bucketAt, true, absolute.input - 10.0, absolute.output - 10.0);
+        }
 
-    s.integratedValid = true;
-    s.integratedIn = relative.input;
-    s.integratedOut = relative.output;
+        if (s.historyStarted.load (std::memory_order_acquire) >= first + capacity)
+        {
+            last = s.historyCount.load (std::memory_order_acquire);
+            continue;
+        }
+
+        s.lastComputed = last;
+        s.integratedValid = relative.found;
+        s.integratedIn = relative.found ? relative.input : kSilentLufs;
+        s.integratedOut = relative.found ? relative.output : kSilentLufs;
+        return;
+    }
 }
 
 double LoudnessMatch::lufs (double meanSquare) noexcept

@@ -18,9 +18,9 @@ struct LoudnessShared;
 // the output as loud as the input.
 //
 // The audio thread feeds it with push() and publish() and never waits: it
-// writes a stamped history of 100 ms buckets and a sequence-locked reading.
-// Readers (message thread) call read(), which drains the history into their
-// own copy under a mutex that only readers take.
+// writes a history of 100 ms buckets and a sequence-locked reading. Readers
+// (message thread) call read(), which gates the history for the integrated
+// values under a mutex that only readers take.
 class LoudnessMatch
 {
 public:
@@ -54,8 +54,17 @@ public:
     LoudnessMatch& operator= (const LoudnessMatch&) = delete;
 
     // Not while processing: sets the rate (48 kHz for anything not above
-    // 1 kHz), designs the weighting, restarts and publishes.
+    // 1 kHz), designs the weighting, restarts and publishes. Makes room for
+    // an hour of history unless keepsHistory is off.
     void prepare (double sampleRate);
+
+    // Not while processing. A meter nobody reads needs no history: without
+    // it the integrated values stay invalid, momentary and short-term work
+    // as before. On by default.
+    void setKeepsHistory (bool keep);
+
+    // Not while processing: frees the history until the next prepare.
+    void releaseHistory();
 
     // Audio thread, or while the host is not processing: restarts at once.
     void reset() noexcept;
@@ -139,7 +148,6 @@ private:
 
     // Reader side; each runs with the reader lock held.
     Reading readPublished (std::uint64_t generation) const noexcept;
-    void drainHistory (std::uint64_t generation) const noexcept;
     void recomputeIntegrated() const noexcept;
 
     std::unique_ptr<LoudnessShared> shared;
@@ -158,26 +166,33 @@ private:
     // Input left, input right, output left, output right; shelf then high-pass each.
     std::array<Biquad, 8> weighting{};
     std::atomic<std::uint64_t> requestedGeneration{ 1 };
+    bool keepsHistory = true;
 };
 
 // The block shared between the audio side and the readers, allocated once.
-// Everything the two sides both touch is atomic; the bucket and reading data
-// are guarded by sequence stamps rather than locks.
+// Everything the two sides both touch is atomic; the history and reading data
+// are guarded by sequence counters rather than locks.
 struct LoudnessShared
 {
     static constexpr std::size_t kHistoryBuckets = 36000; // one hour of 100 ms buckets
 
+    // One completed bucket: the mean squares of its K-weighted input and
+    // output. Every bucket of a capture has the same length, so the gate can
+    // weigh them equally. Single precision keeps an hour in 288 kB; its
+    // rounding (a few parts in 10^8) moves a reading by well under 10^-5 LU.
     struct HistorySlot
     {
-        std::atomic<std::uint64_t> sequence{ 0 }; // bucket number + 1, 0 while written
-        std::atomic<double> input{ 0.0 };
-        std::atomic<double> output{ 0.0 };
-        std::atomic<std::int32_t> samples{ 0 };
+        std::atomic<float> input;
+        std::atomic<float> output;
     };
 
-    // Writer side: written by the audio thread only.
-    std::array<HistorySlot, kHistoryBuckets> history;
-    std::atomic<std::uint64_t> historyCount{ 0 };
+    // Writer side: written by the audio thread only. Buckets are numbered
+    // from 1; bucket b lives in slot (b - 1) % kHistoryBuckets. Slots are
+    // written before they are read, so the array is left uninitialised and
+    // its pages become resident only as the capture grows.
+    std::unique_ptr<HistorySlot[]> history;
+    std::atomic<std::uint64_t> historyStarted{ 0 }; // the bucket being or last written
+    std::atomic<std::uint64_t> historyCount{ 0 };   // the last bucket completely written
     std::atomic<std::uint64_t> historyGeneration{ 0 };
 
     alignas (64) std::atomic<std::uint64_t> readingSequence{ 0 }; // odd while written
@@ -192,12 +207,7 @@ struct LoudnessShared
 
     // Reader side: used only under readerLock.
     alignas (64) std::mutex readerLock;
-    std::array<LoudnessMatch::Bucket, kHistoryBuckets> mirror{};
-    std::uint64_t mirrorNext = 0;
-    std::uint64_t mirrorCount = 0;
-    std::uint64_t nextBucket = 1;
     std::uint64_t readerGeneration = 0;
-    std::uint64_t lastDrained = 0;
     std::uint64_t lastComputed = 0;
     bool integratedValid = false;
     double integratedIn = -120.0;

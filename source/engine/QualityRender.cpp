@@ -100,7 +100,12 @@ int resolveOversamplingFactor (int choice, double sampleRate) noexcept
     return 16;
 }
 
-QualityRender::QualityRender() = default;
+QualityRender::QualityRender()
+{
+    // The secondary core only ever plays the outgoing side of a hand-over and
+    // feeds no loudness; the primary's meter is the one that is read.
+    secondary.loudness.setKeepsHistory (false);
+}
 QualityRender::~QualityRender() = default;
 
 template <>
@@ -197,6 +202,7 @@ void QualityRender::release()
     buffers32 = {};
     buffers64 = {};
     reset();
+    primary.loudness.releaseHistory();
     latency = 0;
     factor = 1;
 }
