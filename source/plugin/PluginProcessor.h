@@ -41,7 +41,12 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    // How long the output rings on after the input stops, for hosts that stop
+    // calling a silent plug-in: the narrowest band at the bottom of its range,
+    // boosted fully, falls below -120 dBFS within this, at every oversampling
+    // factor (the latency is reported on its own), with a margin.
+    static constexpr double kTailSeconds = 1.0;
+    double getTailLengthSeconds() const override { return kTailSeconds; }
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
