@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -176,8 +177,9 @@ TEST (QualityCrossing, ChoicesOfEqualLatencyCrossfadeWithoutADip)
 // Two renderers with different delays are never mixed: for a while the old
 // one fades out and the new one fades in, and the level is back within the
 // 50 ms of the two fades; below 1 kHz no step of the output is steeper than
-// the sine's own. Above 5 kHz the dips of a crossfade would be the two
-// filters' own phase differences; the fades make them irrelevant here.
+// the sine's own. Two copies mixed out of time would cancel by an amount
+// that depends on the tone (a comb): the fades take every tone's level along
+// the same course.
 TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAClick)
 {
     for (const auto& pair : kDelayedPairs)
@@ -186,6 +188,7 @@ TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAC
             const Quality from = forwards ? pair.a : pair.b;
             const Quality to = forwards ? pair.b : pair.a;
             ASSERT_NE (preparedLatency (from), preparedLatency (to)) << pair.name;
+            std::vector<std::pair<double, std::vector<double>>> courses; // tone, RMS relative to its own
             for (const double hz : kTones)
             {
                 SCOPED_TRACE (testing::Message()
@@ -199,12 +202,10 @@ TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAC
                 for (size_t k = e.at (kSwitchAt); k < e.db.size() && firstLow == e.db.size(); ++k)
                     if (e.db[k] < level - 1.0)
                         firstLow = k;
-                ASSERT_LT (firstLow, e.db.size()) << "no fade at all";
-
                 // The fade starts on the old renderer's level; 50 ms of fades
                 // and one window later the new renderer plays at its level.
-                const size_t backBy = firstLow + (2400 + e.window) / e.step + 1;
-                for (size_t k = backBy; k < e.db.size(); ++k)
+                EXPECT_LT (firstLow, e.db.size()) << "no fade at all";
+                for (size_t k = firstLow + (2400 + e.window) / e.step + 1; k < e.db.size(); ++k)
                     ASSERT_GE (e.db[k], level - 1.0)
                         << "still low " << (double) ((k - firstLow) * e.step) / 48.0 << " ms after the fade began";
 
@@ -216,7 +217,23 @@ TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAC
                         largestStep = std::max (largestStep, std::abs (r.left[i] - r.left[i - 1]));
                     EXPECT_LE (largestStep, steepest * 1.1);
                 }
+
+                if (hz >= 390.0 && hz <= 5000.0) // four periods or more in every 10 ms window
+                {
+                    std::vector<double> course;
+                    for (size_t k = e.at (kSwitchAt); k < e.db.size(); ++k)
+                        course.push_back (std::pow (10.0, (e.db[k] - level) / 20.0));
+                    courses.emplace_back (hz, std::move (course));
+                }
             }
+
+            SCOPED_TRACE (testing::Message() << pair.name << (forwards ? "" : ", backwards"));
+            ASSERT_GE (courses.size(), 2u);
+            const auto& reference = courses.front();
+            for (const auto& [hz, course] : courses)
+                for (size_t k = 0; k < course.size(); ++k)
+                    ASSERT_NEAR (course[k], reference.second[k], 0.08)
+                        << hz << " Hz against " << reference.first << " Hz, " << k << " ms after the switch";
         }
 }
 
