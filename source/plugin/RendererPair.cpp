@@ -109,11 +109,6 @@ void RendererPair::releaseRetired()
     retiredHeld = false;
 }
 
-const QualityRender& RendererPair::heard() const noexcept
-{
-    return renderers[(size_t) playing];
-}
-
 const CoreMeters& RendererPair::heardMeters() const noexcept
 {
     return mixedBlock ? mixedMeters : ownMeters (renderers[(size_t) playing]);

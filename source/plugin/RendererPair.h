@@ -111,9 +111,6 @@ public:
     void processBypassed (float* left, float* right, int numSamples) noexcept;
     void processBypassed (double* left, double* right, int numSamples) noexcept;
 
-    // Audio thread: the renderer whose output the last block ends with.
-    const QualityRender& heard() const noexcept;
-
     // Audio thread: the meters of the last processed block as the host heard
     // it: while two renderers are mixed, measured on the mix.
     const CoreMeters& heardMeters() const noexcept;
