@@ -226,6 +226,10 @@ Sound (applied in this order):
                        index or choice name); repeatable, later ones win
   --factor CHOICE      oversampling: Auto, 1x, 2x, 4x, 8x, 16x
   --filter CHOICE      MinimumPhase, LinearSmooth, LinearStandard, LinearSteep
+                       (renders are offline: without these the offline
+                       choices quality.offline_factor and quality.offline_filter
+                       apply where they are not UseRealtime; with them the
+                       offline choice follows the one given)
   --keep-gain-match    keep a preset's own gain-match correction (by default
                        it is reset to 0 dB, as the plug-in does)
   --save-state FILE    also write the resulting plug-in state (INPUT and

@@ -258,13 +258,23 @@ juce::Result applySound (DovraneProcessor& processor, const RenderOptions& optio
         if (auto applied = setParameter (processor, id, value); applied.failed())
             return applied;
 
+    // The tool always renders offline: a choice given here is the realtime
+    // choice, and the offline one is set to follow it.
     if (options.factor.isNotEmpty())
+    {
         if (auto applied = setChoiceByName (processor, "quality.factor", "--factor", options.factor); applied.failed())
             return applied;
+        if (auto applied = setParameter (processor, "quality.offline_factor", "UseRealtime"); applied.failed())
+            return applied;
+    }
 
     if (options.filter.isNotEmpty())
+    {
         if (auto applied = setChoiceByName (processor, "quality.filter", "--filter", options.filter); applied.failed())
             return applied;
+        if (auto applied = setParameter (processor, "quality.offline_filter", "UseRealtime"); applied.failed())
+            return applied;
+    }
 
     return juce::Result::ok();
 }

@@ -431,7 +431,7 @@ void DovraneEditor::refreshGainPanel()
     setToggle (panel.shortTermButton, mode == 1);
     setToggle (panel.momentaryButton, mode == 2);
 
-    const auto measurement = selectedLoudness (processor.renderer().primary.loudness.read(), mode);
+    const auto measurement = selectedLoudness (processor.loudnessReading(), mode);
     if (measurement.valid)
     {
         panel.inputText = "INPUT   " + fixed (measurement.input, 1) + " LUFS";

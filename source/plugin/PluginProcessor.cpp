@@ -171,6 +171,7 @@ void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         const auto request = requestedQuality();
         renderers.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, request.choice, request.filter);
         newLatency = renderers.current().latency;
+        carried.held = false; // preparing restarts the capture
     }
     // Outside the lock: a host may answer the latency change by preparing
     // again from within this call.
@@ -186,13 +187,26 @@ void DovraneProcessor::releaseResources()
 {
     const std::lock_guard<std::mutex> lock (preparationLock);
     renderers.reset();
+    carried.held = false;
 }
 
+// Offline, each offline choice other than "UseRealtime" (index 0) stands in
+// for its realtime one; its other indices are the realtime choices shifted by
+// one.
 DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noexcept
 {
     QualityRequest request;
     request.choice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
     request.filter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
+    if (isNonRealtime())
+    {
+        const int offlineChoice = juce::jlimit (0, 6, roundHalfEven (value ("quality.offline_factor")));
+        const int offlineFilter = juce::jlimit (0, 4, roundHalfEven (value ("quality.offline_filter")));
+        if (offlineChoice > 0)
+            request.choice = offlineChoice - 1;
+        if (offlineFilter > 0)
+            request.filter = offlineFilter - 1;
+    }
     request.factor = resolveOversamplingFactor (request.choice, hostSampleRate);
     return request;
 }
@@ -221,15 +235,29 @@ void DovraneProcessor::messageTick()
 // (JUCE's LV2 wrapper never does), so the processor switches by itself: the
 // second renderer is prepared here and the audio thread crossfades to it.
 // Reporting the new latency is then also a host's cue to prepare again.
+// Offline nothing switches: a render keeps the sound and the delay it was
+// prepared with, whenever this tick comes, and a new choice waits for the
+// next preparation.
 void DovraneProcessor::followQualityChoice()
 {
     int newLatency = -1;
     {
         const std::lock_guard<std::mutex> lock (preparationLock);
         renderers.releaseRetired();
+        if (isNonRealtime())
+            return;
         const auto request = requestedQuality();
-        if (! runsRequested (request) && renderers.beginSwitch (request.choice, request.filter))
-            newLatency = renderers.current().latency;
+        if (! runsRequested (request))
+        {
+            // The same audio goes on through the new renderer: its capture
+            // continues the one so far.
+            const auto captured = capturedReading();
+            if (renderers.beginSwitch (request.choice, request.filter))
+            {
+                newLatency = renderers.current().latency;
+                carried = { true, captured };
+            }
+        }
     }
     if (newLatency >= 0)
         setLatencySamples (newLatency);
@@ -291,6 +319,8 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
     Sample* left = buffer.getWritePointer (0);
     Sample* right = buffer.getWritePointer (1);
 
+    // Hosts say whether they render offline before every block.
+    renderers.holdSwitches (isNonRealtime());
     if (bypass)
     {
         renderers.processBypassed (left, right, numSamples);
@@ -301,11 +331,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
         // are read: they are written before the request, so the new sound
         // arrives whole and crossfades instead of partly gliding in.
         renderers.processReading (left, right, numSamples, [this] { return controls(); });
-        // While oversampling or handing over, only the renderer saw the block
-        // as the host hears it.
-        const QualityRender& heard = renderers.heard();
-        const bool rendererMeters = heard.fading || heard.factor != 1;
-        publishMeters (rendererMeters ? heard.meters : heard.primary.meters);
+        publishMeters (renderers.heardMeters());
     }
 
     for (int i = 0; i < numSamples; ++i)

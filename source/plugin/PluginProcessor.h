@@ -81,7 +81,8 @@ public:
 
     // True while the requested oversampling choice is not the one that runs:
     // until the next message tick, or while the host has not prepared the
-    // processor.
+    // processor. While the host renders offline the offline choice is the one
+    // requested, and it waits for the next preparation.
     bool qualityPending() const;
 
     // Message thread, about twenty times a second (a timer calls it; tests may
@@ -99,6 +100,14 @@ public:
     // and returns the message to show; clearGainMatch sets it back to 0 dB.
     juce::String applyGainMatch();
     void clearGainMatch();
+
+    // Message thread: the loudness capture since its last restart. An
+    // oversampling switch does not restart it: the renderer that plays now
+    // measures on from what the renderers before it captured.
+    qlx::LoudnessMatch::Reading loudnessReading() const;
+
+    // Message thread: starts a new loudness capture.
+    void restartLoudness();
 
     // Sound changes that are not parameter edits.
     juce::ValueTree tonalTree() const;
@@ -159,6 +168,7 @@ private:
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
     void publishMeters (const CoreMeters& source) noexcept;
+    qlx::LoudnessMatch::Reading capturedReading() const;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
@@ -170,6 +180,14 @@ private:
     std::atomic<std::uint64_t> spectrumCount{ 0 };
 
     RendererPair renderers;
+    // What the renderers before the current one captured since the loudness
+    // last restarted. Guarded by preparationLock.
+    struct CarriedCapture
+    {
+        bool held = false;
+        qlx::LoudnessMatch::Reading reading;
+    };
+    mutable CarriedCapture carried;
     // Serialises the renderer's preparation between the host's calls (any
     // thread, never while processing) and the message tick; never taken on
     // the audio thread. Guards hostSampleRate's writes too.

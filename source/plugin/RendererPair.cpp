@@ -1,13 +1,27 @@
 #include "plugin/RendererPair.h"
 
+#include "engine/MeterAccumulator.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 // The crossfade from the old renderer to the new one, as long as a hand-over
-// between two cores.
+// between two cores; a fade-out and fade-in take the same time together.
 constexpr double kSwitchFadeSeconds = 0.05;
+
+std::int32_t samplesFor (double seconds, double rate) noexcept
+{
+    return std::max ((std::int32_t) std::lround (seconds * rate), (std::int32_t) 1);
+}
+
+// The meters a renderer publishes by itself: its own while it oversamples or
+// hands over between its cores, else its primary core's.
+const CoreMeters& ownMeters (const QualityRender& renderer) noexcept
+{
+    return renderer.fading || renderer.factor != 1 ? renderer.meters : renderer.primary.meters;
+}
 } // namespace
 
 RendererPair::RendererPair() = default;
@@ -21,7 +35,11 @@ void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoi
     crossfading = false;
     holdRemaining = 0;
     fadePosition = 0;
-    fadeLength = std::max ((std::int32_t) std::lround (kSwitchFadeSeconds * hostRate), (std::int32_t) 1);
+    crossfadeLength = samplesFor (kSwitchFadeSeconds, hostRate);
+    halfFadeLength = samplesFor (kSwitchFadeSeconds / 2.0, hostRate);
+    mixedBlock = false;
+    mixedMeters = {};
+    lastHeard = {};
     stage.store (idle);
 
     renderers[(size_t) playing].prepare (hostRate, maxBlock, factorChoice, filterChoice);
@@ -41,6 +59,9 @@ void RendererPair::reset()
     crossfading = false;
     holdRemaining = 0;
     fadePosition = 0;
+    mixedBlock = false;
+    mixedMeters = {};
+    lastHeard = {};
     stage.store (idle);
 
     renderers[(size_t) playing].reset();
@@ -68,6 +89,7 @@ bool RendererPair::beginSwitch (int factorChoice, int filterChoice)
     // everything it needs is allocated here, none of it on the audio thread.
     const int next = 1 - currentIndex.load();
     renderers[(size_t) next].prepare (hostRate, maxBlock, factorChoice, filterChoice);
+    sinceSwitch.store (0, std::memory_order_release);
     currentIndex.store (next);
     retiredHeld = true;
     stage.store (handedOver, std::memory_order_release);
@@ -87,22 +109,46 @@ void RendererPair::releaseRetired()
     retiredHeld = false;
 }
 
-const QualityRender& RendererPair::heard() const noexcept
+const CoreMeters& RendererPair::heardMeters() const noexcept
 {
-    return renderers[(size_t) playing];
+    return mixedBlock ? mixedMeters : ownMeters (renderers[(size_t) playing]);
+}
+
+void RendererPair::countHeard (int numSamples) noexcept
+{
+    // Before the audio thread takes a handed-over renderer it still plays the
+    // other one.
+    if (playing == currentIndex.load (std::memory_order_relaxed))
+        sinceSwitch.fetch_add ((std::uint64_t) numSamples, std::memory_order_acq_rel);
 }
 
 void RendererPair::takeHandedOver() noexcept
 {
-    if (crossfading || stage.load (std::memory_order_acquire) != handedOver)
+    if (crossfading || switchesHeld || stage.load (std::memory_order_acquire) != handedOver)
         return;
 
     playing = 1 - playing;
     crossfading = true;
-    // The new renderer's first output is its filters filling up; it is mixed
-    // in only once its latency has passed, from silence upwards.
-    holdRemaining = renderers[(size_t) playing].latency;
+    const std::int32_t incomingLatency = renderers[(size_t) playing].latency;
+    sequential = incomingLatency != renderers[(size_t) (1 - playing)].latency;
+    // The new renderer's first output is its filters filling up: it is heard
+    // only once its latency has passed. Fading out the old one meanwhile
+    // keeps the silence between them short.
+    holdRemaining = sequential ? std::max (incomingLatency - halfFadeLength, (std::int32_t) 0) : incomingLatency;
+    fadeEnd = sequential ? 2 * halfFadeLength : crossfadeLength;
     fadePosition = 0;
+}
+
+RendererPair::SwitchWeights RendererPair::weightsAt (std::int32_t position) const noexcept
+{
+    if (! sequential)
+    {
+        const double incoming = (double) position / (double) crossfadeLength;
+        return { 1.0 - incoming, incoming };
+    }
+    if (position < halfFadeLength)
+        return { 1.0 - (double) position / (double) halfFadeLength, 0.0 };
+    return { 0.0, (double) (position - halfFadeLength) / (double) halfFadeLength };
 }
 
 void RendererPair::processBypassed (float* left, float* right, int numSamples) noexcept
@@ -142,7 +188,7 @@ void RendererPair::renderBypassed (Sample* left, Sample* right, int numSamples) 
 
 void RendererPair::finishCrossfadeIfDone() noexcept
 {
-    if (holdRemaining > 0 || fadePosition < fadeLength)
+    if (holdRemaining > 0 || fadePosition < fadeEnd)
         return;
     crossfading = false;
     stage.store (idle, std::memory_order_release);
@@ -172,11 +218,11 @@ void RendererPair::mixChunk (Sample* left, Sample* right, int count) noexcept
             right[i] = scratch[1][k];
             --holdRemaining;
         }
-        else if (fadePosition < fadeLength)
+        else if (fadePosition < fadeEnd)
         {
-            const double incoming = (double) fadePosition / (double) fadeLength;
-            left[i] = (Sample) ((double) scratch[0][k] * (1.0 - incoming) + (double) left[i] * incoming);
-            right[i] = (Sample) ((double) scratch[1][k] * (1.0 - incoming) + (double) right[i] * incoming);
+            const auto weights = weightsAt (fadePosition);
+            left[i] = (Sample) ((double) scratch[0][k] * weights.outgoing + (double) left[i] * weights.incoming);
+            right[i] = (Sample) ((double) scratch[1][k] * weights.outgoing + (double) right[i] * weights.incoming);
             ++fadePosition;
         }
     }
@@ -184,3 +230,24 @@ void RendererPair::mixChunk (Sample* left, Sample* right, int count) noexcept
 
 template void RendererPair::mixChunk (float*, float*, int) noexcept;
 template void RendererPair::mixChunk (double*, double*, int) noexcept;
+
+// The input peaks are the incoming renderer's, which saw the whole block; the
+// output peaks, balance and correlation are the mix's, and the smoothed
+// levels go on from what the block before showed.
+template <typename Sample>
+void RendererPair::meterMixedBlock (const Sample* left, const Sample* right, int numSamples) noexcept
+{
+    MeterAccumulator accumulator;
+    for (int i = 0; i < numSamples; ++i)
+        accumulator.addOutput ((double) left[i], (double) right[i]);
+
+    const CoreMeters& incoming = ownMeters (renderers[(size_t) playing]);
+    mixedMeters.inputPeakLeft = incoming.inputPeakLeft;
+    mixedMeters.inputPeakRight = incoming.inputPeakRight;
+    accumulator.finishOutput (mixedMeters, lastHeard, numSamples, hostRate);
+    mixedBlock = true;
+    lastHeard = mixedMeters;
+}
+
+template void RendererPair::meterMixedBlock (const float*, const float*, int) noexcept;
+template void RendererPair::meterMixedBlock (const double*, const double*, int) noexcept;

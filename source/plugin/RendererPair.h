@@ -12,11 +12,17 @@
 
 // The quality renderer the host hears and a second one, which the message side
 // prepares for a new oversampling choice while the first goes on playing. The
-// audio thread takes the prepared renderer at the start of a block, runs both
-// on the same input and crossfades to the new one once its latency has passed,
-// so that a new choice takes effect without the host preparing the plug-in
-// again. The two sides meet in one atomic stage: the audio thread neither
-// allocates, frees nor waits for the message side.
+// audio thread takes the prepared renderer at the start of a block and runs
+// both on the same input, so that a new choice takes effect without the host
+// preparing the plug-in again. The two sides meet in one atomic stage: the
+// audio thread neither allocates, frees nor waits for the message side.
+//
+// Two renderers of equal latency sound in time with each other and crossfade
+// once the new one's filters have filled. Two of different latencies would
+// cancel each other wherever their delays put a tone out of phase, and the
+// output's delay cannot move from one latency to the other without dropping or
+// repeating audio: the old renderer fades out and the new one fades in, so the
+// change of delay falls into the silence between them.
 //
 // Message side means the caller that is not the audio thread; the owner makes
 // sure that only one such call runs at a time.
@@ -50,6 +56,14 @@ public:
     // Message side: frees the renderer that the last finished switch retired.
     void releaseRetired();
 
+    // Audio thread: while the host renders offline a handed-over renderer
+    // waits, so that nothing changes the sound or the delay within a render.
+    void holdSwitches (bool hold) noexcept { switchesHeld = hold; }
+
+    // Any thread: host samples the current renderer has processed since the
+    // last switch handed it over (0 until the audio thread takes it).
+    std::uint64_t heardSinceSwitch() const noexcept { return sinceSwitch.load (std::memory_order_acquire); }
+
     // Audio thread: renders one block with the controls readControls()
     // returns, read after the renderer that plays has taken its pending
     // hand-over request, as QualityRender::processReading does. Host bypass
@@ -63,6 +77,9 @@ public:
         if (! crossfading)
         {
             incoming.processReading (left, right, numSamples, readControls);
+            mixedBlock = false;
+            lastHeard = heardMeters();
+            countHeard (numSamples);
             return;
         }
 
@@ -86,14 +103,17 @@ public:
             outgoing.process (kept[0].data(), kept[1].data(), count, target);
             mixChunk (left + start, right + start, count);
         }
+        meterMixedBlock (left, right, numSamples);
+        countHeard (numSamples);
         finishCrossfadeIfDone();
     }
 
     void processBypassed (float* left, float* right, int numSamples) noexcept;
     void processBypassed (double* left, double* right, int numSamples) noexcept;
 
-    // Audio thread: the renderer whose output the last block ends with.
-    const QualityRender& heard() const noexcept;
+    // Audio thread: the meters of the last processed block as the host heard
+    // it: while two renderers are mixed, measured on the mix.
+    const CoreMeters& heardMeters() const noexcept;
 
 private:
     enum Stage : int
@@ -123,12 +143,28 @@ private:
     template <typename Sample>
     void mixChunk (Sample* left, Sample* right, int count) noexcept;
 
+    // The weights of the outgoing and the incoming renderer at a position of
+    // the switch after the hold.
+    struct SwitchWeights
+    {
+        double outgoing, incoming;
+    };
+    SwitchWeights weightsAt (std::int32_t position) const noexcept;
+
+    // The meters of a mixed block, from the audio it returns.
+    template <typename Sample>
+    void meterMixedBlock (const Sample* left, const Sample* right, int numSamples) noexcept;
+
     void takeHandedOver() noexcept;
+    void countHeard (int numSamples) noexcept;
     void finishCrossfadeIfDone() noexcept;
 
     std::array<QualityRender, 2> renderers;
     std::atomic<int> stage{ idle };
     std::atomic<int> currentIndex{ 0 }; // written by the message side
+    // Cleared by the message side when it hands a renderer over; counted up
+    // by the audio thread once it plays that renderer.
+    std::atomic<std::uint64_t> sinceSwitch{ 0 };
 
     // Message side.
     double hostRate = 48000.0;
@@ -139,9 +175,16 @@ private:
     // Audio thread (and prepare/reset, which never run concurrently with it).
     int playing = 0;
     bool crossfading = false;
-    std::int32_t holdRemaining = 0; // samples until the new renderer's sound is mixed in
+    bool switchesHeld = false;
+    bool sequential = false;        // the switch fades out, then in, instead of crossfading
+    std::int32_t holdRemaining = 0; // samples of the old renderer alone before the weights move
     std::int32_t fadePosition = 0;
-    std::int32_t fadeLength = 1;
+    std::int32_t fadeEnd = 1;
+    std::int32_t crossfadeLength = 1;
+    std::int32_t halfFadeLength = 1; // each of the fade-out and the fade-in
+    bool mixedBlock = false;         // the last block mixed two renderers
+    CoreMeters mixedMeters;
+    CoreMeters lastHeard;                        // what heardMeters() gave for the block before
     std::array<std::vector<float>, 2> scratch32; // the outgoing renderer's copy of the input
     std::array<std::vector<double>, 2> scratch64;
 };

@@ -248,6 +248,56 @@ TEST_F (OversamplingMenuTest, AFactorClosesTheMenuAFilterKeepsItOpen)
     EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("8x")].selected);
 }
 
+// Offline renders have a factor and a filter of their own, listed under
+// "Advanced" in a section of their own; "Use Realtime" keeps the realtime
+// choice. What a click chooses runs once the host prepares for an offline
+// render.
+TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
+{
+    clickRow ("Advanced");
+    const int factorHeader = rowOf ("OFFLINE OVERSAMPLING");
+    const int filterHeader = rowOf ("OFFLINE FILTER");
+    ASSERT_GT (factorHeader, rowOf ("Latency"));
+    ASSERT_EQ (filterHeader, factorHeader + 8);
+    ASSERT_EQ ((int) menu.getRows().size(), filterHeader + 6);
+
+    const char* factorTexts[] = { "Use Realtime", "Auto", "1x", "2x", "4x", "8x", "16x" };
+    const char* filterTexts[] = { "Use Realtime", "Min", "Smooth", "Standard", "Steep" };
+    auto expectSection = [this] (int header, const char* const* texts, int count, int kind, int selected)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& row = menu.getRows()[(size_t) (header + 1 + i)];
+            EXPECT_EQ (row.text, texts[i]);
+            EXPECT_EQ (row.rowKind, kind);
+            EXPECT_EQ (row.choice, i);
+            EXPECT_EQ (row.selected, i == selected) << texts[i];
+        }
+    };
+    expectSection (factorHeader, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 0);
+    expectSection (filterHeader, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 0);
+
+    desktop->click (menu, { 40, kRow * (factorHeader + 6) + kRow / 2 }); // "8x"
+    desktop->click (menu, { 40, kRow * (filterHeader + 5) + kRow / 2 }); // "Steep"
+    ASSERT_EQ (choices.size(), 2u);
+    EXPECT_EQ (choices[0].id, "quality.offline_factor");
+    EXPECT_EQ (choices[0].index, 5);
+    EXPECT_FALSE (choices[0].close);
+    EXPECT_EQ (choices[1].id, "quality.offline_filter");
+    EXPECT_EQ (choices[1].index, 4);
+    EXPECT_FALSE (choices[1].close);
+    expectSection (factorHeader, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 5);
+    expectSection (filterHeader, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 4);
+    EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("Auto")].selected) << "the realtime choice stays";
+    EXPECT_EQ (valueOf ("Oversampling factor"), "4x  (192.0 kHz)");
+
+    processor.setNonRealtime (true);
+    prepare (48000.0);
+    menu.refresh (processor);
+    EXPECT_EQ (valueOf ("Oversampling factor"), "8x  (384.0 kHz)");
+    EXPECT_EQ (processor.qualityStatus(), "8x Steep");
+}
+
 TEST_F (OversamplingMenuTest, HeadersInformationRowsAndDragsDoNothing)
 {
     clickRow ("Advanced");

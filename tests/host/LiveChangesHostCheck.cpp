@@ -202,6 +202,63 @@ TEST (Vst3LiveChanges, OversamplingChoiceTakesEffectWhileTheHostProcesses)
                      });
 }
 
+// An offline render through the hosted bundle: the host prepares with offline
+// processing on, the offline choice runs with its latency, and a realtime
+// choice made during the render (the plug-in's timer runs between the blocks)
+// changes nothing until the next preparation; two renders agree to the byte.
+std::vector<float> renderOffline (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& realtimeChoice,
+                                  int latency)
+{
+    plugin.releaseResources();
+    plugin.prepareToPlay (kRate, kBlock);
+    for (int wait = 0; wait < 100 && plugin.getLatencySamples() != latency; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (plugin.getLatencySamples(), latency) << "after the preparation";
+
+    std::mt19937 rng (9);
+    std::normal_distribution<float> normal (0.0f, 0.2f);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    std::vector<float> rendered;
+    for (int b = 0; b < 400; ++b)
+    {
+        if (b == 40)
+            realtimeChoice.setValueNotifyingHost (realtimeChoice.getValueForText ("1x"));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                buffer.setSample (c, i, normal (rng));
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        for (int c = 0; c < 2; ++c)
+            rendered.insert (rendered.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + kBlock);
+        if (plugin.getLatencySamples() != latency)
+        {
+            ADD_FAILURE() << "latency " << plugin.getLatencySamples() << " at block " << b;
+            break;
+        }
+    }
+    realtimeChoice.setValueNotifyingHost (realtimeChoice.getValueForText ("Auto"));
+    return rendered;
+}
+
+TEST (Vst3LiveChanges, OfflineRendersRunTheOfflineChoiceAndNeverSwitchMidway)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    auto* offlineChoice = findParameter (*plugin, "OFFLINE OVERSAMPLING");
+    auto* realtimeChoice = findParameter (*plugin, "OVERSAMPLING");
+    ASSERT_NE (offlineChoice, nullptr);
+    ASSERT_NE (realtimeChoice, nullptr);
+    offlineChoice->setValueNotifyingHost (offlineChoice->getValueForText ("8x"));
+
+    plugin->setNonRealtime (true);
+    const int latency = eightTimesLatency (false);
+    const auto first = renderOffline (*plugin, *realtimeChoice, latency);
+    const auto second = renderOffline (*plugin, *realtimeChoice, latency);
+    ASSERT_EQ (first.size(), second.size());
+    EXPECT_TRUE (first == second);
+}
+
 // An LV2 host knows a parameter by its property URI and its range from the
 // bundle's Turtle data; it hands the plug-in plain values. The URI ends in the
 // parameter's identifier with its dots written as underscores.
@@ -409,4 +466,27 @@ TEST (Lv2LiveChanges, HostShowsThePluginsValuesAfterEveryWholeChange)
     expectHostShowsPluginValues (*plugin, ranges, "state restore");
     EXPECT_NEAR (hostValues (*plugin, ranges)["low_freq_hz"], 120.0, 1e-3);
 }
+// An LV2 host says it renders offline through the free-wheeling port, with
+// every block: a realtime choice made during such a render waits.
+TEST (Lv2LiveChanges, OfflineRendersNeverSwitchMidway)
+{
+    const auto ranges = readLv2Ranges();
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    auto* realtimeChoice = findParameter (*plugin, "OVERSAMPLING");
+    ASSERT_NE (realtimeChoice, nullptr);
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (kRate, kBlock);
+    keepProcessing (*plugin, 200);
+    const int latency = plugin->getLatencySamples();
+
+    const auto range = ranges.find (identifierOf (*realtimeChoice));
+    ASSERT_NE (range, ranges.end());
+    realtimeChoice->setValueNotifyingHost (
+        (float) ((1 - range->second.minimum) / (range->second.maximum - range->second.minimum)));
+    keepProcessing (*plugin, 500);
+    EXPECT_EQ (plugin->getLatencySamples(), latency);
+    EXPECT_EQ (measuredDelay (*plugin), latency);
+}
+
 } // namespace

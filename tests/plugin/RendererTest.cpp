@@ -582,6 +582,27 @@ TEST_F (GainMatchFixture, TooShortOrSilentCapturesChangeNothing)
     EXPECT_NEAR (processor.value ("gain_match.correction_db"), 2.0f, 1e-6f);
 }
 
+// An oversampling switch plays the same audio on, so the capture goes on
+// across it; a settled edit afterwards still starts a new one.
+TEST_F (GainMatchFixture, CaptureGoesOnAcrossAnOversamplingSwitch)
+{
+    setPlain (processor, "output.gain_db", -4.0f);
+    play (10.0);
+    setPlain (processor, "quality.factor", 3.0f); // 4x
+    processor.messageTick();
+    play (0.5);
+    EXPECT_EQ (processor.qualityStatus(), "4x Min");
+    EXPECT_NEAR (processor.loudnessReading().seconds, 10.5, 0.02);
+    EXPECT_EQ (processor.applyGainMatch(), "Integrated correction replaced with 4.0 dB.");
+    setPlain (processor, "gain_match.mode", 1.0f);
+    EXPECT_EQ (processor.applyGainMatch(), "Short-term correction replaced with 4.0 dB.");
+
+    setPlain (processor, "output.gain_db", -6.0f);
+    play (0.5);
+    EXPECT_LT (processor.loudnessReading().seconds, 0.45);
+    EXPECT_TRUE (processor.applyGainMatch().startsWith ("Short-term matching needs 3.0 seconds"));
+}
+
 TEST_F (GainMatchFixture, CorrectionIsClampedToTwentyDecibels)
 {
     setPlain (processor, "output.gain_db", -24.0f);

@@ -426,6 +426,38 @@ TEST_F (RenderToolTest, ReportGivesLoudnessPeakAndLatency)
     EXPECT_TRUE (result.output.contains ("x real time")) << result.output;
 }
 
+// The tool renders offline: the offline choices, from a state or from --set,
+// decide the quality where they are not "UseRealtime"; --factor and --filter
+// name the quality of the render outright.
+TEST_F (RenderToolTest, RendersAtTheOfflineQuality)
+{
+    const auto input = writeWav ("in.wav", noise (2, 4800, 9));
+    auto latencyLine = [&] (juce::StringArray arguments)
+    {
+        arguments.insert (0, "--report");
+        arguments.add ("--force");
+        arguments.add (input.getFullPathName());
+        arguments.add (file ("out.wav").getFullPathName());
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return result.output.fromFirstOccurrenceOf ("\nlatency ", false, false)
+            .upToFirstOccurrenceOf ("\n", false, false);
+    };
+
+    const auto named = latencyLine ({ "--factor", "8x", "--filter", "LinearSteep" });
+    EXPECT_TRUE (named.contains ("(8x Steep)")) << named;
+    EXPECT_EQ (latencyLine ({ "--set", "quality.offline_factor=8x", "--set", "quality.offline_filter=LinearSteep" }),
+               named);
+    EXPECT_TRUE (latencyLine ({}).contains ("(4x Min)")) << "UseRealtime keeps the realtime Auto";
+
+    const auto state = file ("offline.state").getFullPathName();
+    ASSERT_EQ (
+        run ({ "--set", "quality.factor=2x", "--set", "quality.offline_factor=16x", "--save-state", state }).exitCode,
+        0);
+    EXPECT_TRUE (latencyLine ({ "--state", state }).contains ("(16x Min)"));
+    EXPECT_TRUE (latencyLine ({ "--state", state, "--factor", "1x" }).contains ("(1x active)"));
+}
+
 TEST_F (RenderToolTest, DemoSignalIsStereoAndIdenticalEveryTime)
 {
     const auto first = run ({ "--generate-demo", file ("demo-a.wav").getFullPathName(), "--seconds", "2" });

@@ -49,7 +49,7 @@ GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
 
 void GainMatchPanel::restart()
 {
-    processor.renderer().primary.loudness.requestRestart();
+    processor.restartLoudness();
     status = "Measurement restarted. The correction is unchanged.";
     repaint();
 }

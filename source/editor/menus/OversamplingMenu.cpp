@@ -18,6 +18,11 @@ const juce::Colour kText{ 0xfff7fbff };
 
 constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
 
+// Index 0 of each offline choice keeps the realtime one. The offline filters
+// go by their short names, as the quality status names them.
+constexpr const char* kUseRealtimeName = "Use Realtime";
+constexpr std::array<const char*, 4> kShortFilterNames{ "Min", "Smooth", "Standard", "Steep" };
+
 // The stop-band levels of the four oversampling filters.
 constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
                                                         "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
@@ -68,7 +73,11 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     addChoice ("Advanced", advancedSwitch, -1, false);
 
     if (advancedOpen)
+    {
         addAdvancedRows (filterChoice, rate, activeFactor, latency, pending);
+        addOfflineRows (choiceIndex (processor, "quality.offline_factor", 6),
+                        choiceIndex (processor, "quality.offline_filter", 4));
+    }
 
     publishVisibleRows();
     setSize (juce::jmax (kMinimumWidth, getWidth()), juce::jmax (kRowHeight, kRowHeight * (int) rows.size()));
@@ -89,6 +98,19 @@ void OversamplingMenu::addAdvancedRows (int filterChoice, double rate, int activ
     addInfo ("Attenuation",
              juce::String (kAttenuationTexts[(size_t) filterChoice]) + (activeFactor < 2 ? "  (inactive at 1x)" : ""));
     addInfo ("Latency", latencyText (latency, rate));
+}
+
+void OversamplingMenu::addOfflineRows (int offlineFactor, int offlineFilter)
+{
+    addHeader ("OFFLINE OVERSAMPLING");
+    addChoice (kUseRealtimeName, offlineFactorRow, 0, offlineFactor == 0);
+    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
+        addChoice (kFactorNames[(size_t) choice], offlineFactorRow, choice + 1, choice + 1 == offlineFactor);
+
+    addHeader ("OFFLINE FILTER");
+    addChoice (kUseRealtimeName, offlineFilterRow, 0, offlineFilter == 0);
+    for (int choice = 0; choice < (int) kShortFilterNames.size(); ++choice)
+        addChoice (kShortFilterNames[(size_t) choice], offlineFilterRow, choice + 1, choice + 1 == offlineFilter);
 }
 
 void OversamplingMenu::addHeader (const juce::String& text)
@@ -230,6 +252,14 @@ void OversamplingMenu::mouseUp (const juce::MouseEvent& event)
         case filterRow:
             if (onChoice)
                 onChoice ("quality.filter", row.choice, false);
+            break;
+        case offlineFactorRow:
+            if (onChoice)
+                onChoice ("quality.offline_factor", row.choice, false);
+            break;
+        case offlineFilterRow:
+            if (onChoice)
+                onChoice ("quality.offline_filter", row.choice, false);
             break;
         default:
             break;

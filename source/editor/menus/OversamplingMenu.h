@@ -11,9 +11,9 @@ class DovraneProcessor;
 namespace qlx
 {
 // The list under the QUALITY button: the oversampling factor choices and, in
-// an "Advanced" section, the oversampling filter and what the renderer runs
-// now. It never writes a parameter: a click reports the choice through
-// onChoice and the front panel makes the host gesture.
+// an "Advanced" section, the oversampling filter, what the renderer runs now
+// and, in a section of their own, the factor and filter of offline renders. It never writes a parameter: a click
+// reports the choice through onChoice and the front panel makes the host gesture.
 class OversamplingMenu : public juce::Component
 {
 public:
@@ -33,6 +33,8 @@ public:
         infoRow = 0, // headers and information: not clickable
         factorRow = 1,
         filterRow = 2,
+        offlineFactorRow = 3,
+        offlineFilterRow = 4,
         advancedSwitch = 5,
         filterSwitch = 6,
     };
@@ -66,6 +68,7 @@ public:
 
 private:
     void addAdvancedRows (int filterChoice, double rate, int activeFactor, int latency, bool pending);
+    void addOfflineRows (int offlineFactor, int offlineFilter);
     void publishVisibleRows();
     bool isHovered (int index) const noexcept;
     void paintRow (juce::Graphics& g, int index) const;
