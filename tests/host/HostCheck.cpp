@@ -38,7 +38,7 @@ TEST_F (Vst3Host, IdentityAndCategory)
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (plugin->getName(), "Quorlax Dovrane");
     EXPECT_FALSE (plugin->acceptsMidi());
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 1.0); // the ring after the input stops
     EXPECT_TRUE (plugin->supportsDoublePrecisionProcessing());
 }
 

@@ -43,7 +43,7 @@ TEST_F (ProcessorFixture, IdentityBusesAndPrograms)
     EXPECT_EQ (processor.getName(), "Quorlax Dovrane");
     EXPECT_TRUE (processor.supportsDoublePrecisionProcessing());
     EXPECT_FALSE (processor.acceptsMidi());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 1.0); // the ring after the input stops
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
