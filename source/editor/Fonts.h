@@ -15,4 +15,15 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
     return juce::Font (height, styleFlags);
 #endif
 }
+
+// The width of a one-line text in a font; JUCE 8 moves the measure from the
+// font to the glyph arrangement.
+inline float textWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
+}
 } // namespace qlx
