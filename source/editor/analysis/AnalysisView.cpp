@@ -81,20 +81,22 @@ AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
 
 // ---------------------------------------------------------------- coordinate maps
 
-float AnalysisView::lengthScale (float viewWidth) noexcept
+float AnalysisView::lengthScale (float viewHeight) noexcept
 {
-    return viewWidth < 1.0f ? 1.0f : viewWidth / 330.0f;
+    return viewHeight < 1.0f ? 1.0f : viewHeight / 330.0f;
 }
 
 juce::Rectangle<float> AnalysisView::plotArea (juce::Rectangle<float> bounds) noexcept
 {
-    const float s = lengthScale (bounds.getWidth());
+    // Below the title strip (16 s and a gap of 4 s), above the frequency
+    // labels (24 s).
+    const float s = lengthScale (bounds.getHeight());
     const float width = bounds.getWidth() - 72.0f * s;
     if (! (width > 0.0f))
         return {};
-    float height = std::max (0.0f, bounds.getHeight() - 16.0f * s);
-    height -= std::min (height, 16.0f * s);
-    return { bounds.getX() + 36.0f * s, bounds.getY() + 8.0f * s, width, height };
+    float height = std::max (0.0f, bounds.getHeight() - 20.0f * s);
+    height -= std::min (height, 24.0f * s);
+    return { bounds.getX() + 36.0f * s, bounds.getY() + 20.0f * s, width, height };
 }
 
 double AnalysisView::axisTopHz (bool spectrumMode, double hostRateHz) noexcept
@@ -224,7 +226,7 @@ void AnalysisView::paintSpectra (juce::Graphics& g, juce::Rectangle<float> plot)
 void AnalysisView::paintWaiting (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
     g.setColour (kLabelInk);
-    g.setFont (makeFont (10.0f * lengthScale ((float) getWidth())));
+    g.setFont (makeFont (10.0f * lengthScale ((float) getHeight())));
     g.drawFittedText ("Waiting for audio", plot.toNearestInt(), juce::Justification::centred, 1);
 }
 
@@ -344,7 +346,7 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
 {
     // The label boxes grow with the font, so that the labels fit at every
     // window size (design size 32 x 14 at s = 1).
-    const float s = lengthScale ((float) getWidth());
+    const float s = lengthScale ((float) getHeight());
     const int boxWidth = juce::roundToInt (32.0f * s);
     const int boxHeight = juce::roundToInt (14.0f * s);
     g.setColour (kLabelInk);
@@ -373,7 +375,7 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
 
 void AnalysisView::paintTitle (juce::Graphics& g, bool spectrumMode) const
 {
-    const float s = lengthScale ((float) getWidth());
+    const float s = lengthScale ((float) getHeight());
     g.setColour (kLabelInk);
     g.setFont (makeFont (11.0f * s));
     const int strip = std::min (getHeight(), juce::roundToInt (16.0f * s));

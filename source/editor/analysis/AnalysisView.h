@@ -33,8 +33,9 @@ public:
 
     // --- coordinate maps, free of any state ---
 
-    // Lengths scale with the view's width: width / 330, 1 below a width of 1.
-    static float lengthScale (float viewWidth) noexcept;
+    // Lengths and texts scale with the view's height, which is 330 in the
+    // 100 % window: height / 330, 1 below a height of 1.
+    static float lengthScale (float viewHeight) noexcept;
 
     // The plot area of a view of the given bounds; its bottom is the top of the
     // frequency labels.
