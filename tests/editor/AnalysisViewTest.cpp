@@ -335,34 +335,48 @@ TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
     EXPECT_GT (std::abs ((float) nearestRow (rows, at48) - at48), 3.0f) << "drawn at the host rate";
 }
 
-TEST (AnalysisResponse, AMidOnlyBandShowsInItsCurveButNotInTheOverallSideCurve)
+// Whether any of the columns around x draws the colour above a row (a dashed
+// curve has gaps, and another curve may lie over it in places).
+bool drawnAbove (const juce::Image& image, int x, bool (*belongs) (juce::Colour), float row)
+{
+    for (int column = x - 30; column <= x + 30; ++column)
+    {
+        const auto rows = rowsIn (image, column, belongs);
+        if (! rows.empty() && (float) rows.front() < row)
+            return true;
+    }
+    return false;
+}
+
+TEST (AnalysisResponse, EachBandShowsOnTheSignalItActsOnAndTheWholeResponseOnBoth)
 {
     // The mid band (cyan) at 640 Hz with +6 dB (amount 0.5) lies at
     // x = 36 + 1232 × ln(32) / ln(1000) = 654.1; 0 dB is the plot's middle
-    // row, 20 + 286 / 2 = 163, and +6 dB a quarter higher, 91.5.
+    // row, 20 + 286 / 2 = 163, and +6 dB a quarter higher, 91.5. Mid only,
+    // side only or both, the whole response rises; a side-only band's own
+    // curve rises too (where a band alone acts on a signal, its curve is that
+    // signal's whole response, drawn over it).
     const int x = 654;
     const float zeroDb = kPlot.getCentreY();
-    struct Case
-    {
-        float msPct;
-        bool overallMoves;
-    };
-    for (const auto c : { Case{ -100.0f, false }, Case{ 100.0f, true } })
+    for (const float msPct : { -100.0f, 0.0f, 100.0f })
     {
         ViewOnProcessor fixture (48000.0, false);
         setPlain (fixture.processor, "mid.amount", 0.5f);
-        setPlain (fixture.processor, "mid.ms_pct", c.msPct);
+        setPlain (fixture.processor, "mid.ms_pct", msPct);
         const auto image = paintView (fixture.view);
-
-        // Band curves show the mid level, so only the mid-only band shows in its own.
-        const auto band = rowsIn (image, x, isMidCurve);
-        const bool bandRaised = ! band.empty() && (float) band.front() < zeroDb - 20.0f;
-        EXPECT_EQ (bandRaised, ! c.overallMoves) << "band curve, ms " << c.msPct;
-
-        const auto whitish = rowsIn (image, x, isWhitish);
-        const bool raised = ! whitish.empty() && (float) whitish.front() < zeroDb - 10.0f;
-        EXPECT_EQ (raised, c.overallMoves) << "overall curve, ms " << c.msPct;
+        if (msPct > 0.0f)
+        {
+            EXPECT_TRUE (drawnAbove (image, x, isMidCurve, zeroDb - 20.0f)) << "band curve, ms " << msPct;
+        }
+        EXPECT_TRUE (drawnAbove (image, x, isWhitish, zeroDb - 20.0f)) << "whole response, ms " << msPct;
     }
+
+    // The legend tells the solid mid from the dashed side curve.
+    ViewOnProcessor fixture (48000.0, false);
+    const auto image = paintView (fixture.view);
+    const auto legend =
+        juce::Rectangle<int> (juce::roundToInt (kPlot.getRight()) - 36, juce::roundToInt (kPlot.getY()), 34, 28);
+    EXPECT_GT (countIn (image, legend, isLabel), 10) << "M and S";
 }
 
 // ----------------------------------------------------------------- read-out

@@ -85,8 +85,11 @@ private:
     void smoothSpectrum (const std::vector<float>& samples, std::vector<float>& spectrum, bool first);
     void mapBinsToColumns (int columnCount, double rate);
     static void drawTrace (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to);
+    // The response on the mid signal (solid) and on the side signal (dashed),
+    // each where asked for.
     void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
-                         juce::Colour colour, bool side, float thickness) const;
+                         juce::Colour colour, bool mid, bool side, float thickness) const;
+    void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const;
 
     double hostRate() const noexcept;
 
