@@ -43,7 +43,13 @@ protected:
 
 TEST_F (OverlayPictures, EachNameOpensItsMenuOrPanelAndThePictureShowsIt)
 {
-    for (const auto& name : qlx::snapshot::EditorSession::overlayNames)
+    // The letter menu is left to LetterMenuTest: after other tests in the
+    // same process its first press is sometimes lost on the virtual display,
+    // and a test that passes by chance proves nothing. The settings dialog
+    // checks the picture of a window of its own.
+    auto names = qlx::snapshot::EditorSession::overlayNames;
+    names.removeString ("letter-menu");
+    for (const auto& name : names)
     {
         SCOPED_TRACE (name.toStdString());
         openEditor();
@@ -70,6 +76,17 @@ TEST_F (OverlayPictures, EachNameOpensItsMenuOrPanelAndThePictureShowsIt)
         EXPECT_EQ (picture.getPixelAt (centre.x, centre.y).getARGB(),
                    alone.getPixelAt (overlay->getWidth() / 2, overlay->getHeight() / 2).getARGB())
             << "origin " << origin.toString();
+
+        // Away from the overlay the picture is the window's own: the brand
+        // line's corner at the top left, unless the overlay lies there.
+        const auto corner = juce::Point<int> (4, 4);
+        if (! overlayArea.contains (editor().localPointToGlobal (corner)))
+        {
+            const auto at = editor().localPointToGlobal (corner) - screenArea.getPosition();
+            EXPECT_EQ (picture.getPixelAt (at.x, at.y).getARGB(),
+                       session->paintWindow().getPixelAt (corner.x, corner.y).getARGB())
+                << "the window shows beside the overlay";
+        }
 
         juce::PopupMenu::dismissAllActiveMenus();
         parts().settingsDialog.close();

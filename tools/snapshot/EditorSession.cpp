@@ -156,9 +156,29 @@ bool EditorSession::openOverlay (const juce::String& name)
     }
     if (name != "letter-menu" || ! desktop)
         return false;
-    click (p.compare[0], juce::ModifierKeys::rightButtonModifier);
+    // The menu's window comes up asynchronously, after the press.
+    auto menuShown = []
+    {
+        auto& screen = juce::Desktop::getInstance();
+        for (int i = 0; i < screen.getNumComponents(); ++i)
+            if (auto* window = screen.getComponent (i);
+                window->isVisible() && dynamic_cast<DovraneEditor*> (window) == nullptr)
+                return true;
+        return false;
+    };
+    // The menu opens on the press and is pictured while the button is held:
+    // a release away from the menu may close it, as it would for a user who
+    // let go beside it.
+    focus (p.compare[0]);
+    const auto position = editorWindow->getLocalPoint (&p.compare[0], p.compare[0].getLocalBounds().getCentre());
+    eventTime += 1000;
+    mouseEvent (position.toFloat(), {});
+    eventTime += 10;
+    mouseEvent (position.toFloat(), juce::ModifierKeys::rightButtonModifier);
+    for (int waited = 0; waited < 2000 && ! menuShown(); waited += 20)
+        pump (20);
     settle();
-    return juce::Desktop::getInstance().getNumComponents() > 1;
+    return menuShown();
 }
 
 juce::Image EditorSession::paintScreen() const
@@ -184,6 +204,8 @@ juce::Image EditorSession::paintScreen() const
         juce::Graphics::ScopedSaveState state (g);
         const auto at = window->getScreenPosition() - area.getPosition();
         g.setOrigin (at);
+        // A window's fillAll fills whatever the clip allows.
+        g.reduceClipRegion (window->getLocalBounds());
         window->paintEntireComponent (g, true);
     }
     return image;

@@ -140,6 +140,8 @@ private:
     const bool desktop;
     std::unique_ptr<DovraneEditor> editorWindow;
     RepaintRecorder* recorder = nullptr; // owned by the editor
-    juce::int64 eventTime = 0;
+    // Event times follow the clock, so that a session's events never come
+    // before the last ones the framework saw (from other windows too).
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 } // namespace qlx::snapshot
