@@ -151,6 +151,8 @@ juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String
     }
     if (! processor.importPreset (matches.front().text, resetGainMatch))
         return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused");
+    // As the preset menu does: the name goes into a state saved afterwards.
+    processor.rememberPreset (matches.front().name);
     return juce::Result::ok();
 }
 
@@ -177,6 +179,7 @@ juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& fil
     }
     if (! processor.importPreset (writePreset (read.document), resetGainMatch))
         return juce::Result::fail (name + " holds a value outside its parameter's range");
+    processor.rememberPreset (read.document.name);
     return juce::Result::ok();
 }
 

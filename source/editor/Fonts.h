@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
+
 namespace qlx
 {
 // The editor's one way to make a font. JUCE 8 builds fonts from FontOptions
@@ -14,5 +16,36 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
 #else
     return juce::Font (height, styleFlags);
 #endif
+}
+
+// The width of a one-line text in a font; JUCE 8 moves the measure from the
+// font to the glyph arrangement.
+inline float textWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
+}
+
+// Below this height a text is left out rather than drawn as a smudge.
+inline constexpr float kSmallestText = 4.0f;
+
+// The largest height up to `preferred` at which a one-line text fits a width,
+// or 0 when even kSmallestText is too large: a text is drawn whole or not at
+// all, never cut into its neighbour.
+inline float fittingHeight (const juce::String& text, float width, float preferred)
+{
+    if (preferred < kSmallestText)
+        return 0.0f;
+    const float full = textWidth (makeFont (preferred), text);
+    if (full <= width)
+        return preferred;
+    // Widths grow about in step with the height; hinting may want a little less.
+    for (float height = std::floor (10.0f * preferred * width / full) / 10.0f; height >= kSmallestText; height -= 0.1f)
+        if (textWidth (makeFont (height), text) <= width)
+            return height;
+    return 0.0f;
 }
 } // namespace qlx

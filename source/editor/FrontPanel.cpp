@@ -143,6 +143,8 @@ void DovraneEditor::Parts::attach()
     for (size_t i = 0; i < 4; ++i)
         attachments[i] =
             std::make_unique<SliderAttachment> (processor.parameters, kStripKnobs[i].parameterId, *knobs[i]);
+    attachments[4] = std::make_unique<SliderAttachment> (processor.parameters, "gain_match.correction_db",
+                                                         gainMatchPanel.correctionSlider);
 }
 
 void DovraneEditor::Parts::setClickToggles()

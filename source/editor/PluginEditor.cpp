@@ -3,6 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/FrontPanel.h"
 #include "editor/GesturePrefs.h"
+#include "editor/look/FocusVisibility.h"
 #include "editor/menus/LetterMenu.h"
 #include "plugin/PluginProcessor.h"
 
@@ -139,6 +140,9 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
     for (auto& letter : parts->compare)
         letter.addMouseListener (letterMenu.get(), false);
 
+    focusVisibility = std::make_unique<qlx::FocusVisibility> (*this, parts->look);
+    tooltips = std::make_unique<juce::TooltipWindow> (this);
+
     setResizable (true, false);
     setResizeLimits (400, 160, 2400, 1400);
     layout();
@@ -148,6 +152,8 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
 
 DovraneEditor::~DovraneEditor()
 {
+    tooltips.reset();
+    focusVisibility.reset();
     if (letterMenu != nullptr)
         for (auto& letter : parts->compare)
             letter.removeMouseListener (letterMenu.get());
@@ -183,8 +189,11 @@ void DovraneEditor::wireMenus()
 
 void DovraneEditor::styleLabels()
 {
-    parts->balanceLabel.setJustificationType (juce::Justification::centred);
-    parts->correlationLabel.setJustificationType (juce::Justification::centred);
+    for (auto* reading : { &parts->balanceLabel, &parts->correlationLabel })
+    {
+        reading->setJustificationType (juce::Justification::centred);
+        reading->setFont (qlx::makeFont (12.0f));
+    }
 
     auto style = [] (juce::Label& label, float height)
     {
@@ -401,8 +410,6 @@ void DovraneEditor::refreshMeters()
     p.midSideMeters.setLevels (meters.outputPeakMid, meters.outputPeakSide, floor, ceiling);
     p.outputMeters.setLevels (meters.outputPeakLeft, meters.outputPeakRight, floor, ceiling);
 
-    if (processor.displayOpen.load() && ! p.presetShade.isVisible())
-        bringToFront ({ &p.inputMeters, &p.midSideMeters, &p.outputMeters });
     if (p.scaleMenuOpen)
         bringToFront ({ &p.scaleShade, &p.scaleButton, &p.scaleMenu });
     if (p.oversamplingMenuOpen)

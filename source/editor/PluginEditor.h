@@ -6,6 +6,11 @@
 
 class DovraneProcessor;
 
+namespace qlx
+{
+class FocusVisibility;
+}
+
 // The plug-in window: a rack front panel sized from a base size and a scale,
 // refreshed from the processor by a timer. The front panel's components live
 // in Parts (FrontPanel.h), so that the editor's own components stay out of
@@ -72,6 +77,10 @@ private:
     DovraneProcessor& processor;
     std::unique_ptr<Parts> parts;
     std::unique_ptr<LetterMenu> letterMenu;
+    std::unique_ptr<qlx::FocusVisibility> focusVisibility;
+    // Shows the controls' tooltips after the usual hover delay; the last
+    // child, so that a tip lies above everything else.
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     int timerHz = 0;
     float scalePercent = 75.0f;
 

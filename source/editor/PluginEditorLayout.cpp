@@ -5,6 +5,8 @@
 #include "editor/FrontPanel.h"
 #include "editor/PluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 using Area = juce::Rectangle<int>;
@@ -137,10 +139,14 @@ void DovraneEditor::resized()
     p.showAnalysisMode();
     p.twinVu.setToggleState (twinVuOpen, juce::dontSendNotification);
 
-    placeScaleMenu();
-    placeOversamplingMenu();
+    // Raised in this order, each above the ones before: the Twin VU over the
+    // display, the gain-match panel, then the menus with their shades.
+    if (twinVuOpen)
+        p.twinVuPanel.toFront (false);
     placeGainPanel();
     placePresetMenu();
+    placeScaleMenu();
+    placeOversamplingMenu();
 }
 
 void DovraneEditor::placeScaleMenu()
@@ -202,30 +208,36 @@ void DovraneEditor::placeOversamplingMenu()
 void DovraneEditor::placeGainPanel()
 {
     auto& p = *parts;
-    p.gainMatchPanel.setVisible (p.gainPanelOpen);
+    auto& panel = p.gainMatchPanel;
+    panel.setVisible (p.gainPanelOpen);
     if (! p.gainPanelOpen)
         return;
 
-    // The panel lays out its rows in unscaled pixels and needs 340 x 242 for
-    // all of them; scaled with the window it would drop its match key and
-    // correction slider at 75 % and below, so it never gets less than that.
-    constexpr int fullWidth = 340;
-    constexpr int fullHeight = 242;
+    // The panel keeps the size that holds all its rows and is drawn smaller,
+    // as a whole, where the window has less room: below the AUTO GAIN key,
+    // which must stay free to close it, and inside the window's margins.
+    constexpr int fullWidth = qlx::GainMatchPanel::kFullWidth;
+    constexpr int fullHeight = qlx::GainMatchPanel::kFullHeight;
     const auto button = p.autoGain.getBounds();
-    p.gainMatchPanel.setBounds (button.getX() - scaled (80), button.getBottom() + scaled (8),
-                                juce::jmax (scaled (340), fullWidth), juce::jmax (scaled (236), fullHeight));
-    p.gainMatchPanel.toFront (false);
+    const int margin = juce::jmax (2, scaled (8));
+    const int top = button.getBottom() + juce::jmax (2, scaled (8));
+    const float shrink = juce::jmin (1.0f, (float) (getWidth() - 2 * margin) / (float) fullWidth,
+                                     (float) (getHeight() - margin - top) / (float) fullHeight);
+    const float factor = juce::jmax (0.1f, shrink);
+    const int width = (int) std::floor ((float) fullWidth * factor);
+    const int left =
+        juce::jlimit (margin, juce::jmax (margin, getWidth() - margin - width), button.getX() - scaled (80));
+
+    panel.setBounds (0, 0, fullWidth, fullHeight);
+    panel.setTransform (juce::AffineTransform::scale (factor).translated ((float) left, (float) top));
+    panel.toFront (false);
 }
 
 void DovraneEditor::placePresetMenu()
 {
     auto& p = *parts;
     if (! p.presetShade.isVisible())
-    {
-        if (processor.twinVuOpen.load())
-            p.twinVuPanel.toFront (false);
         return;
-    }
 
     p.presetShade.setBounds (getLocalBounds());
     const auto button = p.preset.getBounds();

@@ -13,6 +13,8 @@
 namespace
 {
 constexpr const char* kStateTag = "QuorlaxDovrane";
+// The name of the preset the sound came from; optional when reading.
+constexpr const char* kPresetNameAttribute = "presetName";
 constexpr const char* kSnapshotType = "Snapshot";
 constexpr const char* kParametersTag = "PARAMETERS";
 
@@ -546,6 +548,7 @@ void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("analysisSpectrum", analysisSpectrum.load() ? 1 : 0);
     root.setAttribute ("zoom", (double) zoom.load());
     root.setAttribute ("vuCalibration", (double) vuCalibration.load());
+    root.setAttribute (kPresetNameAttribute, presetName);
 
     if (auto xml = parameters.copyState().createXml())
         root.addChildElement (xml.release());
@@ -622,5 +625,8 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     analysisSpectrum.store (spectrum != 0.0);
     zoom.store ((float) zoomValue);
     vuCalibration.store ((float) calibration);
+    // States saved before the name was stored keep the name already shown.
+    if (xml->hasAttribute (kPresetNameAttribute))
+        rememberPreset (xml->getStringAttribute (kPresetNameAttribute));
     refreshHostValues();
 }

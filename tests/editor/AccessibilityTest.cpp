@@ -184,3 +184,91 @@ TEST_F (Accessibility, KeysActFromTheKeyboard)
     EXPECT_FLOAT_EQ (plain ("monitor.mode"), 3.0f);
 }
 } // namespace
+
+namespace
+{
+// Whether the top edge of a control, halfway across, is drawn in the focus
+// ring's colour (the ring runs one pixel inside the control's bounds).
+bool ringed (const juce::Image& window, const juce::Component& control, const juce::Component& root)
+{
+    const auto bounds = root.getLocalArea (control.getParentComponent(), control.getBounds());
+    const juce::Colour ring (0xff3ee0d0);
+    for (int dy = 0; dy < 4; ++dy)
+    {
+        const auto pixel = window.getPixelAt (bounds.getCentreX(), bounds.getY() + dy);
+        if (std::abs (pixel.getRed() - ring.getRed()) + std::abs (pixel.getGreen() - ring.getGreen()) +
+                std::abs (pixel.getBlue() - ring.getBlue()) <
+            60)
+            return true;
+    }
+    return false;
+}
+
+// Focus that a click gave is not ringed; focus that the keyboard moved is,
+// until the next click.
+TEST_F (Accessibility, TheFocusRingFollowsTheKeyboardNotTheMouse)
+{
+    openEditor();
+    auto& p = parts();
+    ASSERT_TRUE (session->focus (p.power));
+    struct Case
+    {
+        juce::Component* clicked;
+        juce::Component* tabbedTo;
+    };
+    const Case cases[] = { { &p.undoButton, &p.redoButton }, { &p.nextChannel, &p.variationKnob } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.clicked->getName().toStdString());
+        session->click (*c.clicked);
+        pump();
+        ASSERT_TRUE (c.clicked->hasKeyboardFocus (false)) << "a click gives the focus";
+        EXPECT_FALSE (ringed (session->paintWindow(), *c.clicked, editor()));
+
+        session->press (juce::KeyPress (juce::KeyPress::tabKey));
+        pump();
+        ASSERT_TRUE (c.tabbedTo->hasKeyboardFocus (false));
+        EXPECT_TRUE (ringed (session->paintWindow(), *c.tabbedTo, editor()));
+
+        session->press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+        pump();
+        ASSERT_TRUE (c.clicked->hasKeyboardFocus (false));
+        EXPECT_TRUE (ringed (session->paintWindow(), *c.clicked, editor())) << "Shift-Tab rings it";
+    }
+}
+
+// Resting the pointer on a control shows its tooltip after the usual delay,
+// above everything else in the window.
+TEST_F (Accessibility, TooltipsShowAfterTheHoverDelay)
+{
+    openEditor();
+    auto& p = parts();
+    ASSERT_TRUE (session->focus (p.power));
+    const auto findTip = [this]() -> juce::TooltipWindow*
+    {
+        for (auto* child : editor().getChildren())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child))
+                return tip;
+        return nullptr;
+    };
+    auto* tip = findTip();
+    ASSERT_NE (tip, nullptr) << "the editor owns a tooltip window";
+
+    session->hover (p.settings);
+    pump (250);
+    EXPECT_FALSE (tip->isVisible()) << "not before the delay";
+    for (int waited = 0; waited < 3000 && ! tip->isVisible(); waited += 50)
+    {
+        session->hover (p.settings);
+        pump (50);
+    }
+    ASSERT_TRUE (tip->isVisible());
+    EXPECT_EQ (editor().getChildren().getLast(), tip) << "the tip lies above everything";
+
+    // The window is as wide as the look makes the tip of SETTINGS.
+    const auto expected = editor().getLookAndFeel().getTooltipBounds (p.settings.getTooltip(), tip->getPosition(),
+                                                                      editor().getLocalBounds());
+    EXPECT_EQ (tip->getWidth(), expected.getWidth());
+    EXPECT_TRUE (editor().getLocalBounds().contains (tip->getBounds()));
+}
+} // namespace

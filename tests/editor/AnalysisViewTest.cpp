@@ -17,10 +17,10 @@ using View = qlx::AnalysisView;
 constexpr int kViewWidth = 1304;
 constexpr int kViewHeight = 330;
 
-// Its plot area, by hand: s = 1304 / 330 = 3.95152; x = 36 s = 142.255,
-// width 1304 - 72 s = 1019.49 (1019 spectrum columns), y = 8 s = 31.612,
-// height 330 - 16 s - 16 s = 203.552.
-const juce::Rectangle<float> kPlot{ 142.2545f, 31.6121f, 1019.4909f, 203.5515f };
+// Its plot area, by hand: s = 330 / 330 = 1; x = 36 s, width 1304 - 72 s =
+// 1232 (1232 spectrum columns), y = 20 s below the title strip, height
+// 330 - 20 s - 24 s = 286.
+const juce::Rectangle<float> kPlot{ 36.0f, 20.0f, 1232.0f, 286.0f };
 
 void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
 {
@@ -148,7 +148,12 @@ TEST (AnalysisMaps, PlotAreaOfTheFullSizeView)
     EXPECT_NEAR (plot.getHeight(), kPlot.getHeight(), 0.001f);
 
     EXPECT_TRUE (View::plotArea ({ 0.0f, 0.0f, 0.5f, 300.0f }).isEmpty()) << "no room left and right";
-    EXPECT_EQ (View::plotArea ({ 0.0f, 0.0f, 330.0f, 10.0f }).getHeight(), 0.0f) << "no room above and below";
+    // Lengths follow the height: a tenth of the height gives a tenth of
+    // every margin, whatever the width.
+    const auto small = View::plotArea ({ 0.0f, 0.0f, 700.0f, 33.0f });
+    EXPECT_NEAR (small.getY(), 2.0f, 0.001f) << "below a title strip of 1.6";
+    EXPECT_NEAR (small.getHeight(), 28.6f, 0.001f);
+    EXPECT_NEAR (small.getX(), 3.6f, 0.001f);
 }
 
 TEST (AnalysisMaps, FrequencyAxis)
@@ -247,9 +252,9 @@ TEST (AnalysisSpectrum, WaitsForAFullWindowOfAudio)
 
 TEST (AnalysisSpectrum, ASinePeaksAtItsFrequencyForMidAndSide)
 {
-    // 1 kHz lies at 142.25 + 1018 × ln(50) / ln(1000) = 718.8 at 48 kHz; at
+    // 1 kHz lies at 36 + 1231 × ln(50) / ln(1000) = 733.1 at 48 kHz; at
     // 32 kHz the axis ends at 16 kHz and 10 kHz lies at
-    // 142.25 + 1018 × ln(500) / ln(800) = 1088.7 (1058.1 on a 20 kHz axis).
+    // 36 + 1231 × ln(500) / ln(800) = 1180.5 (1143.5 on a 20 kHz axis).
     struct Case
     {
         double rate, hz;
@@ -257,9 +262,9 @@ TEST (AnalysisSpectrum, ASinePeaksAtItsFrequencyForMidAndSide)
         bool (*curve) (juce::Colour);
         float x;
     };
-    const Case cases[] = { { 48000.0, 1000.0, 1.0f, isMidCurve, 718.8f },
-                           { 48000.0, 1000.0, -1.0f, isSideCurve, 718.8f },
-                           { 32000.0, 10000.0, 1.0f, isMidCurve, 1088.7f } };
+    const Case cases[] = { { 48000.0, 1000.0, 1.0f, isMidCurve, 733.1f },
+                           { 48000.0, 1000.0, -1.0f, isSideCurve, 733.1f },
+                           { 32000.0, 10000.0, 1.0f, isMidCurve, 1180.5f } };
     for (const auto& c : cases)
     {
         ViewOnProcessor fixture (c.rate, true);
@@ -284,7 +289,7 @@ TEST (AnalysisSpectrum, At32kHzTheAxisEndsAt16kHzWithoutA20kHzLabel)
         if (rate < 40000.0)
             EXPECT_EQ (countIn (image, endLabel, isLabel), 0) << "a label at the end of a 16 kHz axis";
         else
-            EXPECT_GT (countIn (image, endLabel, isLabel), 10) << "no 20k label at 44.1 kHz";
+            EXPECT_GT (countIn (image, endLabel, isLabel), 4) << "no 20k label at 44.1 kHz";
     }
 }
 
@@ -330,34 +335,48 @@ TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
     EXPECT_GT (std::abs ((float) nearestRow (rows, at48) - at48), 3.0f) << "drawn at the host rate";
 }
 
-TEST (AnalysisResponse, AMidOnlyBandShowsInItsCurveButNotInTheOverallSideCurve)
+// Whether any of the columns around x draws the colour above a row (a dashed
+// curve has gaps, and another curve may lie over it in places).
+bool drawnAbove (const juce::Image& image, int x, bool (*belongs) (juce::Colour), float row)
+{
+    for (int column = x - 30; column <= x + 30; ++column)
+    {
+        const auto rows = rowsIn (image, column, belongs);
+        if (! rows.empty() && (float) rows.front() < row)
+            return true;
+    }
+    return false;
+}
+
+TEST (AnalysisResponse, EachBandShowsOnTheSignalItActsOnAndTheWholeResponseOnBoth)
 {
     // The mid band (cyan) at 640 Hz with +6 dB (amount 0.5) lies at
-    // x = 142.25 + 1019.49 × ln(32) / ln(1000) = 653.8; 0 dB is the plot's
-    // middle row, 31.61 + 203.55 / 2 = 133.4, and +6 dB a quarter higher, 82.5.
+    // x = 36 + 1232 × ln(32) / ln(1000) = 654.1; 0 dB is the plot's middle
+    // row, 20 + 286 / 2 = 163, and +6 dB a quarter higher, 91.5. Mid only,
+    // side only or both, the whole response rises; a side-only band's own
+    // curve rises too (where a band alone acts on a signal, its curve is that
+    // signal's whole response, drawn over it).
     const int x = 654;
     const float zeroDb = kPlot.getCentreY();
-    struct Case
-    {
-        float msPct;
-        bool overallMoves;
-    };
-    for (const auto c : { Case{ -100.0f, false }, Case{ 100.0f, true } })
+    for (const float msPct : { -100.0f, 0.0f, 100.0f })
     {
         ViewOnProcessor fixture (48000.0, false);
         setPlain (fixture.processor, "mid.amount", 0.5f);
-        setPlain (fixture.processor, "mid.ms_pct", c.msPct);
+        setPlain (fixture.processor, "mid.ms_pct", msPct);
         const auto image = paintView (fixture.view);
-
-        // Band curves show the mid level, so only the mid-only band shows in its own.
-        const auto band = rowsIn (image, x, isMidCurve);
-        const bool bandRaised = ! band.empty() && (float) band.front() < zeroDb - 20.0f;
-        EXPECT_EQ (bandRaised, ! c.overallMoves) << "band curve, ms " << c.msPct;
-
-        const auto whitish = rowsIn (image, x, isWhitish);
-        const bool raised = ! whitish.empty() && (float) whitish.front() < zeroDb - 10.0f;
-        EXPECT_EQ (raised, c.overallMoves) << "overall curve, ms " << c.msPct;
+        if (msPct > 0.0f)
+        {
+            EXPECT_TRUE (drawnAbove (image, x, isMidCurve, zeroDb - 20.0f)) << "band curve, ms " << msPct;
+        }
+        EXPECT_TRUE (drawnAbove (image, x, isWhitish, zeroDb - 20.0f)) << "whole response, ms " << msPct;
     }
+
+    // The legend tells the solid mid from the dashed side curve.
+    ViewOnProcessor fixture (48000.0, false);
+    const auto image = paintView (fixture.view);
+    const auto legend =
+        juce::Rectangle<int> (juce::roundToInt (kPlot.getRight()) - 36, juce::roundToInt (kPlot.getY()), 34, 28);
+    EXPECT_GT (countIn (image, legend, isLabel), 10) << "M and S";
 }
 
 // ----------------------------------------------------------------- read-out

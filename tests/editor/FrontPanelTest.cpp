@@ -178,6 +178,38 @@ TEST_F (FrontPanelActions, TheGainMatchPanelKeepsEveryRowAtEveryScale)
     EXPECT_GT (panel.correctionSlider.getHeight(), 0);
 }
 
+// At every scale and presentation the open panel lies wholly inside the
+// window, leaves its AUTO GAIN key free to close it, and nothing is drawn
+// over it, also after the ticks that follow.
+TEST_F (FrontPanelActions, TheGainMatchPanelLiesInsideTheWindowWithNothingOverIt)
+{
+    click ("AUTO GAIN");
+    const auto& panel = parts().gainMatchPanel;
+    for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        for (const int scale : { 25, 50, 75, 100 })
+        {
+            session->setPresentation (presentation);
+            session->chooseScale (scale);
+            for (int i = 0; i < 3; ++i)
+                session->tick();
+            SCOPED_TRACE (std::to_string (scale) + " %, presentation " + std::to_string ((int) presentation));
+            ASSERT_TRUE (panel.isVisible());
+
+            const auto area = panel.getBoundsInParent();
+            EXPECT_TRUE (editor().getLocalBounds().contains (area)) << area.toString();
+            EXPECT_FALSE (area.intersects (parts().autoGain.getBounds()));
+            const auto& children = editor().getChildren();
+            for (int i = children.indexOf (const_cast<qlx::GainMatchPanel*> (&panel)) + 1; i < children.size(); ++i)
+            {
+                if (children[i]->isVisible())
+                {
+                    EXPECT_FALSE (children[i]->getBoundsInParent().intersects (area))
+                        << children[i]->getName() << " lies over the panel";
+                }
+            }
+        }
+}
+
 TEST_F (FrontPanelActions, FoldAndTwinVuResizeTheWindow)
 {
     ASSERT_EQ (editor().getHeight(), 750);

@@ -206,16 +206,18 @@ INSTANTIATE_TEST_SUITE_P (
         LayoutCase{ 340, 177, R (12, 10, 316, 28), R (14, 44, 101, 28), R (119, 44, 101, 28), R (224, 44, 102, 28),
                     R (12, 80, 316, 84), R (40, 167, 260, 0), R (12, 167, 92, 0), R (104, 167, 224, 0) }));
 
-TEST_F (GainMatchPanelTest, ALongStatusStaysOnOneLineInsideThePanel)
+// The status line has its own row below the correction row: a long message
+// stays on one line there, inside the margins, and covers no control.
+TEST_F (GainMatchPanelTest, ALongStatusStaysOnOneLineBelowTheCorrectionRow)
 {
-    panel.setSize (340, 300);
+    panel.setSize (qlx::GainMatchPanel::kFullWidth, qlx::GainMatchPanel::kFullHeight);
     panel.status = juce::String::repeatedString ("Integrated matching needs more audio. ", 6);
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f);
 
-    // Status ink: the status colour, only in the band at the bottom.
+    // Status ink: the status colour, wherever it is drawn.
     const juce::Colour statusInk{ 0xffc5d4de };
     int top = image.getHeight(), bottom = -1, right = -1;
-    for (int y = 236; y < image.getHeight(); ++y)
+    for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt (x, y) == statusInk)
             {
@@ -225,9 +227,11 @@ TEST_F (GainMatchPanelTest, ALongStatusStaysOnOneLineInsideThePanel)
             }
 
     ASSERT_GE (bottom, 0) << "no status text drawn";
-    EXPECT_GE (top, 300 - 8 - 32);
-    EXPECT_LE (bottom, 300 - 8);
+    // 10 + 28 + 6 + 28 + 8 + 84 + 4 + 28 + 8 + 28: the correction row ends at 232.
+    EXPECT_EQ (panel.correctionSlider.getBottom(), 232);
+    EXPECT_GE (top, 232) << "below the correction row";
+    EXPECT_LE (bottom, qlx::GainMatchPanel::kFullHeight - 4) << "inside the panel";
     EXPECT_LT (bottom - top, 16) << "one line of 12-pixel text";
-    EXPECT_LT (right, 340 - 14) << "cut before the right margin";
+    EXPECT_LT (right, qlx::GainMatchPanel::kFullWidth - 12) << "cut before the right margin";
 }
 } // namespace

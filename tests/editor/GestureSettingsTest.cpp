@@ -1,5 +1,7 @@
 #include "ControlDriving.h"
 
+#include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 #include "editor/settings/GestureSettings.h"
 #include "plugin/Sandbox.h"
 #include "presets/PresetLibrary.h"
@@ -335,21 +337,21 @@ struct RowCase
 };
 
 const RowCase kRows[] = {
-    { &pick<&qlx::GestureSettings::fineKey>, { 170, 16, 80, 28 }, { 170, 16, 0, 28 } },
+    { &pick<&qlx::GestureSettings::fineKey>, { 170, 16, 254, 28 }, { 170, 16, 114, 28 } },
     { &pick<&qlx::GestureSettings::fineKeyNote>, { 16, 44, 408, 18 }, { 16, 44, 268, 18 } },
-    { &pick<&qlx::GestureSettings::fineAmount>, { 170, 62, 80, 28 }, { 170, 62, 0, 28 } },
-    { &pick<&qlx::GestureSettings::dragSensitivity>, { 170, 98, 80, 28 }, { 170, 98, 0, 28 } },
-    { &pick<&qlx::GestureSettings::reset>, { 170, 148, 80, 28 }, { 170, 148, 0, 28 } },
+    { &pick<&qlx::GestureSettings::fineAmount>, { 170, 62, 254, 28 }, { 170, 62, 114, 28 } },
+    { &pick<&qlx::GestureSettings::dragSensitivity>, { 170, 98, 254, 28 }, { 170, 98, 114, 28 } },
+    { &pick<&qlx::GestureSettings::reset>, { 170, 148, 254, 28 }, { 170, 148, 114, 28 } },
     { &pick<&qlx::GestureSettings::resetNote>, { 16, 176, 408, 18 }, { 16, 176, 268, 18 } },
-    { &pick<&qlx::GestureSettings::valueEntry>, { 170, 194, 80, 28 }, { 170, 194, 0, 6 } },
+    { &pick<&qlx::GestureSettings::valueEntry>, { 170, 194, 254, 28 }, { 170, 194, 114, 6 } },
     { &pick<&qlx::GestureSettings::valueEntryNote>, { 16, 222, 408, 18 }, { 16, 200, 268, 0 } },
     { &pick<&qlx::GestureSettings::resetToggle>, { 16, 244, 408, 28 }, { 16, 200, 268, 0 } },
     { &pick<&qlx::GestureSettings::resetGainMatch>, { 16, 276, 408, 28 }, { 16, 200, 268, 0 } },
-    { &pick<&qlx::GestureSettings::view>, { 170, 312, 80, 28 }, { 170, 200, 0, 0 } },
-    { &pick<&qlx::GestureSettings::lighting>, { 170, 348, 80, 28 }, { 170, 200, 0, 0 } },
-    { &pick<&qlx::GestureSettings::perspective>, { 170, 384, 80, 28 }, { 170, 200, 0, 0 } },
-    { &pick<&qlx::GestureSettings::frameRate>, { 170, 420, 80, 28 }, { 170, 200, 0, 0 } },
-    { &pick<&qlx::GestureSettings::meterRange>, { 170, 456, 80, 28 }, { 170, 200, 0, 0 } },
+    { &pick<&qlx::GestureSettings::view>, { 170, 312, 254, 28 }, { 170, 200, 114, 0 } },
+    { &pick<&qlx::GestureSettings::lighting>, { 170, 348, 254, 28 }, { 170, 200, 114, 0 } },
+    { &pick<&qlx::GestureSettings::perspective>, { 170, 384, 254, 28 }, { 170, 200, 114, 0 } },
+    { &pick<&qlx::GestureSettings::frameRate>, { 170, 420, 254, 28 }, { 170, 200, 114, 0 } },
+    { &pick<&qlx::GestureSettings::meterRange>, { 170, 456, 254, 28 }, { 170, 200, 114, 0 } },
 };
 } // namespace
 
@@ -361,6 +363,45 @@ TEST_F (GestureSettingsTest, RowsSitAtTheirPlacesAndAreCutInAShortPanel)
     panel.setSize (300, 200);
     for (const auto& row : kRows)
         EXPECT_EQ (row.control (panel).getBounds(), row.at300x200) << row.control (panel).getTitle();
+}
+
+// In the dialog's look, every choice of every box is whole in the box's text
+// area, every toggle's text beside its tick, and each slider keeps a track
+// wider than its text box.
+TEST_F (GestureSettingsTest, EveryOptionTextIsWholeAndEverySliderHasATrack)
+{
+    RackLookAndFeel look;
+    panel.setLookAndFeel (&look);
+    panel.resized();
+
+    for (auto* box : { &panel.fineKey, &panel.fineAmount, &panel.reset, &panel.valueEntry, &panel.view, &panel.lighting,
+                       &panel.frameRate, &panel.meterRange })
+    {
+        juce::Label* text = nullptr;
+        for (auto* child : box->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                text = label;
+        ASSERT_NE (text, nullptr);
+        const auto font = look.getComboBoxFont (*box);
+        const int room = text->getWidth() - text->getBorderSize().getLeftAndRight();
+        for (int i = 0; i < box->getNumItems(); ++i)
+            EXPECT_LE (qlx::textWidth (font, box->getItemText (i)), (float) room)
+                << box->getTitle() << ": " << box->getItemText (i);
+    }
+
+    for (auto* toggle : { &panel.resetToggle, &panel.resetGainMatch })
+    {
+        // The rack look draws toggles as JUCE's base look does: the tick box,
+        // then the text in the rest.
+        const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
+        const int room = toggle->getWidth() - juce::roundToInt (fontSize * 1.1f) - 12;
+        EXPECT_LE (qlx::textWidth (qlx::makeFont (fontSize), toggle->getButtonText()), (float) room)
+            << toggle->getButtonText();
+    }
+
+    for (auto* slider : { &panel.dragSensitivity, &panel.perspective })
+        EXPECT_GE (slider->getWidth() - slider->getTextBoxWidth(), 3 * slider->getTextBoxWidth()) << slider->getTitle();
+    panel.setLookAndFeel (nullptr);
 }
 
 TEST_F (GestureSettingsTest, EveryFocusableControlHasItsAccessibleTitle)

@@ -214,19 +214,21 @@ TEST (RackLookAndFeel, TheValueArcAppearsAboveTwoThousandthsOfTheTravel)
     }
 }
 
-// Below 20 pixels JUCE's own knob is drawn (it is the only drawing that uses
-// the slider's fill colour), and the focus ring still comes on top.
-TEST (RackLookAndFeel, ATinyKnobFallsBackToTheBaseDrawingWithTheFocusRing)
+// Below 20 pixels the knob is a plain disc in the rack's colours, never
+// JUCE's own knob (the only drawing that uses the slider's fill colour), and
+// the focus ring still comes on top.
+TEST (RackLookAndFeel, ATinyKnobKeepsTheRackLookAndTheFocusRing)
 {
     struct Case
     {
         int size;
         bool expectBase;
     };
-    for (const auto& c : { Case{ 19, true }, Case{ 20, false } })
+    for (const auto& c : { Case{ 19, false }, Case{ 20, false }, Case{ 8, false } })
     {
         Knob knob (c.size, 0.8);
         knob.component.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffff00ff));
+        knob.look.focusRingShown = true; // as after a Tab
         giveFocus (knob.component);
         const auto image = paintComponent (knob.component, juce::Colours::black);
 
@@ -243,6 +245,31 @@ TEST (RackLookAndFeel, ATinyKnobFallsBackToTheBaseDrawingWithTheFocusRing)
         const auto ring = image.getPixelAt (c.size / 2, 1);
         EXPECT_LE (channelDistance (ring, juce::Colour (0xff3ee0d0)), 60) << ring.toDisplayString (true);
     }
+}
+
+// A flat knob shows its position with a pointer line: towards the lower left
+// at the start of its travel, the lower right at the end.
+TEST (RackLookAndFeel, AFlatKnobPointsAtItsValue)
+{
+    auto whiteIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += image.getPixelAt (x, y).getBrightness() > 0.85f ? 1 : 0;
+        return n;
+    };
+    for (const int size : { 60, 16 })
+        for (const double value : { 0.0, 1.0 })
+        {
+            Knob knob (size, value);
+            knob.look.flatView = true;
+            const auto image = paintComponent (knob.component, juce::Colours::black);
+            const int half = size / 2;
+            const int lowerLeft = whiteIn (image, { 0, half + 1, half - 1, half - 1 });
+            const int lowerRight = whiteIn (image, { half + 1, half + 1, half - 1, half - 1 });
+            EXPECT_EQ (lowerLeft > lowerRight, value == 0.0) << size << " px at " << value;
+        }
 }
 
 // Counting the machining rings along the ray straight down from the centre

@@ -377,3 +377,49 @@ TEST (ControlNames, NamingAButtonGivesItATooltipAndFocus)
     EXPECT_TRUE (label.getWantsKeyboardFocus());
     EXPECT_EQ (label.getTitle(), "CHANNEL");
 }
+
+// At every window scale the plates' brass rivets stay clear of the controls
+// on them.
+TEST_F (PanelsTest, RivetsCoverNoControlAtAnyScale)
+{
+    RackLookAndFeel look;
+    auto band = makeBand (processor, kBands[0]);
+    qlx::ColumnPanel column (processor, false);
+    // The dark brown rim of a rivet (0xff3a2812), a colour nothing else on
+    // the plates uses: the steel is bluish and its texts light.
+    const auto brass = [] (juce::Colour c)
+    {
+        return c.getRed() >= 35 && c.getRed() <= 100 && c.getBlue() < 40 && c.getRed() > c.getBlue() + 20 &&
+               c.getGreen() < c.getRed();
+    };
+    for (juce::Component* plate :
+         { static_cast<juce::Component*> (band.get()), static_cast<juce::Component*> (&column) })
+    {
+        plate->setLookAndFeel (&look);
+        // The plates' sizes in the window at 100, 50 and 25 %.
+        const bool isBand = plate == band.get();
+        for (const float scale : { 1.0f, 0.5f, 0.25f })
+        {
+            plate->setSize (juce::roundToInt ((isBand ? 329.0f : 150.0f) * scale),
+                            juce::roundToInt ((isBand ? 488.0f : 504.0f) * scale));
+            // The plate's own painting only, without its controls over it.
+            juce::Image image (juce::Image::ARGB, plate->getWidth(), plate->getHeight(), true);
+            {
+                juce::Graphics g (image);
+                plate->paint (g);
+            }
+            for (auto* control : plate->getChildren())
+            {
+                if (! control->isVisible())
+                    continue;
+                int covered = 0;
+                const auto area = control->getBounds().getIntersection (plate->getLocalBounds());
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        covered += brass (image.getPixelAt (x, y)) ? 1 : 0;
+                EXPECT_EQ (covered, 0) << control->getName() << " at " << scale;
+            }
+        }
+        plate->setLookAndFeel (nullptr);
+    }
+}

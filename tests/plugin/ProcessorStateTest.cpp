@@ -169,6 +169,7 @@ TEST_F (StateFixture, SaveAndRestoreReproducesParametersSlotsAndPresentation)
 TEST_F (StateFixture, WrittenStateCarriesTheHeaderThenParametersThenFiveSlots)
 {
     processor.zoom = 62.5f;
+    processor.rememberPreset ("Mud Cut");
     const auto block = stateOf (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
@@ -186,6 +187,7 @@ TEST_F (StateFixture, WrittenStateCarriesTheHeaderThenParametersThenFiveSlots)
         { "analysisSpectrum", "0" },
         { "zoom", "62.5" },
         { "vuCalibration", "-18.0" },
+        { "presetName", "Mud Cut" },
     };
     ASSERT_EQ (xml->getNumAttributes(), (int) std::size (attributes));
     for (int i = 0; i < xml->getNumAttributes(); ++i)
@@ -202,6 +204,38 @@ TEST_F (StateFixture, WrittenStateCarriesTheHeaderThenParametersThenFiveSlots)
         EXPECT_EQ (xml->getChildElement (i)->getTagName(), "Snapshot");
         EXPECT_EQ (xml->getChildElement (i)->getNumAttributes(), 39);
     }
+}
+
+// The name of the preset a sound came from travels with the state; a state
+// written before the name was stored still loads, and keeps the name shown.
+TEST_F (StateFixture, ThePresetNameTravelsWithTheState)
+{
+    DovraneProcessor source;
+    makeDistinct (source, 0.53f, 3, true, 150.0f, -12.5f);
+    const juce::String name = juce::CharPointer_UTF8 ("Mud Cut & \"Air\" <\xc3\x96> 2");
+    source.rememberPreset (name);
+    const auto saved = stateOf (source);
+
+    processor.rememberPreset ("Bass Lift");
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (processor.presetName, name);
+
+    auto older = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (older, nullptr);
+    older->removeAttribute ("presetName");
+    const auto olderBlock = blockOf (*older);
+    DovraneProcessor reopened;
+    reopened.rememberPreset ("Bass Lift");
+    reopened.setStateInformation (olderBlock.getData(), (int) olderBlock.getSize());
+    EXPECT_EQ (reopened.zoom.load(), 150.0f) << "the older state is taken";
+    EXPECT_EQ (reopened.presetName, "Bass Lift");
+
+    // A refused state changes no name either.
+    older->setAttribute ("presetName", "Refused");
+    older->setAttribute ("zoom", "24.9");
+    const auto refused = blockOf (*older);
+    reopened.setStateInformation (refused.getData(), (int) refused.getSize());
+    EXPECT_EQ (reopened.presetName, "Bass Lift");
 }
 
 juce::XmlElement* parameterElement (juce::XmlElement& xml, const char* id)
@@ -355,10 +389,10 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
 
     for (const auto& c : cases)
     {
-        const auto before = stateOf (processor);
-        const auto undoDescription = processor.undoManager.getUndoDescription();
         processor.currentProgram = 1;
         processor.presetName = "Before";
+        const auto before = stateOf (processor);
+        const auto undoDescription = processor.undoManager.getUndoDescription();
 
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
 

@@ -5,6 +5,7 @@
 #include "UniqueFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,31 @@ TEST_F (RenderToolTest, PresetsAndStatesReachTheProcessor)
     const auto restored = render (input, "restored.wav", { "--state", state });
     EXPECT_GT (largestDifference (set.samples, plain.samples), 1.0e-3f);
     EXPECT_EQ (largestDifference (set.samples, restored.samples), 0.0f);
+}
+
+// A state saved after loading a preset names that preset, as one saved by the
+// plug-in does.
+TEST_F (RenderToolTest, ASavedStateNamesThePresetItWasMadeFrom)
+{
+    const auto presetFile = juce::File (DOVRANE_SOURCE_DIR).getChildFile ("resources/presets/Mud Cut.qlxdovranepreset");
+    const std::pair<const char*, juce::StringArray> cases[] = {
+        { "by name", { "--preset", "mud cut" } },
+        { "by file", { "--preset-file", presetFile.getFullPathName() } },
+    };
+    for (const auto& [what, arguments] : cases)
+    {
+        const auto state = file (juce::String (what).replaceCharacter (' ', '-') + ".state");
+        auto withState = arguments;
+        withState.addArray ({ "--save-state", state.getFullPathName() });
+        const auto result = run (withState);
+        ASSERT_EQ (result.exitCode, 0) << what << ": " << result.output;
+
+        juce::MemoryBlock block;
+        ASSERT_TRUE (state.loadFileAsData (block)) << what;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr) << what;
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mud Cut") << what;
+    }
 }
 
 // A sine at -20 dBFS in both channels measures -20 LUFS (BS.1770); the report

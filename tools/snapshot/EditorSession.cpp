@@ -130,6 +130,87 @@ juce::Image EditorSession::paintWindow() const
     return image;
 }
 
+const juce::StringArray EditorSession::overlayNames{ "preset-menu", "quality-menu", "scale-menu",
+                                                     "letter-menu", "gain-panel",   "settings" };
+
+bool EditorSession::openOverlay (const juce::String& name)
+{
+    auto& p = parts();
+    const std::pair<const char*, juce::Button*> keys[] = { { "preset-menu", &p.preset },
+                                                           { "quality-menu", &p.quality },
+                                                           { "scale-menu", &p.scaleButton },
+                                                           { "gain-panel", &p.autoGain },
+                                                           { "settings", &p.settings } };
+    for (const auto& [overlay, key] : keys)
+    {
+        if (name != overlay)
+            continue;
+        if (desktop)
+            click (*key);
+        else if (name != "settings")
+            key->triggerClick();
+        else
+            return false;
+        settle();
+        return true;
+    }
+    if (name != "letter-menu" || ! desktop)
+        return false;
+    // The menu's window comes up asynchronously, after the press.
+    auto menuShown = []
+    {
+        auto& screen = juce::Desktop::getInstance();
+        for (int i = 0; i < screen.getNumComponents(); ++i)
+            if (auto* window = screen.getComponent (i);
+                window->isVisible() && dynamic_cast<DovraneEditor*> (window) == nullptr)
+                return true;
+        return false;
+    };
+    // The menu opens on the press and is pictured while the button is held:
+    // a release away from the menu may close it, as it would for a user who
+    // let go beside it.
+    focus (p.compare[0]);
+    const auto position = editorWindow->getLocalPoint (&p.compare[0], p.compare[0].getLocalBounds().getCentre());
+    eventTime += 1000;
+    mouseEvent (position.toFloat(), {});
+    eventTime += 10;
+    mouseEvent (position.toFloat(), juce::ModifierKeys::rightButtonModifier);
+    for (int waited = 0; waited < 2000 && ! menuShown(); waited += 20)
+        pump (20);
+    settle();
+    return menuShown();
+}
+
+juce::Image EditorSession::paintScreen() const
+{
+    // The other windows this process shows (menus, dialogs), back to front.
+    auto& screen = juce::Desktop::getInstance();
+    const auto origin = editorWindow->getScreenBounds();
+    auto area = origin;
+    std::vector<juce::Component*> windows;
+    for (int i = 0; i < screen.getNumComponents(); ++i)
+        if (auto* window = screen.getComponent (i); window != editorWindow.get() && window->isVisible())
+        {
+            windows.push_back (window);
+            area = area.getUnion (window->getScreenBounds());
+        }
+
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff101214));
+    g.drawImageAt (paintWindow(), origin.getX() - area.getX(), origin.getY() - area.getY());
+    for (auto* window : windows)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        const auto at = window->getScreenPosition() - area.getPosition();
+        g.setOrigin (at);
+        // A window's fillAll fills whatever the clip allows.
+        g.reduceClipRegion (window->getLocalBounds());
+        window->paintEntireComponent (g, true);
+    }
+    return image;
+}
+
 juce::RectangleList<int> EditorSession::takeRepaints()
 {
     return recorder != nullptr ? recorder->take() : juce::RectangleList<int>();
@@ -183,6 +264,12 @@ void EditorSession::clickAt (juce::Component& target, juce::Point<int> local, ju
     mouseEvent (position, keys.withFlags (button));
     eventTime += 10;
     mouseEvent (position, keys);
+}
+
+void EditorSession::hover (juce::Component& target)
+{
+    eventTime += 1000;
+    mouseEvent (editorWindow->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat(), {});
 }
 
 void EditorSession::drag (juce::Component& target, juce::Point<int> from, juce::Point<int> by,

@@ -84,6 +84,22 @@ public:
     // The whole window painted with JUCE's software renderer.
     juce::Image paintWindow() const;
 
+    // The names of what openOverlay opens, in the order of the tool's help.
+    static const juce::StringArray overlayNames;
+
+    // Opens a menu or panel with the click a user opens it with: the preset,
+    // quality or scale menu ("preset-menu", "quality-menu", "scale-menu"),
+    // the letter menu of A ("letter-menu", a right-click), the gain-match
+    // panel ("gain-panel") or the settings dialog ("settings"). The letter
+    // menu and the dialog are windows of their own, so they need a session on
+    // the desktop. False for an unknown name or when nothing opened.
+    bool openOverlay (const juce::String& name);
+
+    // The window as the screen shows it: the windows it opened (menus,
+    // dialogs) drawn over it at their places, on a plain background where
+    // they reach past it.
+    juce::Image paintScreen() const;
+
     // What the ticks since the last call asked to repaint (offscreen only).
     juce::RectangleList<int> takeRepaints();
 
@@ -96,6 +112,9 @@ public:
     void click (juce::Component& target, juce::ModifierKeys modifiers = {});
     void clickAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys modifiers = {},
                   bool asDoubleClick = false);
+
+    // The pointer moves to the centre of a component and rests there.
+    void hover (juce::Component& target);
 
     // A drag from a point of a component by a distance in pixels.
     void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> by, juce::ModifierKeys modifiers = {});
@@ -121,6 +140,8 @@ private:
     const bool desktop;
     std::unique_ptr<DovraneEditor> editorWindow;
     RepaintRecorder* recorder = nullptr; // owned by the editor
-    juce::int64 eventTime = 0;
+    // Event times follow the clock, so that a session's events never come
+    // before the last ones the framework saw (from other windows too).
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 } // namespace qlx::snapshot

@@ -6,7 +6,6 @@
 #include "EditorSession.h"
 #include "SnapshotOptions.h"
 #include "editor/GesturePrefs.h"
-#include "presets/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,18 +54,6 @@ void settleTicks (qlx::snapshot::EditorSession& session, bool withSignal)
     }
 }
 
-// The PRESET button shows the factory preset by its own name, as after
-// choosing it from the preset menu.
-void showPresetName (DovraneProcessor& processor, const juce::String& wanted)
-{
-    const auto name = wanted.trim();
-    if (name.isEmpty())
-        return;
-    for (const auto& preset : qlx::PresetLibrary::builtIn())
-        if (preset.name.equalsIgnoreCase (name) || (preset.group + "/" + preset.name).equalsIgnoreCase (name))
-            processor.rememberPreset (preset.name);
-}
-
 juce::Result writePng (const juce::Image& image, const juce::File& target)
 {
     if (! target.getParentDirectory().isDirectory())
@@ -91,7 +78,6 @@ int snapshot (const SnapshotOptions& options)
     sound.stateFile = options.stateFile;
     if (auto applied = qlx::render::applySound (*processor, sound); applied.failed())
         return fail (applied.getErrorMessage());
-    showPresetName (*processor, options.preset);
 
     auto& prefs = qlx::GesturePrefs::current();
     prefs.viewMode = options.flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;
@@ -102,12 +88,21 @@ int snapshot (const SnapshotOptions& options)
         playDemo (*processor, options.demoSeconds);
 
     qlx::snapshot::EditorSession::setFlags (*processor, options.presentation);
-    qlx::snapshot::EditorSession session (*processor);
+    // A menu or dialog opens in a window of its own, so a picture of one
+    // needs the editor on the desktop and real clicks.
+    const bool opens = options.open.isNotEmpty();
+    qlx::snapshot::EditorSession session (*processor, opens);
     if (options.scale != 75)
         session.chooseScale (options.scale);
     settleTicks (session, options.demoSeconds > 0.0);
+    if (opens)
+    {
+        if (! session.openOverlay (options.open))
+            return fail ("--open " + options.open + ": nothing opened");
+        settleTicks (session, false);
+    }
 
-    const auto image = session.paintWindow();
+    const auto image = opens ? session.paintScreen() : session.paintWindow();
     if (auto written = writePng (image, options.output); written.failed())
         return fail (written.getErrorMessage());
     std::cout << "wrote " << options.output.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight()

@@ -77,7 +77,7 @@ juce::Result parseSnapshotOptions (const juce::StringArray& arguments, SnapshotO
             options.help = true;
         }
         else if (name == "--scale" || name == "--presentation" || name == "--view" || name == "--lighting" ||
-                 name == "--preset" || name == "--state" || name == "--demo-seconds")
+                 name == "--preset" || name == "--state" || name == "--demo-seconds" || name == "--open")
         {
             if (! takeValue (text))
                 return refuse ("needs a value");
@@ -107,6 +107,13 @@ juce::Result parseSnapshotOptions (const juce::StringArray& arguments, SnapshotO
                 if (text.trim().isEmpty())
                     return refuse ("needs a preset name");
                 options.preset = text;
+            }
+            else if (name == "--open")
+            {
+                if (! EditorSession::overlayNames.contains (text))
+                    return refuse ("must be one of " + EditorSession::overlayNames.joinIntoString ("|") + ", not \"" +
+                                   text + "\"");
+                options.open = text;
             }
             else if (name == "--state")
             {
@@ -155,6 +162,8 @@ juce::String snapshotUsage()
            "  --lighting dusk|day                lighting of the metal (dusk)\n"
            "  --preset NAME                      a factory preset, by name or group/name\n"
            "  --state FILE                       a saved plug-in state (as dovrane-render --save-state writes)\n"
+           "  --open preset-menu|quality-menu|scale-menu|letter-menu|gain-panel|settings\n"
+           "                                     opens a menu or panel as a click does, and pictures it\n"
            "  --demo-seconds N                   process N seconds of the generated demo first, so that the\n"
            "                                     meters and the spectrum show signal (0)\n"
            "  -h, --help                         this text\n";

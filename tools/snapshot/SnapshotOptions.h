@@ -16,6 +16,7 @@ struct SnapshotOptions
     juce::String preset;  // a factory preset by name
     juce::File stateFile; // a saved plug-in state
     double demoSeconds = 0.0;
+    juce::String open; // a menu or panel to open (EditorSession::overlayNames)
     juce::File output;
     bool help = false;
 };

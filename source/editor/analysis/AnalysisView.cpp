@@ -81,20 +81,22 @@ AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
 
 // ---------------------------------------------------------------- coordinate maps
 
-float AnalysisView::lengthScale (float viewWidth) noexcept
+float AnalysisView::lengthScale (float viewHeight) noexcept
 {
-    return viewWidth < 1.0f ? 1.0f : viewWidth / 330.0f;
+    return viewHeight < 1.0f ? 1.0f : viewHeight / 330.0f;
 }
 
 juce::Rectangle<float> AnalysisView::plotArea (juce::Rectangle<float> bounds) noexcept
 {
-    const float s = lengthScale (bounds.getWidth());
+    // Below the title strip (16 s and a gap of 4 s), above the frequency
+    // labels (24 s).
+    const float s = lengthScale (bounds.getHeight());
     const float width = bounds.getWidth() - 72.0f * s;
     if (! (width > 0.0f))
         return {};
-    float height = std::max (0.0f, bounds.getHeight() - 16.0f * s);
-    height -= std::min (height, 16.0f * s);
-    return { bounds.getX() + 36.0f * s, bounds.getY() + 8.0f * s, width, height };
+    float height = std::max (0.0f, bounds.getHeight() - 20.0f * s);
+    height -= std::min (height, 24.0f * s);
+    return { bounds.getX() + 36.0f * s, bounds.getY() + 20.0f * s, width, height };
 }
 
 double AnalysisView::axisTopHz (bool spectrumMode, double hostRateHz) noexcept
@@ -224,7 +226,7 @@ void AnalysisView::paintSpectra (juce::Graphics& g, juce::Rectangle<float> plot)
 void AnalysisView::paintWaiting (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
     g.setColour (kLabelInk);
-    g.setFont (makeFont (10.0f * lengthScale ((float) getWidth())));
+    g.setFont (makeFont (10.0f * lengthScale ((float) getHeight())));
     g.drawFittedText ("Waiting for audio", plot.toNearestInt(), juce::Justification::centred, 1);
 }
 
@@ -309,42 +311,86 @@ void AnalysisView::drawTrace (juce::Graphics& g, juce::Point<float> from, juce::
 
 void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
+    // Each band on the signals it acts on: mid only at a weight of -100 %,
+    // side only at +100 %, both in between; the whole response on both.
     const Controls cs = processor.controls();
     const double rate = responseRate ((int) processor.renderer().factor, hostRate());
     for (std::size_t band = 0; band < cs.bands.size(); ++band)
-        strokeResponse (g, plot, bandAlone (cs, band), rate, kBandColours[band], false, 1.15f);
-    strokeResponse (g, plot, cs, rate, kOverallColour, true, 1.2f);
+    {
+        const double weight = cs.bands[band].msPct;
+        strokeResponse (g, plot, bandAlone (cs, band), rate, kBandColours[band], weight<100.0, weight> - 100.0, 1.15f);
+    }
+    strokeResponse (g, plot, cs, rate, kOverallColour, true, true, 1.2f);
+    paintLegend (g, plot);
 }
 
 void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
-                                   juce::Colour colour, bool side, float thickness) const
+                                   juce::Colour colour, bool mid, bool side, float thickness) const
 {
     // The filters are designed once per curve; only the evaluation runs per point.
     const auto design = ParallelCore::designResponse (cs, rate);
     const double trim = ParallelCore::listeningTrimDb (cs);
     const auto& frequencies = responseFrequencies();
-    juce::Path path;
-    path.preallocateSpace (3 * kResponsePoints + 8);
+    std::array<juce::Path, 2> paths;
+    for (auto& path : paths)
+        path.preallocateSpace (3 * kResponsePoints + 8);
     for (int i = 0; i < kResponsePoints; ++i)
     {
         const auto transfer = ParallelCore::evaluateResponse (design, frequencies[(std::size_t) i]);
-        const double level = (side ? transfer[1] : transfer[0]) - trim;
-        const juce::Point<float> point (area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1),
-                                        responseDbToY (level, area));
-        if (i == 0)
-            path.startNewSubPath (point);
-        else
-            path.lineTo (point);
+        const float x = area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1);
+        for (std::size_t signal = 0; signal < 2; ++signal)
+        {
+            const juce::Point<float> point (x, responseDbToY (transfer[signal] - trim, area));
+            if (i == 0)
+                paths[signal].startNewSubPath (point);
+            else
+                paths[signal].lineTo (point);
+        }
     }
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (thickness));
+    const juce::PathStrokeType stroke (thickness);
+    if (mid)
+        g.strokePath (paths[0], stroke);
+    if (side)
+    {
+        juce::Path dashed;
+        const float dashes[] = { 5.0f * thickness, 3.0f * thickness };
+        stroke.createDashedStroke (dashed, paths[1], dashes, 2);
+        g.fillPath (dashed);
+    }
+}
+
+void AnalysisView::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    // "M" with a solid line, "S" with a dashed one, at the plot's top right.
+    const float s = lengthScale ((float) getHeight());
+    const float height = fittingHeight ("M", 10.0f * s, 10.0f * s);
+    if (height <= 0.0f)
+        return;
+    g.setFont (makeFont (height));
+    const float line = 16.0f * s;
+    auto row = juce::Rectangle<float> (plot.getRight() - 36.0f * s, plot.getY() + 2.0f * s, 34.0f * s, 12.0f * s);
+    for (const bool side : { false, true })
+    {
+        auto text = row.removeFromLeft (12.0f * s);
+        g.setColour (kLabelInk);
+        g.drawText (side ? "S" : "M", text, juce::Justification::centred, false);
+        g.setColour (kOverallColour);
+        const float y = row.getCentreY();
+        if (side)
+            for (float x = row.getX(); x < row.getX() + line; x += 6.0f * s)
+                g.drawLine (x, y, juce::jmin (x + 4.0f * s, row.getX() + line), y, 1.2f);
+        else
+            g.drawLine (row.getX(), y, row.getX() + line, y, 1.2f);
+        row = row.withX (plot.getRight() - 36.0f * s).translated (0.0f, 13.0f * s).withWidth (34.0f * s);
+    }
 }
 
 void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const
 {
     // The label boxes grow with the font, so that the labels fit at every
     // window size (design size 32 x 14 at s = 1).
-    const float s = lengthScale ((float) getWidth());
+    const float s = lengthScale ((float) getHeight());
     const int boxWidth = juce::roundToInt (32.0f * s);
     const int boxHeight = juce::roundToInt (14.0f * s);
     g.setColour (kLabelInk);
@@ -373,7 +419,7 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
 
 void AnalysisView::paintTitle (juce::Graphics& g, bool spectrumMode) const
 {
-    const float s = lengthScale ((float) getWidth());
+    const float s = lengthScale ((float) getHeight());
     g.setColour (kLabelInk);
     g.setFont (makeFont (11.0f * s));
     const int strip = std::min (getHeight(), juce::roundToInt (16.0f * s));

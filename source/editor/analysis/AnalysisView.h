@@ -33,8 +33,9 @@ public:
 
     // --- coordinate maps, free of any state ---
 
-    // Lengths scale with the view's width: width / 330, 1 below a width of 1.
-    static float lengthScale (float viewWidth) noexcept;
+    // Lengths and texts scale with the view's height, which is 330 in the
+    // 100 % window: height / 330, 1 below a height of 1.
+    static float lengthScale (float viewHeight) noexcept;
 
     // The plot area of a view of the given bounds; its bottom is the top of the
     // frequency labels.
@@ -84,8 +85,11 @@ private:
     void smoothSpectrum (const std::vector<float>& samples, std::vector<float>& spectrum, bool first);
     void mapBinsToColumns (int columnCount, double rate);
     static void drawTrace (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to);
+    // The response on the mid signal (solid) and on the side signal (dashed),
+    // each where asked for.
     void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
-                         juce::Colour colour, bool side, float thickness) const;
+                         juce::Colour colour, bool mid, bool side, float thickness) const;
+    void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const;
 
     double hostRate() const noexcept;
 

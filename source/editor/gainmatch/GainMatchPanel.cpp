@@ -17,11 +17,13 @@ const juce::Colour kStatusText{ 0xffc5d4de };
 constexpr int kButtonHeight = 28;
 constexpr int kReadoutHeight = 84;
 constexpr int kReadoutLine = 20;
+constexpr int kStatusHeight = 20;
 } // namespace
 
 GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
 {
     correctionLabel.setJustificationType (juce::Justification::centredLeft);
+    correctionLabel.setFont (makeFont (12.0f));
     correctionSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     correctionSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 72, 18);
 
@@ -100,6 +102,11 @@ void GainMatchPanel::resized()
     auto correctionRow = area.removeFromTop (kButtonHeight);
     correctionLabel.setBounds (correctionRow.removeFromLeft (juce::jmin (width, 92)));
     correctionSlider.setBounds (correctionRow);
+    area.removeFromTop (4);
+
+    // The status line has a row of its own, so that no message covers the
+    // correction slider.
+    statusArea = area.removeFromTop (kStatusHeight).reduced (2, 0);
 }
 
 void GainMatchPanel::paintBackground (juce::Graphics& g)
@@ -128,6 +135,6 @@ void GainMatchPanel::paint (juce::Graphics& g)
 
     g.setColour (kStatusText);
     g.setFont (makeFont (12.0f));
-    g.drawText (status, getLocalBounds().reduced (14, 8).removeFromBottom (32), juce::Justification::centredLeft, true);
+    g.drawText (status, statusArea, juce::Justification::centredLeft, true);
 }
 } // namespace qlx

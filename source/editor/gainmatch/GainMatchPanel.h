@@ -24,6 +24,11 @@ public:
     void chooseMode (int mode);
 
     juce::Rectangle<int> getReadoutArea() const noexcept { return readoutArea; }
+    juce::Rectangle<int> getStatusArea() const noexcept { return statusArea; }
+
+    // The size that holds every row, the status line last.
+    static constexpr int kFullWidth = 340;
+    static constexpr int kFullHeight = 266;
 
     // Attached to the correction parameter by the front panel.
     juce::Slider correctionSlider;
@@ -44,6 +49,7 @@ public:
 
 private:
     juce::Rectangle<int> readoutArea;
+    juce::Rectangle<int> statusArea;
 
 public:
     // The four readout lines, written by the editor's tick in this form:

@@ -39,10 +39,11 @@ void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     g.strokePath (arc, stroke);
 }
 
-// The last layer of every control that has keyboard focus.
-void drawFocusRing (juce::Graphics& g, const juce::Component& component, juce::Colour colour)
+// The last layer of a control that has keyboard focus, while the look shows
+// focus rings.
+void drawFocusRing (juce::Graphics& g, const juce::Component& component, juce::Colour colour, bool shown)
 {
-    if (! component.hasKeyboardFocus (false))
+    if (! shown || ! component.hasKeyboardFocus (false))
         return;
     g.setColour (colour);
     g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.6f);
@@ -88,6 +89,9 @@ RackLookAndFeel::RackLookAndFeel() : plateCache (std::make_unique<qlx::PlateCach
     setColour (juce::TextButton::buttonOnColourId, amber);
     setColour (juce::TextButton::textColourOffId, ink);
     setColour (juce::TextButton::textColourOnId, kTextOnAmber);
+    setColour (juce::TooltipWindow::backgroundColourId, screen);
+    setColour (juce::TooltipWindow::textColourId, ink);
+    setColour (juce::TooltipWindow::outlineColourId, outline);
 }
 
 RackLookAndFeel::~RackLookAndFeel() = default;
@@ -108,7 +112,7 @@ void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     {
         auto cap = juce::Rectangle<float> (b.getHeight(), b.getHeight()).withCentre (b.getCentre());
         drawPowerCap (g, cap.translated (0.0f, isDown ? 1.0f : 0.0f), on);
-        drawFocusRing (g, button, focus);
+        drawFocusRing (g, button, focus, focusRingShown);
         return;
     }
 
@@ -138,17 +142,40 @@ void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
         g.setColour (white (on ? 0.45f : 0.18f));
         g.drawLine (b.getX() + 6.0f, b.getY() + 1.2f, b.getRight() - 6.0f, b.getY() + 1.2f, 1.0f);
     }
-    drawFocusRing (g, button, focus);
+    drawFocusRing (g, button, focus, focusRingShown);
 }
 
 void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    if (isPowerCap (button))
+    const float height = textHeight (button);
+    if (isPowerCap (button) || height <= 0.0f)
         return;
 
     g.setColour (button.getToggleState() ? kTextOnAmber : ink);
-    g.setFont (qlx::makeFont (juce::jlimit (10.0f, 13.0f, 0.42f * (float) button.getHeight())));
-    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (4, 2), juce::Justification::centred, 1);
+    g.setFont (qlx::makeFont (height));
+    g.drawFittedText (button.getButtonText(), textArea (button), juce::Justification::centred, 1, 1.0f);
+}
+
+juce::Rectangle<int> RackLookAndFeel::textArea (const juce::TextButton& button)
+{
+    const auto bounds = button.getLocalBounds();
+    return bounds.reduced (juce::jmin (4, bounds.getWidth() / 8), juce::jmin (2, bounds.getHeight() / 6));
+}
+
+float RackLookAndFeel::textHeight (const juce::TextButton& button) const
+{
+    // 13 on the largest keys, 42 % of the key's height below, but no smaller
+    // than 10 where the key is tall enough; then shrunk to the key's width.
+    const float h = (float) button.getHeight();
+    const auto area = textArea (button);
+    const float preferred =
+        juce::jmin (13.0f, (float) area.getHeight(), juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
+    return qlx::fittingHeight (button.getButtonText(), (float) area.getWidth(), preferred);
+}
+
+juce::Font RackLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
+{
+    return qlx::makeFont (juce::jmax (qlx::kSmallestText, textHeight (button)));
 }
 
 bool RackLookAndFeel::isPowerCap (const juce::Button& button) const
@@ -161,9 +188,32 @@ void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     paintSteel (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
 }
 
-juce::Font RackLookAndFeel::getLabelFont (juce::Label&)
+float RackLookAndFeel::textHeight (const juce::Label& label) const
 {
-    return qlx::makeFont (12.0f);
+    // A label's own font wins; a knob's value box is drawn at 12. Either
+    // shrinks to the box, and is left out where it cannot fit.
+    const bool valueBox = dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr;
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    const float own = valueBox ? 12.0f : label.getFont().getHeight();
+    return qlx::fittingHeight (label.getText(), (float) area.getWidth(), juce::jmin (own, (float) area.getHeight()));
+}
+
+juce::Font RackLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return label.getFont().withHeight (juce::jmax (qlx::kSmallestText, textHeight (label)));
+}
+
+void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited() || textHeight (label) > 0.0f)
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+    // Left out: the background and outline only.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
 }
 
 //==============================================================================
@@ -177,7 +227,7 @@ void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
     else
     {
         drawGroove (g, inner, sliderPos);
-        drawFocusRing (g, slider, focus);
+        drawFocusRing (g, slider, focus, focusRingShown);
     }
 }
 
@@ -230,14 +280,13 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 {
     const juce::Rectangle<float> bounds ((float) x, (float) y, (float) width, (float) height);
     const float size = (float) juce::jmin (width, height);
+    const float angle = startAngle + position * (endAngle - startAngle);
     if (size < 20.0f)
     {
-        // JUCE's own knob keeps 10 pixels clear on every side of the rectangle
-        // it gets, which leaves nothing of a knob this small; handing it the
-        // rectangle grown by that margin draws it at the knob's own size.
-        LookAndFeel_V4::drawRotarySlider (g, x - 10, y - 10, width + 20, height + 20, position, startAngle, endAngle,
-                                          slider);
-        drawFocusRing (g, slider, focus);
+        // Too small for the machined knob: a plain one, still in the rack's
+        // colours and showing its position.
+        drawPlainKnob (g, bounds.getCentre(), 0.9f * size, angle, buttonFace);
+        drawFocusRing (g, slider, focus, focusRingShown);
         return;
     }
 
@@ -249,16 +298,27 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         g.beginTransparencyLayer (0.42f);
 
     if (flatView)
-    {
-        g.setColour (juce::Colour (0xff24394a));
-        g.fillEllipse (juce::Rectangle<float> (0.8f * size, 0.8f * size).withCentre (bounds.getCentre()));
-    }
+        drawPlainKnob (g, bounds.getCentre(), 0.8f * size, angle, juce::Colour (0xff24394a));
     else
         drawKnob (g, bounds.getCentre(), size, position, startAngle, endAngle);
 
-    drawFocusRing (g, slider, focus);
+    drawFocusRing (g, slider, focus, focusRingShown);
     if (disabled)
         g.endTransparencyLayer();
+}
+
+void RackLookAndFeel::drawPlainKnob (juce::Graphics& g, juce::Point<float> centre, float diameter, float angle,
+                                     juce::Colour fill) const
+{
+    const auto face = juce::Rectangle<float> (diameter, diameter).withCentre (centre);
+    g.setColour (fill);
+    g.fillEllipse (face);
+    g.setColour (outline);
+    g.drawEllipse (face.reduced (0.5f), 1.0f);
+    g.setColour (ink);
+    g.drawLine (juce::Line<float> (rotaryPoint (centre, angle, 0.12f * diameter),
+                                   rotaryPoint (centre, angle, 0.45f * diameter)),
+                juce::jmax (1.0f, 0.08f * diameter));
 }
 
 void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position,

@@ -40,10 +40,21 @@ public:
     bool flatView = false;
     // Brighter metal (written like flatView).
     bool dayLighting = false;
+    // Whether the control with keyboard focus is ringed: only while the
+    // keyboard moves the focus (written by qlx::FocusVisibility).
+    bool focusRingShown = false;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool isMouseOver,
                                bool isDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    // Texts are drawn whole or left out: the height a key's or a label's
+    // text is drawn at in its text area, 0 when it is left out.
+    float textHeight (const juce::TextButton&) const;
+    float textHeight (const juce::Label&) const;
+    static juce::Rectangle<int> textArea (const juce::TextButton&);
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getLabelFont (juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
@@ -76,6 +87,10 @@ private:
     bool isPowerCap (const juce::Button&) const;
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
+    // A flat disc with an outline and a pointer line: the flat view's knob
+    // and any knob too small for the machined one.
+    void drawPlainKnob (juce::Graphics&, juce::Point<float> centre, float diameter, float angle,
+                        juce::Colour fill) const;
     void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float startAngle,
                    float endAngle) const;
     void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;

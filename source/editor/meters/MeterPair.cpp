@@ -257,13 +257,21 @@ void MeterPair::paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, 
     const float y = levelToY (valueDb, (float) barArea.getY(), (float) barArea.getHeight(), floor, ceiling);
     const bool zero = std::abs (valueDb) < 0.05f;
 
+    // The label column is 32 design units wide: its labels scale with it, and
+    // a label too wide for it is left out rather than cut to a wrong number.
+    const float k = (float) labelColumn.getWidth() / 32.0f;
     g.setColour (zero ? kAmber : kReadOutInk.withAlpha (0.55f));
-    g.drawLine ((float) labelColumn.getRight() - 5.0f, y, (float) barArea.getRight(), y, zero ? 1.4f : 1.0f);
+    g.drawLine ((float) labelColumn.getRight() - 5.0f * k, y, (float) barArea.getRight(), y, zero ? 1.4f : 1.0f);
 
+    const auto text = signedWhole (valueDb);
+    const float room = std::max (0.0f, (float) labelColumn.getWidth() - 6.0f * k);
+    const float height = fittingHeight (text, room, 9.0f * k);
+    if (height <= 0.0f)
+        return;
     g.setColour (zero ? kAmber : kTitleInk);
-    g.setFont (makeFont (9.0f));
-    g.drawText (signedWhole (valueDb), labelColumn.getX(), juce::roundToInt (y) - 6,
-                std::max (0, labelColumn.getWidth() - 6), 12, juce::Justification::centredRight, true);
+    g.setFont (makeFont (height));
+    g.drawText (text, juce::Rectangle<float> ((float) labelColumn.getX(), y - 6.0f * k, room, 12.0f * k),
+                juce::Justification::centredRight, false);
 }
 
 void MeterPair::paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float levelDb) const

@@ -18,6 +18,10 @@ constexpr float kZeroVuAngle = 0.5321739f; // vuAngle (0)
 constexpr float kLowestCalibration = -24.0f;
 constexpr float kHighestCalibration = -6.0f;
 
+// The panel is drawn in design units of a panel 580 wide, scaled to its width,
+// so that its keys, windows and texts keep their proportions at every size.
+constexpr float kDesignWidth = 580.0f;
+
 const juce::Colour kScaleInk{ 0xff1c1710 };
 const juce::Colour kRedZone{ 0xffc41e1e };
 const juce::Colour kLegendInk{ 0xff2b2318 };
@@ -36,6 +40,29 @@ void radialLine (juce::Graphics& g, juce::Point<float> pivot, float angle, float
 juce::String signedWhole (float value)
 {
     return (value > 0.0f ? "+" : "") + juce::String (juce::roundToInt (value));
+}
+
+// Pixels per design unit for a panel of this width.
+float designScale (int width) noexcept
+{
+    return width < 1 ? 1.0f : (float) width / kDesignWidth;
+}
+
+// The left meter window in design units of a panel of this design size.
+juce::Rectangle<float> designLeftWindow (float width, float height) noexcept
+{
+    const float usable = width - 32.0f;
+    const float top = std::min (38.0f, std::max (0.0f, height));
+    const float bottomMargin = std::min (28.0f, height - top);
+    return { 16.0f, top, std::max (0.0f, (usable - 14.0f) / 2.0f), std::max (0.0f, height - top - bottomMargin) };
+}
+
+juce::Rectangle<float> designRightWindow (float width, float height) noexcept
+{
+    const auto left = designLeftWindow (width, height);
+    const float usable = width - 32.0f;
+    const float x = left.getRight() + 14.0f;
+    return { x, left.getY(), std::max (0.0f, 16.0f + usable - x), left.getHeight() };
 }
 
 void paintPlate (juce::Graphics& g, juce::Rectangle<float> bounds)
@@ -189,66 +216,66 @@ void TwinVuPanel::stepCalibration (float deltaDb)
 
 void TwinVuPanel::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int sourceWidth = std::max (0, std::min (w - 56, 92));
-    const int sourceHeight = std::max (0, std::min (h - 16, 24));
-    inputButton.setBounds (28, 8, sourceWidth, sourceHeight);
-    outputButton.setBounds (w - 28 - sourceWidth, 8, sourceWidth, sourceHeight);
+    const float k = designScale (getWidth());
+    const float w = kDesignWidth;
+    const float h = (float) getHeight() / k;
+    auto place = [k] (juce::Component& key, float x, float y, float width, float height)
+    { key.setBounds ((juce::Rectangle<float> (x, y, width, height) * k).toNearestInt()); };
 
-    const int stepWidth = std::max (0, std::min (w - 56, 32));
-    const int stepHeight = std::max (0, std::min (h - 8, 20));
-    const int stepY = h - 4 - stepHeight;
-    downButton.setBounds (28, stepY, stepWidth, stepHeight);
-    upButton.setBounds (w - 28 - stepWidth, stepY, stepWidth, stepHeight);
+    const float sourceWidth = std::max (0.0f, std::min (w - 56.0f, 92.0f));
+    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, 24.0f));
+    place (inputButton, 28.0f, 8.0f, sourceWidth, sourceHeight);
+    place (outputButton, w - 28.0f - sourceWidth, 8.0f, sourceWidth, sourceHeight);
+
+    const float stepWidth = std::max (0.0f, std::min (w - 56.0f, 32.0f));
+    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, 20.0f));
+    const float stepY = h - 4.0f - stepHeight;
+    place (downButton, 28.0f, stepY, stepWidth, stepHeight);
+    place (upButton, w - 28.0f - stepWidth, stepY, stepWidth, stepHeight);
 }
 
 juce::Rectangle<float> TwinVuPanel::leftWindow (int width, int height) noexcept
 {
-    const float usable = (float) width - 32.0f;
-    const float top = std::min (38.0f, (float) std::max (0, height));
-    const float bottomMargin = std::min (28.0f, (float) height - top);
-    return { 16.0f, top, std::max (0.0f, (usable - 14.0f) / 2.0f),
-             std::max (0.0f, (float) height - top - bottomMargin) };
+    const float k = designScale (width);
+    return designLeftWindow (kDesignWidth, (float) height / k) * k;
 }
 
 juce::Rectangle<float> TwinVuPanel::rightWindow (int width, int height) noexcept
 {
-    const auto left = leftWindow (width, height);
-    const float usable = (float) width - 32.0f;
-    const float x = left.getRight() + 14.0f;
-    return { x, left.getY(), std::max (0.0f, 16.0f + usable - x), left.getHeight() };
+    const float k = designScale (width);
+    return designRightWindow (kDesignWidth, (float) height / k) * k;
 }
 
 void TwinVuPanel::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const auto bounds = getLocalBounds().toFloat();
-    paintPlate (g, bounds);
+    // Everything below is drawn in design units.
+    const float k = designScale (getWidth());
+    g.addTransform (juce::AffineTransform::scale (k));
+    const float w = kDesignWidth;
+    const float h = (float) getHeight() / k;
+    paintPlate (g, { 0.0f, 0.0f, w, h });
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
-        for (const auto& corner : { juce::Point<float> (12.0f, 12.0f), juce::Point<float> ((float) w - 12.0f, 12.0f),
-                                    juce::Point<float> (12.0f, (float) h - 12.0f),
-                                    juce::Point<float> ((float) w - 12.0f, (float) h - 12.0f) })
+        for (const auto& corner : { juce::Point<float> (12.0f, 12.0f), juce::Point<float> (w - 12.0f, 12.0f),
+                                    juce::Point<float> (12.0f, h - 12.0f), juce::Point<float> (w - 12.0f, h - 12.0f) })
             rack->paintRivet (g, corner.x, corner.y, 8.0f);
 
-    const auto titleStrip = juce::Rectangle<int> (0, 0, w, std::min (h, 36));
+    const juce::Rectangle<float> titleStrip (0.0f, 0.0f, w, std::min (h, 36.0f));
     g.setFont (makeFont (12.5f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawText ("TWIN VU", titleStrip.translated (0, 1), juce::Justification::centred, true);
+    g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, true);
     g.setColour (juce::Colour (0xffe6f0f5));
     g.drawText ("TWIN VU", titleStrip, juce::Justification::centred, true);
 
     const float calibration = processor.vuCalibration.load();
-    paintVuWindow (g, leftWindow (w, h), levelLeft, "L", calibration);
-    paintVuWindow (g, rightWindow (w, h), levelRight, "R", calibration);
+    paintVuWindow (g, designLeftWindow (w, h), levelLeft, "L", calibration);
+    paintVuWindow (g, designRightWindow (w, h), levelRight, "R", calibration);
 
-    const int strip = std::min (h, 26);
+    const float strip = std::min (h, 26.0f);
     g.setColour (juce::Colour (0xff9fb0ba));
     g.setFont (makeFont (11.0f));
-    g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak", 0, h - strip, w, strip,
-                juce::Justification::centred, true);
+    g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
+                juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
 }
 
 float TwinVuPanel::vuAngle (float vu) noexcept

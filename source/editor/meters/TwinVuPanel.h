@@ -21,6 +21,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // One meter window, in the design units paint() draws in.
     void paintVuWindow (juce::Graphics& g, juce::Rectangle<float> r, float level, const juce::String& label,
                         float calibrationDb) const;
 
@@ -29,7 +30,7 @@ public:
     static float vuAngle (float vu) noexcept;
     static float needleAngle (float level, float calibrationDb) noexcept;
 
-    // The windows' rectangles inside a panel of the given size.
+    // The windows' rectangles inside a panel of the given size, in pixels.
     static juce::Rectangle<float> leftWindow (int width, int height) noexcept;
     static juce::Rectangle<float> rightWindow (int width, int height) noexcept;
 

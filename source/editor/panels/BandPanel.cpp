@@ -1,6 +1,7 @@
 #include "editor/panels/BandPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/CornerRivet.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
@@ -188,8 +189,10 @@ void BandPanel::paint (juce::Graphics& g)
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
     {
         rack->paintSteel (g, bounds.toFloat(), 10.0f);
-        rack->paintRivet (g, 12.0f, 12.0f, 9.0f);
-        rack->paintRivet (g, (float) bounds.getRight() - 12.0f, (float) bounds.getBottom() - 12.0f, 9.0f);
+        // Rivets scale with the plate, like everything on it.
+        const float d = 9.0f * std::min (s.sx, s.sy);
+        paintCornerRivet (*rack, g, *this, { (float) s.x (12), (float) s.y (12) }, d);
+        paintCornerRivet (*rack, g, *this, { (float) -s.x (12), (float) -s.y (12) }, d);
     }
 
     // Title, with a shadow one design unit down and right.

@@ -1,6 +1,7 @@
 #include "editor/panels/ColumnPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/CornerRivet.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
@@ -143,8 +144,11 @@ void ColumnPanel::paint (juce::Graphics& g)
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
     {
         rack->paintSteel (g, bounds.reduced (2).toFloat(), 8.0f);
-        rack->paintRivet (g, 10.0f, 10.0f, 8.0f);
-        rack->paintRivet (g, (float) bounds.getRight() - 10.0f, (float) bounds.getBottom() - 10.0f, 8.0f);
+        // Rivets scale with the plate, so that at small sizes they stay in
+        // the corners instead of covering the first knob.
+        const float d = 8.0f * std::min (s.sx, s.sy);
+        paintCornerRivet (*rack, g, *this, { (float) s.x (10), (float) s.y (10) }, d);
+        paintCornerRivet (*rack, g, *this, { (float) -s.x (10), (float) -s.y (10) }, d);
     }
 
     for (std::size_t i = 0; i < labelAreas.size(); ++i)

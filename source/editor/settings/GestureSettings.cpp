@@ -293,7 +293,9 @@ void GestureSettings::resized()
                                       &view,      &lighting,    &perspective,    &frameRate,       &meterRange };
     const int width = getWidth();
     const int height = getHeight();
-    const int controlWidth = juce::jmax (0, width - 360);
+    // The controls run to the right margin: the sliders need a track to drag
+    // and the longest choice ("Command-click") its whole width.
+    const int controlWidth = juce::jmax (0, width - kControlX - kEdge);
     const int wideWidth = juce::jmax (0, width - 2 * kEdge);
 
     int y = juce::jmin (kEdge, height);
