@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/FileAccess.h"
+#include "presets/Utf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -190,13 +191,14 @@ PresetReadResult readPreset (const juce::String& text)
     if (text.isEmpty())
         return failed (PresetStatus::empty);
     // Counted on the stored bytes: a String made with fromUTF8 keeps malformed
-    // bytes as they are, which decoding would skip, and stepping through them
-    // can run past the end of the text.
+    // bytes as they are, which decoding would skip or misread, and stepping
+    // through them can run past the end of the text. Checked by our own rule,
+    // the same on every JUCE version.
     const auto* bytes = text.toRawUTF8();
     const auto byteCount = std::strlen (bytes);
     if (byteCount > kMaxPresetBytes)
         return failed (PresetStatus::tooLarge);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) byteCount))
+    if (! isWellFormedUtf8 (bytes, byteCount))
         return failed (PresetStatus::malformed);
     if (! withinReaderLimits (text))
         return failed (PresetStatus::malformed);

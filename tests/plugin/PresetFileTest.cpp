@@ -1,8 +1,10 @@
 #include "presets/PresetFile.h"
+#include "presets/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -181,6 +183,14 @@ TEST (PresetFile, ReadStatusOfEveryKindOfText)
           PresetStatus::malformed },
         { "text ending inside a UTF-8 sequence", replacedRaw (presetText ("{}"), "}}", "}}\xf0"),
           PresetStatus::malformed },
+        // Refused whichever JUCE reads them: JUCE 7 passes overlong forms and
+        // surrogates, JUCE 8 a lead byte before a byte that continues nothing.
+        { "overlong form in the name", replacedRaw (presetText ("{}"), "Warm", "W\xc1\xa1rm"),
+          PresetStatus::malformed },
+        { "surrogate in the name", replacedRaw (presetText ("{}"), "Warm", "W\xed\xa0\x80rm"),
+          PresetStatus::malformed },
+        { "four-byte character in the name", replacedRaw (presetText ("{}"), "Warm", "W\xf0\x9d\x84\x9erm"),
+          PresetStatus::ok },
         { "long fraction", presetText (R"({"input.gain_db": 0.12345678901234567890123456789})"), PresetStatus::ok },
         { "leading zeros", presetText (R"({"input.gain_db": 0000000000000000000000001})"), PresetStatus::ok },
     };
@@ -192,6 +202,51 @@ TEST (PresetFile, ReadStatusOfEveryKindOfText)
         if (c.status != PresetStatus::ok)
             expectDefaultDocument (result.document, c.name);
     }
+}
+
+// Byte sequences at the borders of well-formed UTF-8, written out by hand
+// from the encoding's table, not from any decoder.
+TEST (PresetFile, WellFormedUtf8IsTheOneRuleForTexts)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+    } cases[] = {
+        { "ASCII", "Warm", true },
+        { "empty", "", true },
+        { "two bytes, lowest", "\xc2\x80", true },
+        { "two bytes, highest", "\xdf\xbf", true },
+        { "three bytes, lowest", "\xe0\xa0\x80", true },
+        { "three bytes, last before the surrogates", "\xed\x9f\xbf", true },
+        { "three bytes, first after the surrogates", "\xee\x80\x80", true },
+        { "three bytes, highest", "\xef\xbf\xbf", true },
+        { "four bytes, lowest", "\xf0\x90\x80\x80", true },
+        { "four bytes, U+10FFFF", "\xf4\x8f\xbf\xbf", true },
+        { "stops at a zero byte", std::string ("ok\0\xff", 4), true },
+        { "lead byte before a byte that continues nothing", "W\xc3\x28rm", false },
+        { "continuation byte alone", "\x80", false },
+        { "overlong two bytes (0xc0)", "\xc0\xaf", false },
+        { "overlong two bytes (0xc1)", "\xc1\xbf", false },
+        { "overlong three bytes", "\xe0\x9f\xbf", false },
+        { "overlong four bytes", "\xf0\x8f\xbf\xbf", false },
+        { "first surrogate", "\xed\xa0\x80", false },
+        { "last surrogate", "\xed\xbf\xbf", false },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "lead byte 0xf5", "\xf5\x80\x80\x80", false },
+        { "byte 0xff", "\xff", false },
+        { "cut off after the lead", "ab\xe2", false },
+        { "cut off inside", "ab\xe2\x82", false },
+        { "zero byte inside a sequence", std::string ("\xe2\x00\xac", 3), false },
+        { "second continuation byte out of range", "\xe2\x82\x2c", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (qlx::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;
+
+    const std::string euro = "\xe2\x82\xac";
+    EXPECT_FALSE (qlx::isWellFormedUtf8 (euro.data(), 2)) << "the byte count ends the text";
+    EXPECT_TRUE (qlx::isWellFormedUtf8 (nullptr, 0));
 }
 
 TEST (PresetFile, MembersAreReadAsTheTextGivesThem)
