@@ -3,6 +3,7 @@
 // Everything here runs on the message thread.
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
+#include "presets/Utf8.h"
 
 #include <array>
 #include <cmath>
@@ -313,10 +314,11 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
 
     // fromUTF8 copies the bytes unchecked, and stepping through a malformed
     // sequence runs past the end of the copy: both our scan and the
-    // framework's reader would read outside the buffer.
+    // framework's reader would read outside the buffer. Checked by our own
+    // rule, the same on every JUCE version.
     const auto* bytes = static_cast<const char*> (data) + 8;
     const int byteCount = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, byteCount))
+    if (! qlx::isWellFormedUtf8 (bytes, (std::size_t) byteCount))
         return false;
     return isPlainStateText (juce::String::fromUTF8 (bytes, byteCount));
 }
@@ -324,6 +326,56 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
 bool isWhole (double value) noexcept
 {
     return std::floor (value) == value;
+}
+
+using RawValues = std::array<float, qlx::kParameterIds.size()>;
+
+// The value tree state's own copy of every value, in identifier order.
+RawValues rawValuesOf (const juce::AudioProcessorValueTreeState& parameters)
+{
+    RawValues values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = parameters.getRawParameterValue (qlx::kParameterIds[i])->load();
+    return values;
+}
+
+// After new values were written into the parameter tree: a value that the tree
+// state did not pass on to its parameter is passed on here, as JUCE 7 passes
+// every changed value. JUCE 8's tree state passes a value only when it differs
+// from the state's copy by more than about a float's relative epsilon
+// (approximatelyEqual), so a stored 0.02 would leave the high-pass parameter
+// one float below its edge, off, while the state says on. `before` holds the
+// copies from before the write; a copy that kept its old value although the
+// tree now holds another is the mark of a value left behind.
+void passValuesLeftBehind (juce::AudioProcessorValueTreeState& parameters, const RawValues& before)
+{
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        const auto* id = qlx::kParameterIds[i];
+        const auto child = parameters.state.getChildWithProperty ("id", juce::var (id));
+        auto* parameter = parameters.getParameter (id);
+        if (! child.isValid() || parameter == nullptr || ! child.hasProperty ("value"))
+            continue;
+        const auto stored = (float) child.getProperty ("value");
+        const auto copy = parameters.getRawParameterValue (id)->load();
+        if (stored != before[i] && copy == before[i])
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (stored));
+    }
+}
+
+// A copy of the parameter tree with every value as the parameter holds it. The
+// framework's own copy can lag a value by the last bits on JUCE 8 (see
+// passValuesLeftBehind), and the stored state must be what is heard.
+juce::ValueTree parameterTreeAsHeard (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto tree = parameters.copyState();
+    for (const auto* id : qlx::kParameterIds)
+    {
+        auto child = tree.getChildWithProperty ("id", juce::var (id));
+        if (const auto* parameter = parameters.getParameter (id); parameter != nullptr && child.isValid())
+            child.setProperty ("value", qlx::plainValue (*parameter), nullptr);
+    }
+    return tree;
 }
 
 // One "Compare" step: the sound that was live is stored into the slot being
@@ -399,8 +451,8 @@ void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
             continue;
 
         parameter->setValueNotifyingHost ((float) tree.getProperty (id));
-        const auto plainValue = parameters.getRawParameterValue (id)->load();
-        live.getChildWithProperty ("id", juce::String (id)).setProperty ("value", plainValue, nullptr);
+        live.getChildWithProperty ("id", juce::String (id))
+            .setProperty ("value", qlx::plainValue (*parameter), nullptr);
     }
 }
 
@@ -492,6 +544,7 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
     parameters.copyState();
 
     undoManager.beginNewTransaction ("Load Preset");
+    const auto before = rawValuesOf (parameters);
     auto live = parameters.state;
     for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
     {
@@ -508,6 +561,7 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
             child.setProperty ("value", 0.0f, &undoManager);
         }
     }
+    passValuesLeftBehind (parameters, before);
 
     renderer().fadeArmed.store (true);
     refreshHostValues();
@@ -547,7 +601,7 @@ void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("zoom", (double) zoom.load());
     root.setAttribute ("vuCalibration", (double) vuCalibration.load());
 
-    if (auto xml = parameters.copyState().createXml())
+    if (auto xml = parameterTreeAsHeard (parameters).createXml())
         root.addChildElement (xml.release());
     for (const auto& snapshot : snapshots)
         if (auto xml = snapshot.createXml())
@@ -614,7 +668,9 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (found != restored.size())
         return;
 
+    const auto before = rawValuesOf (parameters);
     parameters.replaceState (storedParameters);
+    passValuesLeftBehind (parameters, before);
     snapshots = restored;
     activeSnapshot = (int) slot;
     displayOpen.store (display != 0.0);
