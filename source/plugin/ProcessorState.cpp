@@ -328,37 +328,48 @@ bool isWhole (double value) noexcept
     return std::floor (value) == value;
 }
 
-using RawValues = std::array<float, qlx::kParameterIds.size()>;
-
-// The value tree state's own copy of every value, in identifier order.
-RawValues rawValuesOf (const juce::AudioProcessorValueTreeState& parameters)
+// Every value twice, in identifier order: the value tree state's own copy and
+// the parameter's value. JUCE 7 keeps the two equal; JUCE 8 can leave the copy
+// behind (see passValuesLeftBehind).
+struct ValuesBefore
 {
-    RawValues values{};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = parameters.getRawParameterValue (qlx::kParameterIds[i])->load();
+    std::array<float, qlx::kParameterIds.size()> copy{};
+    std::array<float, qlx::kParameterIds.size()> held{};
+};
+
+ValuesBefore valuesBefore (const juce::AudioProcessorValueTreeState& parameters)
+{
+    ValuesBefore values;
+    for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+    {
+        values.copy[i] = parameters.getRawParameterValue (qlx::kParameterIds[i])->load();
+        values.held[i] = qlx::plainValue (*parameters.getParameter (qlx::kParameterIds[i]));
+    }
     return values;
 }
 
 // After new values were written into the parameter tree: a value that the tree
 // state did not pass on to its parameter is passed on here, as JUCE 7 passes
-// every changed value. JUCE 8's tree state passes a value only when it differs
-// from the state's copy by more than about a float's relative epsilon
-// (approximatelyEqual), so a stored 0.02 would leave the high-pass parameter
-// one float below its edge, off, while the state says on. `before` holds the
-// copies from before the write; a copy that kept its old value although the
-// tree now holds another is the mark of a value left behind.
-void passValuesLeftBehind (juce::AudioProcessorValueTreeState& parameters, const RawValues& before)
+// every value that differs from its copy. JUCE 8's tree state passes a value
+// only when it differs from the copy by more than about a float's relative
+// epsilon (approximatelyEqual), and updates the copy only under the same rule,
+// so a stored 0.02 would leave the high-pass parameter one float below its
+// edge, off, while the state says on. A copy that did not move while the
+// parameter holds another value than the tree is the mark of a value left
+// behind. Only continuous parameters can lie that close; choices and integers
+// are left to the framework.
+void passValuesLeftBehind (juce::AudioProcessorValueTreeState& parameters, const ValuesBefore& before)
 {
-    for (std::size_t i = 0; i < before.size(); ++i)
+    for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
     {
         const auto* id = qlx::kParameterIds[i];
         const auto child = parameters.state.getChildWithProperty ("id", juce::var (id));
-        auto* parameter = parameters.getParameter (id);
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (parameters.getParameter (id));
         if (! child.isValid() || parameter == nullptr || ! child.hasProperty ("value"))
             continue;
         const auto stored = (float) child.getProperty ("value");
-        const auto copy = parameters.getRawParameterValue (id)->load();
-        if (stored != before[i] && copy == before[i])
+        const bool copyStayed = parameters.getRawParameterValue (id)->load() == before.copy[i];
+        if (copyStayed && stored != before.held[i])
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (stored));
     }
 }
@@ -544,7 +555,7 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
     parameters.copyState();
 
     undoManager.beginNewTransaction ("Load Preset");
-    const auto before = rawValuesOf (parameters);
+    const auto before = valuesBefore (parameters);
     auto live = parameters.state;
     for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
     {
@@ -668,7 +679,7 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (found != restored.size())
         return;
 
-    const auto before = rawValuesOf (parameters);
+    const auto before = valuesBefore (parameters);
     parameters.replaceState (storedParameters);
     passValuesLeftBehind (parameters, before);
     snapshots = restored;

@@ -260,6 +260,23 @@ TEST (PositionEdges, OneFloatOffTheEdgeThenTheEdgeLandsEverywhere)
             const auto saved = stateOf (processor);
             reopened.setStateInformation (saved.getData(), (int) saved.getSize());
             EXPECT_TRUE (e.engaged (enginePosition (reopened, e.id))) << context << ", saved and reopened";
+
+            // And back: a state or preset one float off the edge turns it off
+            // again, wherever the framework's own copy of the value stands.
+            DovraneProcessor offDonor;
+            setPlain (offDonor, e.id, std::nextafter (e.edge, e.off));
+            if (way == Way::preset)
+            {
+                document.values[(std::size_t) qlx::parameterIndex (e.id)] = std::nextafter (e.edge, e.off);
+                ASSERT_TRUE (processor.importPreset (qlx::writePreset (document), false)) << context;
+            }
+            else
+            {
+                const auto offState = stateOf (offDonor);
+                processor.setStateInformation (offState.getData(), (int) offState.getSize());
+            }
+            EXPECT_EQ (parameter->getCurrentValueAsText(), "OFF") << context << ", then back off";
+            EXPECT_FALSE (e.engaged (enginePosition (processor, e.id))) << context << ", then back off";
         }
 }
 } // namespace
