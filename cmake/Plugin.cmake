@@ -61,6 +61,15 @@ function(dovrane_link_core target)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Dovrane,COMPILE_DEFINITIONS>)
 endfunction()
 
+# JUCE hands the shared code's include folders on to the format targets
+# (VST3, LV2, Standalone and the VST3 manifest helper) as ordinary folders:
+# there, too, JUCE's own folders are system folders.
+foreach(format_target Dovrane_VST3 Dovrane_LV2 Dovrane_Standalone Dovrane_vst3_helper)
+  if(TARGET ${format_target})
+    target_include_directories(${format_target} SYSTEM PRIVATE ${DOVRANE_JUCE_INCLUDE_DIRS})
+  endif()
+endforeach()
+
 # No maker e-mail is published: the empty "foaf:mbox <>" that JUCE writes into
 # the LV2 bundle's dsp.ttl without one is left out (cmake/Lv2Maintainer.cmake),
 # after JUCE's own post-build step has written the file.
