@@ -26,18 +26,10 @@ void PlateCache::paint (juce::Graphics& g, const Key& key, const Painter& painte
     g.setOpacity (1.0f);
     const auto origin = entry.deviceBounds.getPosition();
     if (pixelScale == 1.0f)
-    {
         g.drawImageAt (entry.image, origin.x, origin.y);
-    }
     else
-    {
-        // The image is laid pixel on pixel over the device, so each pixel is
-        // taken as it is: JUCE 8's interpolating resampler shifts a level
-        // here and there even where the transform comes to whole pixels.
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImageTransformed (entry.image,
                                 juce::AffineTransform::translation (origin.toFloat()).scaled (1.0f / pixelScale));
-    }
 }
 
 const PlateCache::Entry& PlateCache::find (const Key& key, float pixelScale, const Painter& painter)
