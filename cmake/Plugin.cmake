@@ -53,12 +53,30 @@ target_link_libraries(Dovrane
     juce::juce_recommended_config_flags)
 
 # Consumers of the core library (tests, tools, benchmarks) see the same module
-# headers and settings as the shared code itself.
+# headers and settings as the shared code itself, JUCE's as system headers.
 function(dovrane_link_core target)
   target_link_libraries(${target} PRIVATE Dovrane)
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Dovrane,INCLUDE_DIRECTORIES>)
+  target_include_directories(${target} SYSTEM PRIVATE ${DOVRANE_JUCE_INCLUDE_DIRS})
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Dovrane,COMPILE_DEFINITIONS>)
 endfunction()
+
+# JUCE hands the shared code's include folders on to the format targets
+# (VST3, LV2, Standalone and the VST3 manifest helper) as ordinary folders:
+# there, too, JUCE's own folders are system folders.
+foreach(format_target Dovrane_VST3 Dovrane_LV2 Dovrane_Standalone Dovrane_vst3_helper)
+  if(TARGET ${format_target})
+    target_include_directories(${format_target} SYSTEM PRIVATE ${DOVRANE_JUCE_INCLUDE_DIRS})
+  endif()
+endforeach()
+
+# No maker e-mail is published: the empty "foaf:mbox <>" that JUCE writes into
+# the LV2 bundle's dsp.ttl without one is left out (cmake/Lv2Maintainer.cmake),
+# after JUCE's own post-build step has written the file.
+add_custom_command(TARGET Dovrane_LV2 POST_BUILD
+  COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:Dovrane_LV2>/dsp.ttl"
+    -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2Maintainer.cmake"
+  VERBATIM)
 
 get_target_property(DOVRANE_ARTEFACTS Dovrane JUCE_PLUGIN_ARTEFACT_FILE)
 include(PresetData)

@@ -34,8 +34,7 @@ void gestureFloat (DovraneProcessor& processor, const char* id, float plain)
 
 float rawValue (const DovraneProcessor& processor, const char* id)
 {
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return processor.value (id);
 }
 
 // Clicking a lit monitor key returns to normal listening; an unlit one selects
@@ -94,8 +93,6 @@ DovraneEditor::Parts::Parts (DovraneProcessor& owner) : processor (owner)
     for (size_t i = 0; i < compare.size(); ++i)
         compare[i].setButtonText (letters[i]);
 
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = processor.parameters.getRawParameterValue (qlx::kParameterIds[i]);
     listShownComponents();
     setUpStripKnobs();
     attach();

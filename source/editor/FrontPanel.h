@@ -125,8 +125,6 @@ struct DovraneEditor::Parts
     int currentChoice = -1;
     std::vector<juce::Component*> shownComponents;
 
-    // Every parameter's value as the audio thread reads it, in identifier order.
-    std::array<std::atomic<float>*, qlx::kParameterIds.size()> rawValues{};
     std::array<PictureInputs, 4> bandPictures;
     PictureInputs analysisPicture;
     PictureInputs twinVuPicture;

@@ -24,8 +24,7 @@ int baseHeight (const DovraneProcessor& processor)
 
 float rawValue (const DovraneProcessor& processor, const char* id)
 {
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return processor.value (id);
 }
 
 // Floor and ceiling of the meter pairs in dB for a meter range preference.
@@ -152,6 +151,12 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
 
 DovraneEditor::~DovraneEditor()
 {
+    // Closing the editor leaves nothing behind in the processor, whoever
+    // deletes it. Hosts tell the processor first; JUCE 7 also forgot a
+    // deleted editor by itself (a safe pointer), JUCE 8 keeps a plain pointer
+    // and would hand the deleted editor out again (getActiveEditor) and refuse
+    // to create a new one (createEditorIfNeeded).
+    processor.editorBeingDeleted (this);
     tooltips.reset();
     focusVisibility.reset();
     if (letterMenu != nullptr)
@@ -329,7 +334,7 @@ void DovraneEditor::repaintWhatChanged()
         inputs.assign (1, lookInputs);
         for (size_t i = 0; i < qlx::kParameterIds.size(); ++i)
             if (std::string_view (qlx::kParameterIds[i]).substr (0, prefix.size()) == prefix)
-                inputs.push_back (p.rawValues[i]->load());
+                inputs.push_back (processor.plainValueAt (i));
         if (p.bandPictures[b].changed (inputs))
             band.repaint();
     }
@@ -346,8 +351,8 @@ void DovraneEditor::repaintWhatChanged()
         else
         {
             inputs.assign ({ lookInputs, (float) processor.hostSampleRate, (float) processor.renderer().factor });
-            for (const auto* value : p.rawValues)
-                inputs.push_back (value->load());
+            for (size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+                inputs.push_back (processor.plainValueAt (i));
             if (p.analysisPicture.changed (inputs))
                 p.analysisView.repaint();
         }

@@ -18,4 +18,17 @@ double lowPassPositionHz (double position) noexcept;
 float positionFromText (const juce::String& text, bool highPass);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// The plain value a parameter holds, the very number its text is made from
+// (getText is handed convertFrom0to1 of getValue()). Everything that acts on a
+// value reads it here, not through the value tree state's raw copy: JUCE 8
+// leaves that copy, and the tree, unchanged when a parameter moves by less
+// than about a float's relative epsilon (it compares with approximatelyEqual,
+// JUCE 7 compared exactly), so one step off an on/off edge the copy would
+// still say off while the parameter shows 20.0 Hz. One atomic load, no lock:
+// safe on the audio thread.
+inline float plainValue (const juce::RangedAudioParameter& parameter) noexcept
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
 } // namespace qlx

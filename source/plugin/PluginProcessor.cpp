@@ -19,7 +19,7 @@ int roundHalfEven (float value) noexcept
     return (int) std::nearbyint (value);
 }
 
-// Where controls() finds each value in parameterValues. Derived from the
+// Where controls() finds each value in parameterObjects. Derived from the
 // identifier table when the code is built, so that reordering or renaming an
 // identifier cannot make a field read its neighbour.
 template <int index>
@@ -146,8 +146,8 @@ void DovraneProcessor::cachePointers()
 {
     for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
     {
-        parameterValues[i] = parameters.getRawParameterValue (qlx::kParameterIds[i]);
-        jassert (parameterValues[i] != nullptr);
+        parameterObjects[i] = parameters.getParameter (qlx::kParameterIds[i]);
+        jassert (parameterObjects[i] != nullptr);
     }
 }
 
@@ -369,7 +369,7 @@ MeterSnapshot DovraneProcessor::meters() const noexcept
 
 Controls DovraneProcessor::controls() const noexcept
 {
-    auto raw = [this] (std::size_t index) { return parameterValues[index]->load (std::memory_order_relaxed); };
+    auto raw = [this] (std::size_t index) { return plainValueAt (index); };
     auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
     auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
 
@@ -413,7 +413,12 @@ Controls DovraneProcessor::controls() const noexcept
 float DovraneProcessor::value (const juce::String& id) const noexcept
 {
     const int index = qlx::parameterIndex (id.toRawUTF8());
-    return index < 0 ? 0.0f : parameterValues[(std::size_t) index]->load();
+    return index < 0 ? 0.0f : plainValueAt ((std::size_t) index);
+}
+
+float DovraneProcessor::plainValueAt (std::size_t index) const noexcept
+{
+    return qlx::plainValue (*parameterObjects[index]);
 }
 
 void DovraneProcessor::pushSpectrum (double left, double right) noexcept

@@ -70,6 +70,10 @@ public:
     // audio thread: it searches the identifier table.
     float value (const juce::String& id) const noexcept;
 
+    // Plain value of the parameter at this index of qlx::kParameterIds, as
+    // its text shows it (qlx::plainValue). Any thread.
+    float plainValueAt (std::size_t index) const noexcept;
+
     void pushSpectrum (double left, double right) noexcept;
 
     // Copies the most recent `count` output pairs as mid and side, oldest first.
@@ -173,7 +177,7 @@ private:
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
 
-    std::array<std::atomic<float>*, qlx::kParameterIds.size()> parameterValues{};
+    std::array<const juce::RangedAudioParameter*, qlx::kParameterIds.size()> parameterObjects{};
     std::array<std::atomic<float>, 10> meterValues{};
     std::array<float, kSpectrumSize> spectrumMid{};
     std::array<float, kSpectrumSize> spectrumSide{};

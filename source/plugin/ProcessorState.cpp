@@ -3,6 +3,7 @@
 // Everything here runs on the message thread.
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
+#include "presets/Utf8.h"
 
 #include <array>
 #include <cmath>
@@ -315,10 +316,11 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
 
     // fromUTF8 copies the bytes unchecked, and stepping through a malformed
     // sequence runs past the end of the copy: both our scan and the
-    // framework's reader would read outside the buffer.
+    // framework's reader would read outside the buffer. Checked by our own
+    // rule, the same on every JUCE version.
     const auto* bytes = static_cast<const char*> (data) + 8;
     const int byteCount = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, byteCount))
+    if (! qlx::isWellFormedUtf8 (bytes, (std::size_t) byteCount))
         return false;
     return isPlainStateText (juce::String::fromUTF8 (bytes, byteCount));
 }
@@ -326,6 +328,67 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
 bool isWhole (double value) noexcept
 {
     return std::floor (value) == value;
+}
+
+// Every value twice, in identifier order: the value tree state's own copy and
+// the parameter's value. JUCE 7 keeps the two equal; JUCE 8 can leave the copy
+// behind (see passValuesLeftBehind).
+struct ValuesBefore
+{
+    std::array<float, qlx::kParameterIds.size()> copy{};
+    std::array<float, qlx::kParameterIds.size()> held{};
+};
+
+ValuesBefore valuesBefore (const juce::AudioProcessorValueTreeState& parameters)
+{
+    ValuesBefore values;
+    for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+    {
+        values.copy[i] = parameters.getRawParameterValue (qlx::kParameterIds[i])->load();
+        values.held[i] = qlx::plainValue (*parameters.getParameter (qlx::kParameterIds[i]));
+    }
+    return values;
+}
+
+// After new values were written into the parameter tree: a value that the tree
+// state did not pass on to its parameter is passed on here, as JUCE 7 passes
+// every value that differs from its copy. JUCE 8's tree state passes a value
+// only when it differs from the copy by more than about a float's relative
+// epsilon (approximatelyEqual), and updates the copy only under the same rule,
+// so a stored 0.02 would leave the high-pass parameter one float below its
+// edge, off, while the state says on. A copy that did not move while the
+// parameter holds another value than the tree is the mark of a value left
+// behind. Only continuous parameters can lie that close; choices and integers
+// are left to the framework.
+void passValuesLeftBehind (juce::AudioProcessorValueTreeState& parameters, const ValuesBefore& before)
+{
+    for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
+    {
+        const auto* id = qlx::kParameterIds[i];
+        const auto child = parameters.state.getChildWithProperty ("id", juce::var (id));
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (parameters.getParameter (id));
+        if (! child.isValid() || parameter == nullptr || ! child.hasProperty ("value"))
+            continue;
+        const auto stored = (float) child.getProperty ("value");
+        const bool copyStayed = parameters.getRawParameterValue (id)->load() == before.copy[i];
+        if (copyStayed && stored != before.held[i])
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (stored));
+    }
+}
+
+// A copy of the parameter tree with every value as the parameter holds it. The
+// framework's own copy can lag a value by the last bits on JUCE 8 (see
+// passValuesLeftBehind), and the stored state must be what is heard.
+juce::ValueTree parameterTreeAsHeard (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto tree = parameters.copyState();
+    for (const auto* id : qlx::kParameterIds)
+    {
+        auto child = tree.getChildWithProperty ("id", juce::var (id));
+        if (const auto* parameter = parameters.getParameter (id); parameter != nullptr && child.isValid())
+            child.setProperty ("value", qlx::plainValue (*parameter), nullptr);
+    }
+    return tree;
 }
 
 // One "Compare" step: the sound that was live is stored into the slot being
@@ -401,8 +464,8 @@ void DovraneProcessor::applyTonalTree (const juce::ValueTree& tree)
             continue;
 
         parameter->setValueNotifyingHost ((float) tree.getProperty (id));
-        const auto plainValue = parameters.getRawParameterValue (id)->load();
-        live.getChildWithProperty ("id", juce::String (id)).setProperty ("value", plainValue, nullptr);
+        live.getChildWithProperty ("id", juce::String (id))
+            .setProperty ("value", qlx::plainValue (*parameter), nullptr);
     }
 }
 
@@ -494,6 +557,7 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
     parameters.copyState();
 
     undoManager.beginNewTransaction ("Load Preset");
+    const auto before = valuesBefore (parameters);
     auto live = parameters.state;
     for (std::size_t i = 0; i < qlx::kParameterIds.size(); ++i)
     {
@@ -510,6 +574,7 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
             child.setProperty ("value", 0.0f, &undoManager);
         }
     }
+    passValuesLeftBehind (parameters, before);
 
     renderer().fadeArmed.store (true);
     refreshHostValues();
@@ -550,7 +615,7 @@ void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("vuCalibration", (double) vuCalibration.load());
     root.setAttribute (kPresetNameAttribute, presetName);
 
-    if (auto xml = parameters.copyState().createXml())
+    if (auto xml = parameterTreeAsHeard (parameters).createXml())
         root.addChildElement (xml.release());
     for (const auto& snapshot : snapshots)
         if (auto xml = snapshot.createXml())
@@ -617,7 +682,9 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (found != restored.size())
         return;
 
+    const auto before = valuesBefore (parameters);
     parameters.replaceState (storedParameters);
+    passValuesLeftBehind (parameters, before);
     snapshots = restored;
     activeSnapshot = (int) slot;
     displayOpen.store (display != 0.0);

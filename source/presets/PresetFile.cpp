@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/FileAccess.h"
+#include "presets/Utf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -148,6 +149,25 @@ juce::String joinSurrogatePairs (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (joined.data()));
 }
 
+bool isUtf16Text (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes.getData()) ||
+                                    juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes.getData()));
+}
+
+// Well-formed UTF-8 after an optional UTF-8 byte-order mark.
+bool isWellFormedUtf8Text (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    std::size_t size = bytes.getSize();
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += 3;
+        size -= 3;
+    }
+    return isWellFormedUtf8 (data, size);
+}
+
 PresetReadResult failed (PresetStatus status)
 {
     PresetReadResult result;
@@ -190,13 +210,14 @@ PresetReadResult readPreset (const juce::String& text)
     if (text.isEmpty())
         return failed (PresetStatus::empty);
     // Counted on the stored bytes: a String made with fromUTF8 keeps malformed
-    // bytes as they are, which decoding would skip, and stepping through them
-    // can run past the end of the text.
+    // bytes as they are, which decoding would skip or misread, and stepping
+    // through them can run past the end of the text. Checked by our own rule,
+    // the same on every JUCE version.
     const auto* bytes = text.toRawUTF8();
     const auto byteCount = std::strlen (bytes);
     if (byteCount > kMaxPresetBytes)
         return failed (PresetStatus::tooLarge);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) byteCount))
+    if (! isWellFormedUtf8 (bytes, byteCount))
         return failed (PresetStatus::malformed);
     if (! withinReaderLimits (text))
         return failed (PresetStatus::malformed);
@@ -271,6 +292,13 @@ PresetReadResult readPresetFile (const juce::File& file)
         case FileReadStatus::unreadable:
             return failed (PresetStatus::empty);
     }
+
+    // Text without a UTF-16 byte-order mark must be well-formed UTF-8, checked
+    // on the bytes: decoding them into a String already repairs or reinterprets
+    // malformed ones, differently with each JUCE version (JUCE 8 drops bytes
+    // of a broken sequence, or reads the whole text as Windows-1252).
+    if (! isUtf16Text (bytes) && ! isWellFormedUtf8Text (bytes))
+        return failed (PresetStatus::malformed);
 
     // Decoded as loadFileAsString does: a UTF-16 or UTF-8 byte-order mark is honoured.
     return readPreset (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));

@@ -82,6 +82,21 @@ TEST_F (EditorLifecycle, OpensAndClosesAHundredTimesWhileAudioRuns)
     EXPECT_GT (audio.blocks.load(), 0);
 }
 
+// Deleted without the host telling the processor first (JUCE 8 keeps a plain
+// pointer to the active editor): the editor takes itself out, so the
+// processor neither hands out the deleted editor nor refuses a new one.
+TEST_F (EditorLifecycle, DeletingTheEditorDirectlyLeavesNothingBehind)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (processor.getActiveEditor(), window.get());
+        window.reset();
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+}
+
 TEST_F (EditorLifecycle, ClosingWithTheValueEntryOpenLeavesNothingBehind)
 {
     openEditor();

@@ -40,6 +40,32 @@ juce::Image rimMask (int width, int height, float scale, juce::Rectangle<float> 
     return mask;
 }
 
+// The plate drawn line by line into an image of its own whose device origin
+// lies at the plate's device corner, as a kept plate is made, then laid at its
+// place with a plain copy. Opaque chassis images cover the plate's whole
+// pixels; others get a transparent pixel of margin.
+juce::Image drawnFromItsOwnCorner (int width, int height, float scale, juce::Rectangle<float> area, bool opaque,
+                                   const Painter& painter)
+{
+    const auto device = area * scale;
+    const auto corner = opaque ? device.toNearestIntEdges() : device.getSmallestIntegerContainer().expanded (1);
+    juce::Image own (opaque ? juce::Image::RGB : juce::Image::ARGB, corner.getWidth(), corner.getHeight(), true,
+                     juce::SoftwareImageType());
+    {
+        juce::Graphics g (own);
+        g.addTransform (
+            juce::AffineTransform::scale (scale).translated ((float) -corner.getX(), (float) -corner.getY()));
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        painter (g);
+    }
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                       juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff805020));
+    g.drawImageAt (own, corner.getX(), corner.getY());
+    return image;
+}
+
 struct Difference
 {
     int inside = 0; // largest channel difference where the plate covers the pixel
@@ -117,9 +143,24 @@ TEST (PlateCache, KeptPlatesEqualTheDrawnOnes)
             kept.flatView = drawn.flatView = view.flat;
             kept.dayLighting = drawn.dayLighting = view.day;
             paint (kept); // the first paint keeps the plate, the second copies it
-            const auto difference = compare (paint (kept), paint (drawn), mask);
-            EXPECT_EQ (difference.inside, 0);
+            const auto keptImage = paint (kept);
+            const auto difference = compare (keptImage, paint (drawn), mask);
+            // JUCE 8 draws the same plate under a scaling transform a level
+            // apart here and there, depending on where the device origin lies
+            // (JUCE 7 draws it alike anywhere): drawn at its own corner, as a
+            // kept plate is, it may differ by that level from the plate drawn
+            // in place. The copy itself adds nothing.
+            EXPECT_LE (difference.inside, c.scale == 1.0f ? 0 : 1);
             EXPECT_LE (difference.rim, 3);
+            const auto fromItsCorner = drawnFromItsOwnCorner (width, height, c.scale, c.area, c.checker,
+                                                              [&] (juce::Graphics& g)
+                                                              {
+                                                                  if (c.checker)
+                                                                      drawn.paintChecker (g, c.area.toNearestInt());
+                                                                  else
+                                                                      drawn.paintSteel (g, c.area, c.radius);
+                                                              });
+            EXPECT_EQ (compare (keptImage, fromItsCorner, mask).inside, 0) << "the kept plate is copied unchanged";
         }
     }
 }

@@ -1,8 +1,10 @@
 #include "presets/PresetFile.h"
+#include "presets/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -176,11 +178,6 @@ TEST (PresetFile, ReadStatusOfEveryKindOfText)
           presetText ("{}", "\"x\": " + juce::String::repeatedString ("[", 100000) +
                                 juce::String::repeatedString ("]", 100000) + ", "),
           PresetStatus::malformed },
-        // Strings made with fromUTF8 keep malformed bytes; reading must not step past them.
-        { "malformed UTF-8 in the name", replacedRaw (presetText ("{}"), "Warm", "W\xc3\x28rm"),
-          PresetStatus::malformed },
-        { "text ending inside a UTF-8 sequence", replacedRaw (presetText ("{}"), "}}", "}}\xf0"),
-          PresetStatus::malformed },
         { "long fraction", presetText (R"({"input.gain_db": 0.12345678901234567890123456789})"), PresetStatus::ok },
         { "leading zeros", presetText (R"({"input.gain_db": 0000000000000000000000001})"), PresetStatus::ok },
     };
@@ -192,6 +189,82 @@ TEST (PresetFile, ReadStatusOfEveryKindOfText)
         if (c.status != PresetStatus::ok)
             expectDefaultDocument (result.document, c.name);
     }
+
+    // JUCE 7 keeps the bytes of a String made with fromUTF8 as they are, so a
+    // String can hold malformed UTF-8: it is refused, and reading must not
+    // step past it. JUCE 8 decodes them on construction and may hold repaired
+    // text instead, which is then read like any other (the bytes themselves
+    // are refused where they arrive, see PresetFileOnDisk below).
+    const struct
+    {
+        const char* name;
+        const char* what;
+        std::string bytes;
+    } malformed[] = {
+        { "malformed UTF-8 in the name", "Warm", "W\xc3\x28rm" },
+        { "text ending inside a UTF-8 sequence", "}}", "}}\xf0" },
+        { "overlong form in the name", "Warm", "W\xc1\xa1rm" },
+        { "surrogate in the name", "Warm", "W\xed\xa0\x80rm" },
+    };
+    for (const auto& c : malformed)
+    {
+        const auto text = replacedRaw (presetText ("{}"), c.what, c.bytes);
+        const bool keptAsTheyAre = std::string (text.toRawUTF8()).find (c.bytes) != std::string::npos;
+        const auto result = qlx::readPreset (text);
+        if (keptAsTheyAre)
+        {
+            EXPECT_EQ (result.status, PresetStatus::malformed) << c.name;
+            expectDefaultDocument (result.document, c.name);
+        }
+    }
+    const auto fourBytes = qlx::readPreset (replacedRaw (presetText ("{}"), "Warm", "W\xf0\x9d\x84\x9erm"));
+    EXPECT_EQ (fourBytes.status, PresetStatus::ok);
+    EXPECT_EQ (fourBytes.document.name, juce::String (juce::CharPointer_UTF8 ("W\xf0\x9d\x84\x9erm")));
+}
+
+// Byte sequences at the borders of well-formed UTF-8, written out by hand
+// from the encoding's table, not from any decoder.
+TEST (PresetFile, WellFormedUtf8IsTheOneRuleForTexts)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+    } cases[] = {
+        { "ASCII", "Warm", true },
+        { "empty", "", true },
+        { "two bytes, lowest", "\xc2\x80", true },
+        { "two bytes, highest", "\xdf\xbf", true },
+        { "three bytes, lowest", "\xe0\xa0\x80", true },
+        { "three bytes, last before the surrogates", "\xed\x9f\xbf", true },
+        { "three bytes, first after the surrogates", "\xee\x80\x80", true },
+        { "three bytes, highest", "\xef\xbf\xbf", true },
+        { "four bytes, lowest", "\xf0\x90\x80\x80", true },
+        { "four bytes, U+10FFFF", "\xf4\x8f\xbf\xbf", true },
+        { "stops at a zero byte", std::string ("ok\0\xff", 4), true },
+        { "lead byte before a byte that continues nothing", "W\xc3\x28rm", false },
+        { "continuation byte alone", "\x80", false },
+        { "overlong two bytes (0xc0)", "\xc0\xaf", false },
+        { "overlong two bytes (0xc1)", "\xc1\xbf", false },
+        { "overlong three bytes", "\xe0\x9f\xbf", false },
+        { "overlong four bytes", "\xf0\x8f\xbf\xbf", false },
+        { "first surrogate", "\xed\xa0\x80", false },
+        { "last surrogate", "\xed\xbf\xbf", false },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "lead byte 0xf5", "\xf5\x80\x80\x80", false },
+        { "byte 0xff", "\xff", false },
+        { "cut off after the lead", "ab\xe2", false },
+        { "cut off inside", "ab\xe2\x82", false },
+        { "zero byte inside a sequence", std::string ("\xe2\x00\xac", 3), false },
+        { "second continuation byte out of range", "\xe2\x82\x2c", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (qlx::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;
+
+    const std::string euro = "\xe2\x82\xac";
+    EXPECT_FALSE (qlx::isWellFormedUtf8 (euro.data(), 2)) << "the byte count ends the text";
+    EXPECT_TRUE (qlx::isWellFormedUtf8 (nullptr, 0));
 }
 
 TEST (PresetFile, MembersAreReadAsTheTextGivesThem)
@@ -241,6 +314,41 @@ struct PresetFileOnDisk : ::testing::Test
     juce::TemporaryFile temporary{ ".qlxdovranepreset" };
     const juce::File& file = temporary.getFile();
 };
+
+// Bytes that are not well-formed UTF-8 are refused as they come off the disk,
+// before any JUCE decodes them (JUCE 8 drops a broken sequence's bytes or
+// reads the whole file as Windows-1252, JUCE 7 keeps them).
+TEST_F (PresetFileOnDisk, BytesThatAreNotWellFormedUtf8AreRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::string prefix;
+        std::string nameBytes;
+        PresetStatus status;
+    } cases[] = {
+        { "lead byte before a byte that continues nothing", "", "W\xc3\x28rm", PresetStatus::malformed },
+        { "overlong form", "", "W\xc1\xa1rm", PresetStatus::malformed },
+        { "surrogate", "", "W\xed\xa0\x80rm", PresetStatus::malformed },
+        { "Latin-1 byte", "", "W\xe4rm", PresetStatus::malformed },
+        { "malformed after a UTF-8 byte-order mark", "\xef\xbb\xbf", "W\xc3\x28rm", PresetStatus::malformed },
+        { "four-byte character", "", "W\xf0\x9d\x84\x9erm", PresetStatus::ok },
+        { "two-byte character after a UTF-8 byte-order mark", "\xef\xbb\xbf", "W\xc3\xa4rm", PresetStatus::ok },
+    };
+    for (const auto& c : cases)
+    {
+        auto bytes = presetText ("{}").toStdString();
+        bytes.replace (bytes.find ("Warm"), 4, c.nameBytes);
+        bytes = c.prefix + bytes;
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << c.name;
+        const auto result = qlx::readPresetFile (file);
+        EXPECT_EQ (result.status, c.status) << c.name;
+        if (c.status == PresetStatus::ok)
+            EXPECT_EQ (result.document.name.toStdString(), c.nameBytes) << c.name;
+        else
+            expectDefaultDocument (result.document, c.name);
+    }
+}
 
 TEST_F (PresetFileOnDisk, SizeLimitMissingFilesAndByteOrderMarks)
 {

@@ -190,4 +190,93 @@ TEST (StateRanges, EndsOfEveryRangeAreAccepted)
         EXPECT_EQ (restored.activeSnapshot, slot) << what;
     }
 }
+
+// A position one float off its on/off edge, then the edge itself, reached by
+// each way a whole value arrives: the host, a stored state, a preset. The
+// parameter, its text, what the engine runs and what a saved state holds must
+// all land on the edge, on every JUCE version (JUCE 8's value tree state
+// drops changes smaller than a float's relative epsilon).
+TEST (PositionEdges, OneFloatOffTheEdgeThenTheEdgeLandsEverywhere)
+{
+    struct Edge
+    {
+        const char* id;
+        float edge;
+        float off;
+        bool (*engaged) (double);
+    };
+    const Edge edges[] = {
+        { "hpf.position", 0.02f, 0.0f, highPassEngaged },
+        { "lpf.position", 0.98f, 1.0f, lowPassEngaged },
+        { "stereo.mono_position", 0.02f, 0.0f, monoBelowEngaged },
+    };
+    auto enginePosition = [] (DovraneProcessor& processor, const char* id)
+    {
+        const auto c = processor.controls();
+        const std::string which (id);
+        return which == "hpf.position" ? c.hpfPosition : which == "lpf.position" ? c.lpfPosition : c.monoPosition;
+    };
+    auto setPlain = [] (DovraneProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    enum class Way
+    {
+        host,
+        state,
+        preset
+    };
+    for (const auto& e : edges)
+        for (const auto way : { Way::host, Way::state, Way::preset })
+        {
+            const std::string context = std::string (e.id) + (way == Way::host    ? " by the host"
+                                                              : way == Way::state ? " by a state"
+                                                                                  : " by a preset");
+            DovraneProcessor donor;
+            setPlain (donor, e.id, e.edge);
+            const auto donorState = stateOf (donor);
+            qlx::PresetDocument document;
+            document.present[(std::size_t) qlx::parameterIndex (e.id)] = true;
+            document.values[(std::size_t) qlx::parameterIndex (e.id)] = e.edge;
+
+            DovraneProcessor processor;
+            setPlain (processor, e.id, std::nextafter (e.edge, e.off));
+            ASSERT_FALSE (e.engaged (enginePosition (processor, e.id))) << context;
+            if (way == Way::host)
+                setPlain (processor, e.id, e.edge);
+            else if (way == Way::state)
+                processor.setStateInformation (donorState.getData(), (int) donorState.getSize());
+            else
+                ASSERT_TRUE (processor.importPreset (qlx::writePreset (document), false)) << context;
+
+            auto* parameter = processor.parameters.getParameter (e.id);
+            EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), e.edge) << context;
+            EXPECT_NE (parameter->getCurrentValueAsText(), "OFF") << context;
+            EXPECT_TRUE (e.engaged (enginePosition (processor, e.id))) << context;
+
+            DovraneProcessor reopened;
+            const auto saved = stateOf (processor);
+            reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_TRUE (e.engaged (enginePosition (reopened, e.id))) << context << ", saved and reopened";
+
+            // And back: a state or preset one float off the edge turns it off
+            // again, wherever the framework's own copy of the value stands.
+            DovraneProcessor offDonor;
+            setPlain (offDonor, e.id, std::nextafter (e.edge, e.off));
+            if (way == Way::preset)
+            {
+                document.values[(std::size_t) qlx::parameterIndex (e.id)] = std::nextafter (e.edge, e.off);
+                ASSERT_TRUE (processor.importPreset (qlx::writePreset (document), false)) << context;
+            }
+            else
+            {
+                const auto offState = stateOf (offDonor);
+                processor.setStateInformation (offState.getData(), (int) offState.getSize());
+            }
+            EXPECT_EQ (parameter->getCurrentValueAsText(), "OFF") << context << ", then back off";
+            EXPECT_FALSE (e.engaged (enginePosition (processor, e.id))) << context << ", then back off";
+        }
+}
 } // namespace

@@ -382,6 +382,8 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
         { "entity declared in a document type",
           textWith ("<!DOCTYPE QuorlaxDovrane [<!ENTITY a \"&a;&a;\">]>\n", "<Note text=\"&a;\"/>") },
         { "malformed UTF-8 in an ignored child", bytesWith ("<Notes text=\"W\xc3\x28rm\"/>") },
+        { "overlong form in an ignored child", bytesWith ("<Notes text=\"W\xc1\xa1rm\"/>") },
+        { "surrogate in an ignored child", bytesWith ("<Notes text=\"W\xed\xa0\x80rm\"/>") },
         { "text ending inside a UTF-8 sequence", blockOfBytes (donorXml->toString().toStdString() + "\xf0") },
         { "nesting deeper than any state",
           textWith ({}, juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000)) },

@@ -68,6 +68,9 @@ void EditorSession::open()
 void EditorSession::close()
 {
     recorder = nullptr;
+    // As JUCE's plug-in wrappers close a window: the processor is told first.
+    if (editorWindow != nullptr)
+        processor.editorBeingDeleted (editorWindow.get());
     editorWindow.reset();
 }
 

@@ -27,12 +27,10 @@ constexpr std::array<const char*, 4> kShortFilterNames{ "Min", "Smooth", "Standa
 constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
                                                         "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
 
-// A choice parameter's index, rounded and clamped; 0 when the tree lacks it.
+// A choice parameter's index, rounded and clamped; 0 when there is no such parameter.
 int choiceIndex (DovraneProcessor& processor, const char* id, int last)
 {
-    if (const auto* value = processor.parameters.getRawParameterValue (id))
-        return juce::jlimit (0, last, juce::roundToInt (value->load()));
-    return 0;
+    return juce::jlimit (0, last, juce::roundToInt (processor.value (id)));
 }
 
 juce::String kiloHertz (double hertz)
