@@ -1,4 +1,5 @@
 #include "editor/analysis/AnalysisView.h"
+#include "../PlainValues.h"
 #include "DesktopInput.h"
 #include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
@@ -22,12 +23,7 @@ constexpr int kViewHeight = 330;
 // 330 - 20 s - 24 s = 286.
 const juce::Rectangle<float> kPlot{ 36.0f, 20.0f, 1232.0f, 286.0f };
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 // Runs `pairs` output pairs through the processor in host-sized blocks; the
 // signal gives (left, right) for sample n.

@@ -2,6 +2,7 @@
 // preparation and before every block): the quality chosen for offline
 // rendering applies, and nothing the message thread does during a render
 // changes its sound or its delay.
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* p = processor.parameters.getParameter (id);
-    ASSERT_NE (p, nullptr) << id;
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 void setQuality (DovraneProcessor& processor, int choice, int filter)
 {

@@ -2,6 +2,7 @@
 // choice to another under a steady tone: the level holds where the two
 // renderers sound in time with each other, drops out and comes back without a
 // click where their delays differ, and the meters measure the audio returned.
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ constexpr double kAmplitude = 0.5;
 constexpr size_t kSwitchAt = 40 * kBlock;           // well after every renderer has filled
 constexpr size_t kLength = kSwitchAt + 94 * kBlock; // whole blocks, half a second after the switch
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* p = processor.parameters.getParameter (id);
-    ASSERT_NE (p, nullptr) << id;
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 struct Quality
 {

@@ -2,6 +2,7 @@
 // host goes on processing, as it must in hosts that never prepare the plug-in
 // again: the latency follows, the output stays aligned with it, and the audio
 // crosses over without a click.
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ constexpr double kRate = 48000.0;
 constexpr int kMaxBlock = 512;
 constexpr int kBlock = 256;
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* p = processor.parameters.getParameter (id);
-    ASSERT_NE (p, nullptr) << id;
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 void setQuality (DovraneProcessor& processor, int factorChoice, int filterChoice)
 {

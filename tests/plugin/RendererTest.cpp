@@ -1,3 +1,4 @@
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ struct Stereo
     size_t size() const { return left.size(); }
 };
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* p = processor.parameters.getParameter (id);
-    ASSERT_NE (p, nullptr) << id;
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 // A neutral sound at the given quality settings: what comes out is what the
 // oversampler and the delay lines do.

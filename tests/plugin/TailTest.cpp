@@ -4,6 +4,7 @@
 // passed, and whatever would have come after is cut off. The reported tail
 // must cover the ring: after it (and the latency) the output is below
 // -120 dBFS.
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetLibrary.h"
 
@@ -21,11 +22,7 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr float kInaudible = 1.0e-6f; // -120 dBFS
 
-void setPlain (DovraneProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testing_support::setPlain;
 
 // Renders half a second of loud noise, then silence; returns the largest
 // output sample at or after `start` samples past the end of the noise, up

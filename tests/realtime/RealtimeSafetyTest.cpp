@@ -2,6 +2,7 @@
 // this program replaces the allocation functions and interposes the lock and
 // sleep primitives, and records every call made by a thread while it is
 // inside processBlock.
+#include "../PlainValues.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -196,11 +197,7 @@ namespace
 {
 constexpr int kBlock = 256;
 
-void setPlain (DovraneProcessor& processor, const char* id, float plainValue)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testing_support::setPlain;
 
 void engageEverything (DovraneProcessor& processor)
 {
