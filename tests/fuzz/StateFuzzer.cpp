@@ -2,16 +2,26 @@
 // processor, as a host hands them back from a project. Inputs that start like
 // a framed block are passed as they are; anything else is framed as the XML
 // text of a block, so that the fuzzer works on the text itself. After each
-// call the instance must be whole: a refused state must leave it saving byte
-// for byte what it saved before, and an accepted one must save and restore to
-// itself.
+// call the instance must be whole: a refused state must leave it as it was,
+// and an accepted one must save and restore to itself.
+//
+// One processor serves every input and goes back to a fixed base state after
+// each accepted one. Saving a state costs far more than reading one (XML and
+// number formatting under the sanitizers), so a refused input, by far the
+// most common kind, is compared piece by piece with what the instance holds:
+// every parameter, the parameter tree, the five slots, the shown settings,
+// the preset name and the undo history. Every kBytesCheckInterval-th refused
+// input is also saved and compared byte for byte with the base, which keeps
+// the piecewise comparison honest about what a save is made of; an accepted
+// input is saved, restored and saved again, byte for byte.
 #include "plugin/PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 
 namespace
 {
@@ -24,30 +34,116 @@ void require (bool condition, const char* what)
     }
 }
 
-struct Instance
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    DovraneProcessor processor;
-    juce::MemoryBlock baseline;
-
-    Instance()
-    {
-        processor.selectSnapshot (2);
-        processor.zoom = 75.0f;
-        processor.getStateInformation (baseline);
-    }
-};
-
-Instance* instance = nullptr;
-
-constexpr float kRefusedMark = 1.0f;
-
 juce::MemoryBlock stateOf (DovraneProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
 }
+
+// The parameters in identifier order, looked up once: a lookup by name costs
+// more than the comparison it serves.
+const std::array<juce::RangedAudioParameter*, qlx::kParameterIds.size()>& parametersOf (DovraneProcessor& processor)
+{
+    static const auto list = [&processor]
+    {
+        std::array<juce::RangedAudioParameter*, qlx::kParameterIds.size()> found{};
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i] = processor.parameters.getParameter (qlx::kParameterIds[i]);
+        return found;
+    }();
+    return list;
+}
+
+std::array<std::uint32_t, qlx::kParameterIds.size()> parameterBitsOf (DovraneProcessor& processor)
+{
+    std::array<std::uint32_t, qlx::kParameterIds.size()> bits{};
+    const auto& list = parametersOf (processor);
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
+        const float value = list[i]->getValue();
+        std::memcpy (&bits[i], &value, sizeof value);
+    }
+    return bits;
+}
+
+// Everything a saved state is made of, and the undo history, held as the
+// instance holds them.
+struct Holdings
+{
+    std::array<std::uint32_t, qlx::kParameterIds.size()> parameterBits{};
+    juce::ValueTree parameterTree;
+    std::array<juce::ValueTree, DovraneProcessor::kSnapshotCount> slots;
+    int activeSnapshot = 0;
+    bool displayOpen = false, twinVuOpen = false, analysisSpectrum = false;
+    float zoom = 0.0f, vuCalibration = 0.0f;
+    juce::String presetName;
+    juce::StringArray undoSteps, redoSteps;
+
+    static Holdings of (DovraneProcessor& processor)
+    {
+        Holdings held;
+        held.parameterBits = parameterBitsOf (processor);
+        held.parameterTree = processor.parameters.state.createCopy();
+        for (std::size_t i = 0; i < held.slots.size(); ++i)
+            held.slots[i] = processor.snapshots[i].createCopy();
+        held.activeSnapshot = processor.activeSnapshot;
+        held.displayOpen = processor.displayOpen.load();
+        held.twinVuOpen = processor.twinVuOpen.load();
+        held.analysisSpectrum = processor.analysisSpectrum.load();
+        held.zoom = processor.zoom.load();
+        held.vuCalibration = processor.vuCalibration.load();
+        held.presetName = processor.presetName;
+        held.undoSteps = processor.undoManager.getUndoDescriptions();
+        held.redoSteps = processor.undoManager.getRedoDescriptions();
+        return held;
+    }
+
+    // The same comparison without copying the trees again.
+    bool stillHeldBy (DovraneProcessor& processor) const
+    {
+        if (parameterBitsOf (processor) != parameterBits)
+            return false;
+        if (! processor.parameters.state.isEquivalentTo (parameterTree))
+            return false;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (! processor.snapshots[i].isEquivalentTo (slots[i]))
+                return false;
+        return processor.activeSnapshot == activeSnapshot && processor.displayOpen.load() == displayOpen &&
+               processor.twinVuOpen.load() == twinVuOpen && processor.analysisSpectrum.load() == analysisSpectrum &&
+               processor.zoom.load() == zoom && processor.vuCalibration.load() == vuCalibration &&
+               processor.presetName == presetName && processor.undoManager.getUndoDescriptions() == undoSteps &&
+               processor.undoManager.getRedoDescriptions() == redoSteps;
+    }
+};
+
+struct Instance
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DovraneProcessor processor;
+    juce::MemoryBlock baseline;
+    Holdings baseHoldings;
+    std::uint64_t refusedCount = 0;
+
+    Instance()
+    {
+        processor.selectSnapshot (2);
+        processor.zoom = 75.0f;
+        processor.getStateInformation (baseline);
+        // What a restore of the base leaves, which every later restore must
+        // leave again: read back from text, a slot's values can differ from
+        // the live ones in bits that the text does not keep.
+        restoreBaseline();
+        baseHoldings = Holdings::of (processor);
+    }
+
+    void restoreBaseline() { processor.setStateInformation (baseline.getData(), (int) baseline.getSize()); }
+};
+
+Instance* instance = nullptr;
+
+constexpr float kRefusedMark = 1.0f;
+constexpr std::uint64_t kBytesCheckInterval = 64;
 
 void requireWholeInstance (DovraneProcessor& processor)
 {
@@ -77,6 +173,22 @@ void requireWholeInstance (DovraneProcessor& processor)
         require (std::isfinite (plain) && plain >= range.start && plain <= range.end, "a parameter left its range");
     }
 }
+
+juce::MemoryBlock framed (const std::uint8_t* data, std::size_t size)
+{
+    juce::MemoryBlock block;
+    if (size >= 4 && data[0] == 'V' && data[1] == 'C' && data[2] == '2' && data[3] == '!')
+    {
+        block.append (data, size);
+        return block;
+    }
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) size + 1);
+    out.write (data, size);
+    out.writeByte (0);
+    return block;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -90,20 +202,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = instance->processor;
+    const auto block = framed (data, size);
 
-    juce::MemoryBlock block;
-    if (size >= 4 && data[0] == 'V' && data[1] == 'C' && data[2] == '2' && data[3] == '!')
-    {
-        block.append (data, size);
-    }
-    else
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) size + 1);
-        out.write (data, size);
-        out.writeByte (0);
-    }
+    // The undo history may differ from the base after accepted inputs (a
+    // restore can record steps); a refused input must leave it as it finds it.
+    const auto undoBefore = processor.undoManager.getUndoDescriptions();
+    const auto redoBefore = processor.undoManager.getRedoDescriptions();
 
     // The processor says nothing about a refusal. An accepted state always
     // sets the VU calibration within -24 to -6, so a mark outside that range
@@ -115,7 +219,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (processor.vuCalibration.load() == kRefusedMark)
     {
         processor.vuCalibration = calibration;
-        require (stateOf (processor) == instance->baseline, "a refused state changed what the instance saves");
+        auto expected = instance->baseHoldings;
+        expected.undoSteps = undoBefore;
+        expected.redoSteps = redoBefore;
+        require (expected.stillHeldBy (processor), "a refused state changed the instance");
+        if (++instance->refusedCount % kBytesCheckInterval == 0)
+        {
+            require (stateOf (processor) == instance->baseline, "a refused state changed what the instance saves");
+            // Saving writes the live sound into the active slot.
+            instance->restoreBaseline();
+        }
         return 0;
     }
 
@@ -123,7 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto after = stateOf (processor);
     processor.setStateInformation (after.getData(), (int) after.getSize());
     require (stateOf (processor) == after, "an accepted state does not save and restore to itself");
-    processor.setStateInformation (instance->baseline.getData(), (int) instance->baseline.getSize());
-    require (stateOf (processor) == instance->baseline, "the baseline state does not restore");
+    instance->restoreBaseline();
+    auto expected = instance->baseHoldings;
+    expected.undoSteps = processor.undoManager.getUndoDescriptions();
+    expected.redoSteps = processor.undoManager.getRedoDescriptions();
+    require (expected.stillHeldBy (processor), "the baseline state does not restore");
     return 0;
 }
