@@ -9,7 +9,7 @@ const juce::Identifier RackLookAndFeel::thumbwheel{ "thumbwheel" };
 
 namespace
 {
-const juce::Colour kTextOnAmber{ 0xff1a1204 };
+const juce::Colour kTextOnAmber = qlx::palette::textOnAmber;
 
 juce::Colour white (float alpha)
 {

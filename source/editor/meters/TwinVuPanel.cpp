@@ -1,7 +1,9 @@
 #include "editor/meters/TwinVuPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/meters/MeterText.h"
 #include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
 
@@ -35,11 +37,6 @@ juce::Point<float> polar (juce::Point<float> pivot, float q, float a) noexcept
 void radialLine (juce::Graphics& g, juce::Point<float> pivot, float angle, float from, float to, float thickness)
 {
     g.drawLine (juce::Line<float> (polar (pivot, from, angle), polar (pivot, to, angle)), thickness);
-}
-
-juce::String signedWhole (float value)
-{
-    return (value > 0.0f ? "+" : "") + juce::String (juce::roundToInt (value));
 }
 
 // Pixels per design unit for a panel of this width.
@@ -155,18 +152,6 @@ void paintGlass (juce::Graphics& g, juce::Rectangle<float> f)
     g.drawRoundedRectangle (f.reduced (0.5f), 5.0f, 1.0f);
 }
 
-// Read-only accessible value of the panel.
-class NeedleValue final : public juce::AccessibilityTextValueInterface
-{
-public:
-    explicit NeedleValue (std::function<juce::String()> textSource) : text (std::move (textSource)) {}
-    bool isReadOnly() const override { return true; }
-    juce::String getCurrentValueAsString() const override { return text(); }
-    void setValueAsString (const juce::String&) override {}
-
-private:
-    std::function<juce::String()> text;
-};
 } // namespace
 
 TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (processorToUse)
@@ -199,12 +184,7 @@ TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (process
 
 void TwinVuPanel::setSource (int index)
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("meter.vu_source"));
-    if (choice == nullptr)
-        return;
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
-    choice->endChangeGesture();
+    setPlainAsGesture (processor.parameters.getParameter ("meter.vu_source"), (float) index);
 }
 
 void TwinVuPanel::stepCalibration (float deltaDb)
@@ -351,6 +331,7 @@ std::unique_ptr<juce::AccessibilityHandler> TwinVuPanel::createAccessibilityHand
 {
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::group, juce::AccessibilityActions{},
-        juce::AccessibilityHandler::Interfaces{ std::make_unique<NeedleValue> ([this] { return accessibleValue(); }) });
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<ReadOnlyValue> ([this] { return accessibleValue(); }) });
 }
 } // namespace qlx

@@ -1,9 +1,12 @@
 #include "editor/panels/BandPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
 #include "editor/look/CornerRivet.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
+#include "editor/panels/DesignScale.h"
+#include "editor/panels/KnobStyle.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -14,30 +17,9 @@ namespace
 {
 constexpr float kDesignWidth = 329.0f;
 constexpr float kDesignHeight = 488.0f;
-constexpr double kKnobStart = 3.9269909858703613; // 1.25 pi
-constexpr double kKnobEnd = 8.63938045501709;     // 2.75 pi
-constexpr int kPopupHideMs = 2000;
 
-const juce::Colour kTitleInk{ 0xfff7fbff };
-const juce::Colour kInk{ 0xfff4f7fb };
+// The gain read-out, faintly green like the knob's value arc.
 const juce::Colour kReadoutInk{ 0xffe9fff8 };
-const juce::Colour kScaleInk{ 0xff9fb0b8 };
-
-// Design units of the reference plate scaled to the panel's size, each length
-// rounded on its own to a whole pixel with halves to even.
-struct DesignScale
-{
-    DesignScale (int width, int height)
-        : sx (width < 1 ? 1.0f : (float) width / kDesignWidth), sy (height < 1 ? 1.0f : (float) height / kDesignHeight)
-    {
-    }
-
-    int x (float n) const { return (int) std::nearbyint (n * sx); }
-    int y (float n) const { return (int) std::nearbyint (n * sy); }
-
-    float sx;
-    float sy;
-};
 
 juce::String bandwidthCaption (float maximum)
 {
@@ -98,17 +80,14 @@ BandPanel::~BandPanel() = default;
 
 void BandPanel::setUpKnob (DragSlider& knob, bool withTextBox)
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setRotaryParameters ((float) kKnobStart, (float) kKnobEnd, true);
-    knob.setTextBoxStyle (withTextBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox, false, 104, 18);
-    knob.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+    makeRotaryKnob (knob, this, withTextBox);
 }
 
 void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+    slider.setPopupDisplayEnabled (true, true, this, kValuePopupMs);
     if (thumbwheel)
         slider.getProperties().set (RackLookAndFeel::thumbwheel, true);
 }
@@ -116,16 +95,12 @@ void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
 void BandPanel::cutClicked()
 {
     if (auto* parameter = processor.parameters.getParameter (prefix + "boost"))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (0.0f);
-        parameter->endChangeGesture();
-    }
+        setAsGesture (*parameter, 0.0f);
 }
 
 void BandPanel::resized()
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
 
     auto area = getLocalBounds();
     area.removeFromTop (s.y (10));
@@ -183,7 +158,7 @@ juce::String BandPanel::gainScaleEnd() const
 
 void BandPanel::paint (juce::Graphics& g)
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
     const auto bounds = getLocalBounds();
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
@@ -200,10 +175,10 @@ void BandPanel::paint (juce::Graphics& g)
     g.setFont (makeFont (16.0f * s.sy));
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.drawText (title, titleArea.translated (s.x (1), s.y (1)), juce::Justification::centred, false);
-    g.setColour (kTitleInk);
+    g.setColour (palette::brightInk);
     g.drawText (title, titleArea, juce::Justification::centred, false);
 
-    g.setColour (kInk);
+    g.setColour (palette::ink);
     g.setFont (makeFont (11.0f * s.sy));
     const auto caption = midSide.hasKeyboardFocus (false)
                              ? "M/S WEIGHT  " + midSide.getTextFromValue (midSide.getValue())
@@ -224,7 +199,7 @@ void BandPanel::paint (juce::Graphics& g)
     g.setColour (kReadoutInk);
     g.drawText (gainReadout(), gainReadoutArea, juce::Justification::centred, false);
 
-    g.setColour (kScaleInk);
+    g.setColour (palette::quietInk);
     g.setFont (makeFont (9.0f * s.sy));
     g.drawText ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, false);
     const int endWidth = s.x (28);
