@@ -335,6 +335,10 @@ void DovraneEditor::paint (juce::Graphics& g)
 
     g.setFont (qlx::makeFont ((float) juce::jmax (1, scaled (18))));
     const juce::String brand ("Quorlax   DOVRANE");
+    look.paintLegendBacking (
+        g, qlx::legendBounds (g.getCurrentFont(), brand,
+                              juce::Rectangle<int> (scaled (36), scaled (14), scaled (320), scaled (28)).toFloat(),
+                              juce::Justification::centredLeft));
     g.setColour (juce::Colours::black.withAlpha (0.65f));
     g.drawText (brand, scaled (37), scaled (15), scaled (320), scaled (28), juce::Justification::centredLeft, true);
     g.setColour (qlx::palette::brightInk);

@@ -29,10 +29,14 @@ inline const juce::Colour ink{ 0xfff4f7fb };
 inline const juce::Colour brightInk{ 0xfff7fbff };
 // Text on amber.
 inline const juce::Colour textOnAmber{ 0xff1a1204 };
-// Ranges, scales and help lines, quieter than the names they belong to.
-inline const juce::Colour quietInk{ 0xff9fb0b8 };
+// Ranges, scales and help lines, quieter than the names they belong to, yet
+// 4.5:1 against the brightest part of the dusk steel.
+inline const juce::Colour quietInk{ 0xffb0c0c8 };
 // Meter read-outs and the overall response curve.
 inline const juce::Colour softInk{ 0xffd7dee3 };
+// By day, the dark backing of a text on the bright metal, against which
+// every ink above reads at 4.5:1 or more.
+inline const juce::Colour legend{ 0xff0d1e24 };
 // Rows that cannot be chosen.
 inline const juce::Colour disabledInk{ 0xff6d787f };
 } // namespace qlx::palette

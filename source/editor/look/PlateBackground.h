@@ -7,15 +7,16 @@
 
 namespace qlx
 {
-// The background of a panel or menu: the rack look's steel plate, or, for a
-// component drawn without that look (on its own, as in a unit test), a plain
-// screen-coloured plate with a light edge.
+// The background of a menu or panel of text rows: the rack look's text plate
+// (steel, veiled by day), or, for a component drawn without that look (on
+// its own, as in a unit test), a plain screen-coloured plate with a light
+// edge.
 inline void paintPlateBackground (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area,
                                   float cornerRadius)
 {
     if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&component.getLookAndFeel()))
     {
-        rack->paintSteel (g, area, cornerRadius);
+        rack->paintTextPlate (g, area, cornerRadius);
         return;
     }
     g.setColour (palette::screen);

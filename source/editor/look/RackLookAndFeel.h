@@ -75,6 +75,13 @@ public:
     void drawPowerCap (juce::Graphics&, juce::Rectangle<float> area, bool on) const;
     // A steel panel plate, the background of every panel and menu.
     void paintSteel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // A plate that carries rows of text (a menu, the gain-match panel): the
+    // steel plate, by day under a dark veil, since no ink reads against the
+    // whole of the bright day metal.
+    void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // By day, the dark backing of a text drawn on the bright metal, around
+    // the area its glyphs take; nothing at dusk.
+    void paintLegendBacking (juce::Graphics&, juce::Rectangle<float> textBounds) const;
     // The brushed blue steel fill.
     void drawBlueSteel (juce::Graphics&, juce::Rectangle<float> area, bool day) const;
     // The machined top of a knob; a negative position means no knob position.
@@ -87,6 +94,7 @@ public:
 
 private:
     bool isPowerCap (const juce::Button&) const;
+    juce::Rectangle<float> labelTextBounds (juce::Label&);
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     // A flat disc with an outline and a pointer line: the flat view's knob

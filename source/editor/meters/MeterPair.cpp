@@ -1,6 +1,7 @@
 #include "editor/meters/MeterPair.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/Legend.h"
 #include "editor/look/Palette.h"
 #include "editor/meters/MeterText.h"
 
@@ -190,9 +191,8 @@ void MeterPair::paint (juce::Graphics& g)
     const float k = layout.scale;
     auto len = [k] (float n) { return (float) std::max (1, juce::roundToInt (n * k)); };
 
-    g.setColour (palette::brightInk);
     g.setFont (makeFont (13.0f * k));
-    g.drawText (title, layout.titleStrip, juce::Justification::centred, true);
+    drawLegend (g, *this, title, layout.titleStrip.toFloat(), juce::Justification::centred, palette::brightInk);
 
     const auto housing = layout.housing.toFloat();
     if (! housing.isEmpty())

@@ -3,6 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/ParameterGesture.h"
 #include "editor/look/CornerRivet.h"
+#include "editor/look/Legend.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
 #include "editor/panels/DesignScale.h"
@@ -171,40 +172,40 @@ void BandPanel::paint (juce::Graphics& g)
     }
 
     // Title, with a shadow one design unit down and right.
-    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28)));
+    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28))).toFloat();
+    const auto centred = juce::Justification::centred;
     g.setFont (makeFont (16.0f * s.sy));
+    paintLegendBacking (g, *this, title, titleArea, centred);
     g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawText (title, titleArea.translated (s.x (1), s.y (1)), juce::Justification::centred, false);
+    g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
     g.setColour (palette::brightInk);
-    g.drawText (title, titleArea, juce::Justification::centred, false);
+    g.drawText (title, titleArea, centred, false);
 
-    g.setColour (palette::ink);
+    const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
+                             juce::Colour ink) { drawLegend (g, *this, text, area.toFloat(), justification, ink); };
+
     g.setFont (makeFont (11.0f * s.sy));
     const auto caption = midSide.hasKeyboardFocus (false)
                              ? "M/S WEIGHT  " + midSide.getTextFromValue (midSide.getValue())
                              : juce::String ("M/S WEIGHT");
-    g.drawText (caption, midSideCaptionArea, juce::Justification::centred, false);
+    legend (caption, midSideCaptionArea, centred, palette::ink);
 
     g.setFont (makeFont (9.5f * s.sy));
     const int third = midSideScaleArea.getWidth() / 3;
-    g.drawText ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, false);
-    g.drawText ("BOTH", midSideScaleArea, juce::Justification::centred, false);
-    g.drawText ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
-                juce::Justification::centredRight, false);
+    legend ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, palette::ink);
+    legend ("BOTH", midSideScaleArea, centred, palette::ink);
+    legend ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
+            juce::Justification::centredRight, palette::ink);
 
     g.setFont (makeFont (11.0f * s.sy));
-    g.drawText ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea,
-                juce::Justification::centred, false);
+    legend ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea, centred, palette::ink);
+    legend (gainReadout(), gainReadoutArea, centred, kReadoutInk);
 
-    g.setColour (kReadoutInk);
-    g.drawText (gainReadout(), gainReadoutArea, juce::Justification::centred, false);
-
-    g.setColour (palette::quietInk);
     g.setFont (makeFont (9.0f * s.sy));
-    g.drawText ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, false);
+    legend ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, palette::quietInk);
     const int endWidth = s.x (28);
-    g.drawText (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
-                juce::Justification::centredRight, false);
+    legend (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
+            juce::Justification::centredRight, palette::quietInk);
 
     g.setFont (makeFont (10.0f * s.sy));
     const auto captionAbove = [&s] (const juce::Component& knob)
@@ -212,7 +213,7 @@ void BandPanel::paint (juce::Graphics& g)
         const auto knobArea = knob.getBounds();
         return juce::Rectangle<int> (knobArea.getX(), knobArea.getY() - s.y (14), knobArea.getWidth(), s.y (13));
     };
-    g.drawText ("FREQ   " + freqRangeText, captionAbove (frequency), juce::Justification::centred, false);
-    g.drawText ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), juce::Justification::centred, false);
+    legend ("FREQ   " + freqRangeText, captionAbove (frequency), centred, palette::quietInk);
+    legend ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), centred, palette::quietInk);
 }
 } // namespace qlx

@@ -3,6 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/ParameterGesture.h"
 #include "editor/look/CornerRivet.h"
+#include "editor/look/Legend.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
 #include "editor/panels/DesignScale.h"
@@ -135,15 +136,13 @@ void ColumnPanel::paint (juce::Graphics& g)
         const float nameHeight = 0.46f * strip.getHeight();
         auto rest = strip;
         const auto nameArea = rest.removeFromTop (strip.getHeight() * 0.6f);
-        g.setColour (palette::brightInk);
         g.setFont (makeFont (nameHeight));
-        g.drawText (names[i], nameArea, juce::Justification::centred, false);
+        drawLegend (g, *this, names[i], nameArea, juce::Justification::centred, palette::brightInk);
 
         if (rest.getHeight() > 4.0f)
         {
-            g.setColour (palette::quietInk);
             g.setFont (makeFont (0.75f * nameHeight));
-            g.drawText (rangeTexts[i], rest, juce::Justification::centred, false);
+            drawLegend (g, *this, rangeTexts[i], rest, juce::Justification::centred, palette::quietInk);
         }
     }
 
@@ -151,9 +150,8 @@ void ColumnPanel::paint (juce::Graphics& g)
     {
         const auto key = smooth.getBounds().toFloat();
         const juce::Rectangle<float> strip (key.getX(), key.getY() - 16.0f * s.sy, key.getWidth(), 14.0f * s.sy);
-        g.setColour (palette::quietInk);
         g.setFont (makeFont (11.0f * s.sy));
-        g.drawText ("CHARACTER", strip, juce::Justification::centred, false);
+        drawLegend (g, *this, "CHARACTER", strip, juce::Justification::centred, palette::quietInk);
     }
 }
 } // namespace qlx

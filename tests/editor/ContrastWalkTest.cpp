@@ -1,0 +1,271 @@
+// Contrast of the live editor from its rendered pixels, in both lightings and
+// both views: every text at least 4.5:1 against what is drawn behind it, and
+// every control standing out from its surroundings at 3:1 (WCAG 2.1 AA,
+// 1.4.3 and 1.4.11; disabled controls are exempt). The ratios are computed
+// here from pixel colours, not from the editor's palette.
+#include "ControlDriving.h"
+#include "EditorFixture.h"
+#include "TextRecordingRenderer.h"
+#include "Wcag.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace
+{
+using editortest::EditorFixture;
+using editortest::TextRecordingRenderer;
+
+constexpr double kTextRatio = 4.5;
+constexpr double kOutlineRatio = 3.0;
+// A control's edge stands out where the control's own pixels near it reach
+// the ratio against what lies there without the control, or against each
+// other. Knobs and keys fall off into a drop shadow on their lower side, and
+// a knob's value box takes part of its rim, so it is enough that the edge
+// stands out along half its length.
+constexpr double kEdgeShare = 0.5;
+
+struct Lighting
+{
+    bool flat;
+    bool day;
+    int scale;
+};
+
+std::ostream& operator<< (std::ostream& os, const Lighting& l)
+{
+    return os << (l.flat ? "flat" : "rendered") << ", " << (l.day ? "day" : "dusk") << ", " << l.scale << " %";
+}
+
+bool isControl (const juce::Component& c)
+{
+    return dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::Slider*> (&c) != nullptr ||
+           dynamic_cast<const juce::ComboBox*> (&c) != nullptr;
+}
+
+// A component as a failure names it: its name, or else its title, or else
+// its parent's.
+std::string describe (const juce::Component& c)
+{
+    for (auto* up = &c; up != nullptr; up = up->getParentComponent())
+        if (up->getName().isNotEmpty() || up->getTitle().isNotEmpty())
+            return "\"" + (up->getName().isNotEmpty() ? up->getName() : up->getTitle()).toStdString() + "\"";
+    return "the window";
+}
+
+// Visible, and so are all its parents (the session's window is offscreen, so
+// nothing counts as showing on a screen).
+bool shown (const juce::Component& c)
+{
+    for (auto* up = &c; up != nullptr; up = up->getParentComponent())
+        if (! up->isVisible())
+            return false;
+    return true;
+}
+
+// Reads an image's pixels without a lock per pixel.
+class Pixels
+{
+public:
+    explicit Pixels (const juce::Image& image) : data (image, juce::Image::BitmapData::readOnly) {}
+    juce::Colour at (int x, int y) const { return data.getPixelColour (x, y); }
+
+private:
+    juce::Image::BitmapData data;
+};
+
+// Two pixels differ where a channel moves by more than rounding and dither.
+bool differs (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+               std::abs (a.getBlue() - b.getBlue()) >
+           12;
+}
+
+// Two runs of the same glyphs at most two pixels apart: the first is the
+// shadow drawn under the second (at small scales right under it), a
+// decoration.
+bool isShadowOf (const TextRecordingRenderer::Run& shadow, const TextRecordingRenderer::Run& text)
+{
+    const auto offset = shadow.area.getPosition() - text.area.getPosition();
+    return shadow.glyphs == text.glyphs && std::abs (offset.x) <= 2 && std::abs (offset.y) <= 2;
+}
+
+class ContrastWalk : public EditorFixture, public ::testing::WithParamInterface<Lighting>
+{
+protected:
+    void SetUp() override
+    {
+        auto& prefs = qlx::GesturePrefs::current();
+        prefs.viewMode = GetParam().flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;
+        prefs.lighting = GetParam().day ? qlx::Lighting::Day : qlx::Lighting::Dusk;
+        openEditor (false);
+        session->chooseScale (GetParam().scale);
+        session->tick();
+    }
+
+    // The window painted, optionally without its texts or within an area,
+    // noting every text drawn.
+    juce::Image paint (bool leaveOutText, std::vector<TextRecordingRenderer::Run>* runs = nullptr,
+                       juce::Rectangle<int> area = {})
+    {
+        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                           juce::SoftwareImageType());
+        TextRecordingRenderer context (image, leaveOutText);
+        {
+            juce::Graphics g (context);
+            if (! area.isEmpty())
+                g.reduceClipRegion (area);
+            editor().paintEntireComponent (g, true);
+        }
+        if (runs != nullptr)
+            *runs = context.runs;
+        return image;
+    }
+
+    // The deepest showing component at a point of the window.
+    juce::Component* ownerAt (juce::Point<int> at)
+    {
+        juce::Component* owner = &editor();
+        for (bool deeper = true; deeper;)
+        {
+            deeper = false;
+            for (int i = owner->getNumChildComponents(); --i >= 0;)
+                if (auto* child = owner->getChildComponent (i);
+                    shown (*child) && editor().getLocalArea (child, child->getLocalBounds()).contains (at))
+                {
+                    owner = child;
+                    deeper = true;
+                    break;
+                }
+        }
+        return owner;
+    }
+
+    // The lowest ratio of a text's ink to the pixels behind the places it
+    // inks, or 0 where it inks nothing.
+    static double textRatio (const TextRecordingRenderer::Run& run, const Pixels& withText, const Pixels& behind,
+                             juce::Rectangle<int> window)
+    {
+        double lowest = 0.0;
+        const auto area = run.area.getIntersection (window);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto back = behind.at (x, y);
+                if (! differs (withText.at (x, y), back))
+                    continue;
+                const double r = wcag::ratio (wcag::over (run.ink, back), back);
+                lowest = lowest == 0.0 ? r : std::min (lowest, r);
+            }
+        return lowest;
+    }
+
+    std::string textFaults()
+    {
+        std::vector<TextRecordingRenderer::Run> runs;
+        const auto behindImage = paint (true, &runs);
+        const auto withTextImage = paint (false);
+        const Pixels behind (behindImage), withText (withTextImage);
+        std::ostringstream out;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto& run = runs[i];
+            const bool shadow = std::any_of (runs.begin() + (long) i + 1, runs.end(),
+                                             [&run] (const auto& later) { return isShadowOf (run, later); });
+            auto* owner = ownerAt (run.area.getCentre());
+            if (shadow || run.ink.isTransparent() || owner == nullptr || ! owner->isEnabled())
+                continue;
+            const double r = textRatio (run, withText, behind, editor().getLocalBounds());
+            if (r > 0.0 && r < kTextRatio)
+                out << "text in " << describe (*owner) << " at " << run.area.toString() << ", ink "
+                    << run.ink.toDisplayString (true) << ": " << r << "\n";
+        }
+        return out.str();
+    }
+
+    // The share of a control's edge that stands out from its surroundings.
+    // The control's pixels are those it changes. At each pixel of their rim,
+    // within a band reaching a little into the control, its brightest and
+    // darkest pixels are taken: the edge stands out there where either
+    // reaches 3:1 against what lies at the rim without the control (a plain
+    // outline), or the two against each other (a dark ring around a bright
+    // skirt, a light outline around a dark key).
+    static double edgeShare (const Pixels& with, const Pixels& without, juce::Rectangle<int> area, int band)
+    {
+        const auto inside = [&] (int x, int y)
+        { return area.contains (x, y) && differs (with.at (x, y), without.at (x, y)); };
+        int rim = 0;
+        int standing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                if (! inside (x, y) ||
+                    (inside (x - 1, y) && inside (x + 1, y) && inside (x, y - 1) && inside (x, y + 1)))
+                    continue;
+                ++rim;
+                const double around = wcag::luminance (without.at (x, y));
+                double darkest = around, brightest = around;
+                for (int dy = -band; dy <= band; ++dy)
+                    for (int dx = -band; dx <= band; ++dx)
+                        if (inside (x + dx, y + dy))
+                        {
+                            const double l = wcag::luminance (with.at (x + dx, y + dy));
+                            darkest = std::min (darkest, l);
+                            brightest = std::max (brightest, l);
+                        }
+                standing += (brightest + 0.05) / (darkest + 0.05) >= kOutlineRatio ? 1 : 0;
+            }
+        return rim == 0 ? 0.0 : (double) standing / rim;
+    }
+
+    std::string outlineFaults()
+    {
+        const auto withImage = paint (false);
+        const Pixels with (withImage);
+        std::ostringstream out;
+        std::vector<juce::Component*> controls;
+        driving::forEachComponent (editor(),
+                                   [&] (juce::Component& c)
+                                   {
+                                       if (isControl (c) && shown (c) && c.isEnabled() &&
+                                           ! c.getLocalBounds().isEmpty())
+                                           controls.push_back (&c);
+                                   });
+        for (auto* control : controls)
+        {
+            const auto area = editor()
+                                  .getLocalArea (control, control->getLocalBounds())
+                                  .expanded (4)
+                                  .getIntersection (editor().getLocalBounds());
+            const float alpha = control->getAlpha();
+            control->setAlpha (0.0f);
+            const auto withoutImage = paint (false, nullptr, area);
+            control->setAlpha (alpha);
+            const int band =
+                std::max (4, juce::roundToInt (0.06 * std::min (control->getWidth(), control->getHeight())));
+            const double share = edgeShare (with, Pixels (withoutImage), area, band);
+            if (share < kEdgeShare)
+                out << "control " << describe (*control) << " at " << area.toString() << ": " << share
+                    << " of its edge at 3:1\n";
+        }
+        return out.str();
+    }
+};
+
+TEST_P (ContrastWalk, EveryTextStandsOutFromWhatIsBehindIt)
+{
+    EXPECT_EQ (textFaults(), "");
+}
+
+TEST_P (ContrastWalk, EveryControlStandsOutFromItsSurroundings)
+{
+    EXPECT_EQ (outlineFaults(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (LightingViewScale, ContrastWalk,
+                          ::testing::Values (Lighting{ false, false, 100 }, Lighting{ false, true, 100 },
+                                             Lighting{ true, false, 100 }, Lighting{ true, true, 100 },
+                                             Lighting{ false, false, 50 }, Lighting{ false, true, 50 },
+                                             Lighting{ true, false, 50 }, Lighting{ true, true, 50 }));
+} // namespace
