@@ -104,19 +104,24 @@ protected:
         session->tick();
     }
 
+    // What is walked: the window, or an open menu or panel on its own (the
+    // window behind it lies under a shade or its cover, out of use).
+    juce::Component& root() { return walked != nullptr ? *walked : editor(); }
+    juce::Component* walked = nullptr;
+    juce::Component& overlayOf (const juce::String& name);
+
     // The window painted, optionally without its texts or within an area,
     // noting every text drawn.
     juce::Image paint (bool leaveOutText, std::vector<TextRecordingRenderer::Run>* runs = nullptr,
                        juce::Rectangle<int> area = {})
     {
-        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
-                           juce::SoftwareImageType());
+        juce::Image image (juce::Image::RGB, root().getWidth(), root().getHeight(), true, juce::SoftwareImageType());
         TextRecordingRenderer context (image, leaveOutText);
         {
             juce::Graphics g (context);
             if (! area.isEmpty())
                 g.reduceClipRegion (area);
-            editor().paintEntireComponent (g, true);
+            root().paintEntireComponent (g, true);
         }
         if (runs != nullptr)
             *runs = context.runs;
@@ -126,13 +131,13 @@ protected:
     // The deepest showing component at a point of the window.
     juce::Component* ownerAt (juce::Point<int> at)
     {
-        juce::Component* owner = &editor();
+        juce::Component* owner = &root();
         for (bool deeper = true; deeper;)
         {
             deeper = false;
             for (int i = owner->getNumChildComponents(); --i >= 0;)
                 if (auto* child = owner->getChildComponent (i);
-                    shown (*child) && editor().getLocalArea (child, child->getLocalBounds()).contains (at))
+                    shown (*child) && root().getLocalArea (child, child->getLocalBounds()).contains (at))
                 {
                     owner = child;
                     deeper = true;
@@ -176,7 +181,7 @@ protected:
             auto* owner = ownerAt (run.area.getCentre());
             if (shadow || run.ink.isTransparent() || owner == nullptr || ! owner->isEnabled())
                 continue;
-            const double r = textRatio (run, withText, behind, editor().getLocalBounds());
+            const double r = textRatio (run, withText, behind, root().getLocalBounds());
             if (r > 0.0 && r < kTextRatio)
                 out << "text in " << describe (*owner) << " at " << run.area.toString() << ", ink "
                     << run.ink.toDisplayString (true) << ": " << r << "\n";
@@ -225,7 +230,7 @@ protected:
         const Pixels with (withImage);
         std::ostringstream out;
         std::vector<juce::Component*> controls;
-        driving::forEachComponent (editor(),
+        driving::forEachComponent (root(),
                                    [&] (juce::Component& c)
                                    {
                                        if (isControl (c) && shown (c) && c.isEnabled() &&
@@ -234,10 +239,10 @@ protected:
                                    });
         for (auto* control : controls)
         {
-            const auto area = editor()
+            const auto area = root()
                                   .getLocalArea (control, control->getLocalBounds())
                                   .expanded (4)
-                                  .getIntersection (editor().getLocalBounds());
+                                  .getIntersection (root().getLocalBounds());
             const float alpha = control->getAlpha();
             control->setAlpha (0.0f);
             const auto withoutImage = paint (false, nullptr, area);
@@ -261,6 +266,34 @@ TEST_P (ContrastWalk, EveryTextStandsOutFromWhatIsBehindIt)
 TEST_P (ContrastWalk, EveryControlStandsOutFromItsSurroundings)
 {
     EXPECT_EQ (outlineFaults(), "");
+}
+
+juce::Component& ContrastWalk::overlayOf (const juce::String& name)
+{
+    auto& p = parts();
+    if (name == "preset-menu")
+        return p.presetViewport;
+    if (name == "quality-menu")
+        return p.oversamplingViewport;
+    if (name == "scale-menu")
+        return p.scaleMenu;
+    return p.gainMatchPanel;
+}
+
+TEST_P (ContrastWalk, EachMenuAndPanelOpen)
+{
+    // The settings dialog and the letter menu are windows of their own.
+    for (const char* overlay : { "preset-menu", "quality-menu", "scale-menu", "gain-panel" })
+    {
+        walked = nullptr;
+        session.reset();
+        SetUp();
+        ASSERT_TRUE (session->openOverlay (overlay));
+        session->tick();
+        walked = &overlayOf (overlay);
+        EXPECT_EQ (textFaults(), "") << overlay;
+        EXPECT_EQ (outlineFaults(), "") << overlay;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (LightingViewScale, ContrastWalk,
