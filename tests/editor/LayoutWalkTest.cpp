@@ -4,6 +4,7 @@
 // sibling controls overlap, and every component lies inside the window.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
+#include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
 
@@ -78,6 +79,80 @@ protected:
                            << "\n";
     }
 
+    // Texts the components paint themselves (captions, ranges, read-outs),
+    // which the walk over labels and keys does not see: none drawn over
+    // another text (a shadow right under its text aside) or over a control
+    // of another component.
+    std::string paintedTextFaults()
+    {
+        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                           juce::SoftwareImageType());
+        editortest::TextRecordingRenderer context (image, false);
+        {
+            juce::Graphics g (context);
+            editor().paintEntireComponent (g, true);
+        }
+        const auto& runs = context.runs;
+        const auto window = editor().getLocalBounds();
+        std::vector<juce::Component*> controls;
+        driving::forEachComponent (editor(),
+                                   [&] (juce::Component& c)
+                                   {
+                                       if (&c != &editor() && isControl (c) && visibleInWindow (c) &&
+                                           dynamic_cast<juce::Label*> (&c) == nullptr)
+                                           controls.push_back (&c);
+                                   });
+        std::ostringstream out;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto area = runs[i].area.getIntersection (window);
+            if (area.isEmpty())
+                continue;
+            for (size_t j = i + 1; j < runs.size(); ++j)
+                if (runs[j].glyphs != runs[i].glyphs && overlapsClearly (area, runs[j].area))
+                    out << "texts at " << area.toString() << " and " << runs[j].area.toString() << " overlap\n";
+            for (auto* control : controls)
+                if (overlapsClearly (area, drawnArea (*control)) && ! drawnBy (*control, area))
+                    out << "text at " << area.toString() << " over \"" << control->getName() << "\" "
+                        << drawnArea (*control).toString() << "\n";
+        }
+        return out.str();
+    }
+
+    // Two boxes share more than the antialiased pixel at their edges.
+    static bool overlapsClearly (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    {
+        const auto shared = a.getIntersection (b);
+        return shared.getWidth() > 2 && shared.getHeight() > 2;
+    }
+
+    // Where a control draws itself in the window: a rotary knob the largest
+    // square of its slider area (the look draws it there, leaving the rest of
+    // its bounds to the text box or empty); any other control its bounds.
+    juce::Rectangle<int> drawnArea (juce::Component& control)
+    {
+        auto* knob = dynamic_cast<juce::Slider*> (&control);
+        if (knob == nullptr || ! knob->isRotary())
+            return inWindow (control);
+        const auto area = knob->getLookAndFeel().getSliderLayout (*knob).sliderBounds;
+        const int side = juce::jmin (area.getWidth(), area.getHeight());
+        return editor().getLocalArea (knob, juce::Rectangle<int> (side, side).withCentre (area.getCentre()));
+    }
+
+    // The control paints texts of its own (a key's, a box's) there.
+    bool drawnBy (juce::Component& control, juce::Rectangle<int> area)
+    {
+        return inWindow (control).contains (area.getCentre());
+    }
+
+    static bool visibleInWindow (const juce::Component& c)
+    {
+        for (auto* up = &c; up != nullptr; up = up->getParentComponent())
+            if (! up->isVisible())
+                return false;
+        return true;
+    }
+
     // Every fault of the window as it is now, one per line.
     std::string faults()
     {
@@ -114,8 +189,9 @@ TEST_F (LayoutWalk, EveryScalePresentationViewAndLighting)
                     session->setPresentation (presentation);
                     session->chooseScale (scale);
                     session->tick();
-                    EXPECT_EQ (faults(), "") << scale << " %, presentation " << (int) presentation
-                                             << (flat ? ", flat" : ", realism") << (day ? ", day" : ", dusk");
+                    EXPECT_EQ (faults() + paintedTextFaults(), "")
+                        << scale << " %, presentation " << (int) presentation << (flat ? ", flat" : ", realism")
+                        << (day ? ", day" : ", dusk");
                 }
         }
 }

@@ -411,9 +411,12 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
     const char* const responseLevels[] = { "+12", "+6", "0", "-6", "-12" };
     for (int i = 0; i < 5; ++i)
     {
+        // Each level is centred on its grid line, but the lowest sits above
+        // the bottom line, clear of the first frequency below it.
         const float y = plot.getY() + plot.getHeight() * (float) i / 4.0f;
-        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s),
-                    juce::roundToInt (y - 7.0f * s), boxWidth, boxHeight, juce::Justification::centredRight, false);
+        const int top = i == 4 ? juce::roundToInt (plot.getBottom()) - boxHeight : juce::roundToInt (y - 7.0f * s);
+        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s), top, boxWidth,
+                    boxHeight, juce::Justification::centredRight, false);
     }
 }
 

@@ -22,6 +22,17 @@ bool PresetChoiceList::isChoosable (int row) const noexcept
     return row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].header && rows[(size_t) row].enabled;
 }
 
+int PresetChoiceList::naturalWidth() const
+{
+    // Headers are drawn 10 pixels in from either side at 11, choices 14 in at
+    // 13 (see paint).
+    float widest = 0.0f;
+    for (const auto& row : rows)
+        widest = juce::jmax (widest, textWidth (makeFont (row.header ? 11.0f : 13.0f), row.text) +
+                                         (row.header ? 20.0f : 28.0f));
+    return (int) std::ceil (widest);
+}
+
 void PresetChoiceList::paint (juce::Graphics& g)
 {
     paintPlateBackground (g, *this, getLocalBounds().toFloat(), 6.0f);
