@@ -110,6 +110,18 @@ protected:
     juce::Component* walked = nullptr;
     juce::Component& overlayOf (const juce::String& name);
 
+    // A row of the preset menu that cannot be chosen is inactive, and exempt
+    // like a disabled control.
+    bool isUnchoosableRow (juce::Point<int> at)
+    {
+        if (&root() != &parts().presetViewport)
+            return false;
+        auto& list = parts().presetList;
+        const int row = list.getLocalPoint (&root(), at).y / qlx::PresetChoiceList::kRowHeight;
+        const auto& rows = list.getRows();
+        return row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].header && ! rows[(size_t) row].enabled;
+    }
+
     // The window painted, optionally without its texts or within an area,
     // noting every text drawn.
     juce::Image paint (bool leaveOutText, std::vector<TextRecordingRenderer::Run>* runs = nullptr,
@@ -179,7 +191,8 @@ protected:
             const bool shadow = std::any_of (runs.begin() + (long) i + 1, runs.end(),
                                              [&run] (const auto& later) { return isShadowOf (run, later); });
             auto* owner = ownerAt (run.area.getCentre());
-            if (shadow || run.ink.isTransparent() || owner == nullptr || ! owner->isEnabled())
+            if (shadow || run.ink.isTransparent() || owner == nullptr || ! owner->isEnabled() ||
+                isUnchoosableRow (run.area.getCentre()))
                 continue;
             const double r = textRatio (run, withText, behind, root().getLocalBounds());
             if (r > 0.0 && r < kTextRatio)
