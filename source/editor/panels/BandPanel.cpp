@@ -175,11 +175,15 @@ void BandPanel::paint (juce::Graphics& g)
     const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28))).toFloat();
     const auto centred = juce::Justification::centred;
     g.setFont (makeFont (16.0f * s.sy));
-    paintLegendBacking (g, *this, title, titleArea, centred);
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
-    g.setColour (palette::brightInk);
-    g.drawText (title, titleArea, centred, false);
+    if (const float titleHeight = legendHeight (g, title, titleArea); titleHeight > 0.0f)
+    {
+        g.setFont (makeFont (titleHeight));
+        paintLegendBacking (g, *this, title, titleArea, centred);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
+        g.setColour (palette::brightInk);
+        g.drawText (title, titleArea, centred, false);
+    }
 
     const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
                              juce::Colour ink) { drawLegend (g, *this, text, area.toFloat(), justification, ink); };
