@@ -167,16 +167,31 @@ bool EditorSession::openOverlay (const juce::String& name)
     };
     // The menu opens on the press and is pictured while the button is held:
     // a release away from the menu may close it, as it would for a user who
-    // let go beside it.
-    focus (p.firstLetter);
-    const auto position = editorWindow->getLocalPoint (&p.firstLetter, p.firstLetter.getLocalBounds().getCentre());
-    eventTime += 1000;
-    mouseEvent (position.toFloat(), {});
-    eventTime += 10;
-    mouseEvent (position.toFloat(), juce::ModifierKeys::rightButtonModifier);
-    for (int waited = 0; waited < 2000 && ! menuShown(); waited += 20)
-        pump (20);
-    settle();
+    // let go beside it. A popup menu closes itself while no window of the
+    // process has the display's focus, which a bare X server hands over only
+    // after a while: a press that found no focus is let go and made again.
+    const auto position =
+        editorWindow->getLocalPoint (&p.firstLetter, p.firstLetter.getLocalBounds().getCentre()).toFloat();
+    for (int attempt = 0; attempt < 5 && ! menuShown(); ++attempt)
+    {
+        focus (p.firstLetter);
+        eventTime += 1000;
+        mouseEvent (position, {});
+        eventTime += 10;
+        mouseEvent (position, juce::ModifierKeys::rightButtonModifier);
+        for (int waited = 0; waited < 1000 && ! menuShown(); waited += 20)
+            pump (20);
+        settle();
+        if (! menuShown())
+        {
+            // Let go beside the letter, which a release on it would click.
+            eventTime += 10;
+            mouseEvent (position, juce::ModifierKeys::rightButtonModifier);
+            mouseEvent ({ 1.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
+            mouseEvent ({ 1.0f, 1.0f }, {});
+            pump (50);
+        }
+    }
     return menuShown();
 }
 
