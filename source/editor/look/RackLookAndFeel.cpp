@@ -165,8 +165,10 @@ void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 
 juce::Rectangle<int> RackLookAndFeel::textArea (const juce::TextButton& button)
 {
+    // At least 2 pixels in from every edge, so that on the smallest keys the
+    // text stays off the key's outline.
     const auto bounds = button.getLocalBounds();
-    return bounds.reduced (juce::jmin (4, bounds.getWidth() / 8), juce::jmin (2, bounds.getHeight() / 6));
+    return bounds.reduced (juce::jmax (2, juce::jmin (4, bounds.getWidth() / 8)), 2);
 }
 
 float RackLookAndFeel::textHeight (const juce::TextButton& button) const
@@ -175,8 +177,10 @@ float RackLookAndFeel::textHeight (const juce::TextButton& button) const
     // than 10 where the key is tall enough; then shrunk to the key's width.
     const float h = (float) button.getHeight();
     const auto area = textArea (button);
+    // A pixel below the text area's height, as glyphs reach a little past
+    // their font's height.
     const float preferred =
-        juce::jmin (13.0f, (float) area.getHeight(), juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
+        juce::jmin (13.0f, (float) area.getHeight() - 1.0f, juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
     return qlx::fittingHeight (button.getButtonText(), (float) area.getWidth(), preferred);
 }
 

@@ -26,7 +26,9 @@ constexpr float kDesignWidth = 580.0f;
 
 const juce::Colour kScaleInk{ 0xff1c1710 };
 const juce::Colour kRedZone{ 0xffc41e1e };
-const juce::Colour kLegendInk{ 0xff2b2318 };
+// The red zone's numerals, darker than its arc so that they read on the face.
+const juce::Colour kRedNumerals{ 0xff5c0808 };
+const juce::Colour kLegendInk{ 0xff120d08 };
 
 // A point at radius q and angle a (0 straight up, clockwise) from a pivot.
 juce::Point<float> polar (juce::Point<float> pivot, float q, float a) noexcept
@@ -105,6 +107,7 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
         }
         radialLine (g, pivot, angle, radius - 6.0f, radius + 2.5f, 1.5f);
         const auto at = polar (pivot, radius + 11.5f, angle);
+        g.setColour (vu > 0.05f ? kRedNumerals : kScaleInk);
         g.drawText (signedWhole (vu), juce::roundToInt (at.x) - 12, juce::roundToInt (at.y) - 6, 24, 12,
                     juce::Justification::centred, false);
     }
@@ -296,7 +299,7 @@ void TwinVuPanel::paintVuWindow (juce::Graphics& g, juce::Rectangle<float> r, fl
     g.reduceClipRegion (faceShape);
 
     juce::ColourGradient face (juce::Colour (0xfffff3d6), f.getCentreX(), f.getY() + 0.35f * f.getHeight(),
-                               juce::Colour (0xff8b7348), f.getX(), f.getBottom(), true);
+                               juce::Colour (0xffcfba8c), f.getX(), f.getBottom(), true);
     face.addColour (0.55, juce::Colour (0xffe5cb94));
     g.setGradientFill (face);
     g.fillRect (f);
