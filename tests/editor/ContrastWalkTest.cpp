@@ -283,9 +283,6 @@ TEST_P (ContrastWalk, EveryTextStandsOutFromWhatIsBehindIt)
 
 TEST_P (ContrastWalk, EveryControlStandsOutFromItsSurroundings)
 {
-    if (GetParam().scale == 25)
-        GTEST_SKIP() << "open: at 25 % by day the M/S WEIGHT groove is a line a pixel or two high that reaches 3:1 "
-                        "along a quarter of its edge only";
     EXPECT_EQ (outlineFaults(), "");
 }
 

@@ -233,8 +233,11 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
                                         float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    const juce::Rectangle<float> inner ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
-                                        (float) juce::jmax (0, height - 4));
+    // 2 pixels in from the top and bottom, less on a slider under 8 pixels
+    // high (at the smallest scale), whose groove would be a hairline.
+    const int inset = juce::jmin (2, height / 4);
+    const juce::Rectangle<float> inner ((float) x + 2.0f, (float) (y + inset), (float) juce::jmax (0, width - 4),
+                                        (float) juce::jmax (0, height - 2 * inset));
     if (slider.getProperties().getWithDefault (thumbwheel, false))
         drawThumbwheel (g, inner, sliderPos);
     else
