@@ -9,6 +9,7 @@
 #include "Wcag.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace
@@ -207,16 +208,33 @@ protected:
         return out.str();
     }
 
-    // The share of a control's edge that stands out from its surroundings.
-    // The control's pixels are those it changes. At each pixel of their rim,
-    // within a band reaching a little into the control, its brightest and
-    // darkest pixels are taken: the edge stands out there where either
-    // reaches 3:1 against what lies at the rim without the control (a plain
-    // outline), or the two against each other (a dark ring around a bright
+    // Whether the edge stands out at a pixel of a control's rim: within a
+    // band reaching a little into the control, its brightest and darkest
+    // pixels reach 3:1 against what lies at the rim without the control (a
+    // plain outline), or against each other (a dark ring around a bright
     // skirt, a light outline around a dark key).
+    static bool standsOut (const Pixels& with, const Pixels& without, juce::Point<int> rim, int band,
+                           const std::function<bool (int, int)>& inside)
+    {
+        const double around = wcag::luminance (without.at (rim.x, rim.y));
+        double darkest = around, brightest = around;
+        for (int dy = -band; dy <= band; ++dy)
+            for (int dx = -band; dx <= band; ++dx)
+                if (inside (rim.x + dx, rim.y + dy))
+                {
+                    const double l = wcag::luminance (with.at (rim.x + dx, rim.y + dy));
+                    darkest = std::min (darkest, l);
+                    brightest = std::max (brightest, l);
+                }
+        return (brightest + 0.05) / (darkest + 0.05) >= kOutlineRatio;
+    }
+
+    // The share of a control's edge that stands out from its surroundings.
+    // The control's pixels are those it changes; its edge the pixels of
+    // theirs with a neighbour it leaves alone.
     static double edgeShare (const Pixels& with, const Pixels& without, juce::Rectangle<int> area, int band)
     {
-        const auto inside = [&] (int x, int y)
+        const std::function<bool (int, int)> inside = [&] (int x, int y)
         { return area.contains (x, y) && differs (with.at (x, y), without.at (x, y)); };
         int rim = 0;
         int standing = 0;
@@ -227,19 +245,51 @@ protected:
                     (inside (x - 1, y) && inside (x + 1, y) && inside (x, y - 1) && inside (x, y + 1)))
                     continue;
                 ++rim;
-                const double around = wcag::luminance (without.at (x, y));
-                double darkest = around, brightest = around;
-                for (int dy = -band; dy <= band; ++dy)
-                    for (int dx = -band; dx <= band; ++dx)
-                        if (inside (x + dx, y + dy))
-                        {
-                            const double l = wcag::luminance (with.at (x + dx, y + dy));
-                            darkest = std::min (darkest, l);
-                            brightest = std::max (brightest, l);
-                        }
-                standing += (brightest + 0.05) / (darkest + 0.05) >= kOutlineRatio ? 1 : 0;
+                standing += standsOut (with, without, { x, y }, band, inside) ? 1 : 0;
             }
         return rim == 0 ? 0.0 : (double) standing / rim;
+    }
+
+    // The same for a round knob in a square, looked for along rays from its
+    // centre: the edge in each direction is the outermost pixel the knob
+    // changes beyond half its radius. A direction in which it changes none
+    // (a face the colour of the plate, without an outline) does not stand out.
+    static double knobEdgeShare (const Pixels& with, const Pixels& without, juce::Rectangle<int> square,
+                                 juce::Rectangle<int> area, int band)
+    {
+        const std::function<bool (int, int)> inside = [&] (int x, int y)
+        { return area.contains (x, y) && differs (with.at (x, y), without.at (x, y)); };
+        const auto centre = square.getCentre().toFloat();
+        const float radius = 0.5f * (float) square.getWidth() + 2.0f;
+        constexpr int rays = 180;
+        int standing = 0;
+        for (int ray = 0; ray < rays; ++ray)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * (float) ray / (float) rays;
+            for (float r = radius; r > 0.5f * radius; r -= 0.5f)
+            {
+                const auto at = (centre + juce::Point<float> (std::cos (angle), std::sin (angle)) * r).toInt();
+                if (inside (at.x, at.y))
+                {
+                    standing += standsOut (with, without, at, band, inside) ? 1 : 0;
+                    break;
+                }
+            }
+        }
+        return (double) standing / rays;
+    }
+
+    // Where a control draws itself: a rotary knob the largest square of its
+    // slider area (its value box, an outlined box of its own, is left out, so
+    // that the knob has to stand out by itself); any other control its bounds.
+    juce::Rectangle<int> drawnArea (juce::Component& control)
+    {
+        auto* knob = dynamic_cast<juce::Slider*> (&control);
+        if (knob == nullptr || ! knob->isRotary())
+            return root().getLocalArea (&control, control.getLocalBounds());
+        const auto area = knob->getLookAndFeel().getSliderLayout (*knob).sliderBounds;
+        const int side = juce::jmin (area.getWidth(), area.getHeight());
+        return root().getLocalArea (knob, juce::Rectangle<int> (side, side).withCentre (area.getCentre()));
     }
 
     std::string outlineFaults()
@@ -257,17 +307,17 @@ protected:
                                    });
         for (auto* control : controls)
         {
-            const auto area = root()
-                                  .getLocalArea (control, control->getLocalBounds())
-                                  .expanded (4)
-                                  .getIntersection (root().getLocalBounds());
+            const auto drawn = drawnArea (*control);
+            const auto area = drawn.expanded (4).getIntersection (root().getLocalBounds());
             const float alpha = control->getAlpha();
             control->setAlpha (0.0f);
             const auto withoutImage = paint (false, nullptr, area);
             control->setAlpha (alpha);
-            const int band =
-                std::max (4, juce::roundToInt (0.06 * std::min (control->getWidth(), control->getHeight())));
-            const double share = edgeShare (with, Pixels (withoutImage), area, band);
+            const int band = std::max (4, juce::roundToInt (0.06 * std::min (drawn.getWidth(), drawn.getHeight())));
+            auto* knob = dynamic_cast<juce::Slider*> (control);
+            const double share = knob != nullptr && knob->isRotary()
+                                     ? knobEdgeShare (with, Pixels (withoutImage), drawn, area, band)
+                                     : edgeShare (with, Pixels (withoutImage), area, band);
             if (share < kEdgeShare)
                 out << "control " << describe (*control) << " at " << area.toString() << ": " << share
                     << " of its edge at 3:1\n";
