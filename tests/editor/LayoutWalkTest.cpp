@@ -82,39 +82,39 @@ protected:
     // Texts the components paint themselves (captions, ranges, read-outs),
     // which the walk over labels and keys does not see: none drawn over
     // another text (a shadow right under its text aside) or over a control
-    // of another component.
-    std::string paintedTextFaults()
+    // of another component. Walks the window, or a menu or panel on its own.
+    std::string paintedTextFaults (juce::Component& root)
     {
-        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+        juce::Image image (juce::Image::RGB, juce::jmax (1, root.getWidth()), juce::jmax (1, root.getHeight()), true,
                            juce::SoftwareImageType());
         editortest::TextRecordingRenderer context (image, false);
         {
             juce::Graphics g (context);
-            editor().paintEntireComponent (g, true);
+            root.paintEntireComponent (g, true);
         }
         const auto& runs = context.runs;
-        const auto window = editor().getLocalBounds();
         std::vector<juce::Component*> controls;
-        driving::forEachComponent (editor(),
+        driving::forEachComponent (root,
                                    [&] (juce::Component& c)
                                    {
-                                       if (&c != &editor() && isControl (c) && visibleInWindow (c) &&
+                                       if (&c != &root && isControl (c) && visibleInWindow (c) &&
                                            dynamic_cast<juce::Label*> (&c) == nullptr)
                                            controls.push_back (&c);
                                    });
         std::ostringstream out;
         for (size_t i = 0; i < runs.size(); ++i)
         {
-            const auto area = runs[i].area.getIntersection (window);
+            const auto area = runs[i].area.getIntersection (root.getLocalBounds());
             if (area.isEmpty())
                 continue;
             for (size_t j = i + 1; j < runs.size(); ++j)
                 if (runs[j].glyphs != runs[i].glyphs && overlapsClearly (area, runs[j].area))
                     out << "texts at " << area.toString() << " and " << runs[j].area.toString() << " overlap\n";
             for (auto* control : controls)
-                if (overlapsClearly (area, drawnArea (*control)) && ! drawnBy (*control, area))
+                if (const auto drawn = drawnArea (root, *control);
+                    overlapsClearly (area, drawn) && ! areaIn (root, *control).contains (area.getCentre()))
                     out << "text at " << area.toString() << " over \"" << control->getName() << "\" "
-                        << drawnArea (*control).toString() << "\n";
+                        << drawn.toString() << "\n";
         }
         return out.str();
     }
@@ -126,23 +126,24 @@ protected:
         return shared.getWidth() > 2 && shared.getHeight() > 2;
     }
 
-    // Where a control draws itself in the window: a rotary knob the largest
-    // square of its slider area (the look draws it there, leaving the rest of
-    // its bounds to the text box or empty); any other control its bounds.
-    juce::Rectangle<int> drawnArea (juce::Component& control)
+    static juce::Rectangle<int> areaIn (juce::Component& root, juce::Component& c)
+    {
+        return root.getLocalArea (&c, c.getLocalBounds());
+    }
+
+    // Where a control draws itself: a rotary knob the largest square of its
+    // slider area (the look draws it there, leaving the rest of its bounds to
+    // the text box or empty); any other control its bounds. A text whose
+    // centre lies in a control's bounds is that control's own (a key's, a
+    // box's).
+    static juce::Rectangle<int> drawnArea (juce::Component& root, juce::Component& control)
     {
         auto* knob = dynamic_cast<juce::Slider*> (&control);
         if (knob == nullptr || ! knob->isRotary())
-            return inWindow (control);
+            return areaIn (root, control);
         const auto area = knob->getLookAndFeel().getSliderLayout (*knob).sliderBounds;
         const int side = juce::jmin (area.getWidth(), area.getHeight());
-        return editor().getLocalArea (knob, juce::Rectangle<int> (side, side).withCentre (area.getCentre()));
-    }
-
-    // The control paints texts of its own (a key's, a box's) there.
-    bool drawnBy (juce::Component& control, juce::Rectangle<int> area)
-    {
-        return inWindow (control).contains (area.getCentre());
+        return root.getLocalArea (knob, juce::Rectangle<int> (side, side).withCentre (area.getCentre()));
     }
 
     static bool visibleInWindow (const juce::Component& c)
@@ -151,6 +152,20 @@ protected:
             if (! up->isVisible())
                 return false;
         return true;
+    }
+
+    // What shows an open menu or panel; the window behind it lies under a
+    // shade or its cover.
+    juce::Component& overlayOf (const juce::String& name)
+    {
+        auto& p = parts();
+        if (name == "preset-menu")
+            return p.presetViewport;
+        if (name == "quality-menu")
+            return p.oversamplingViewport;
+        if (name == "scale-menu")
+            return p.scaleMenu;
+        return p.gainMatchPanel;
     }
 
     // Every fault of the window as it is now, one per line.
@@ -189,7 +204,7 @@ TEST_F (LayoutWalk, EveryScalePresentationViewAndLighting)
                     session->setPresentation (presentation);
                     session->chooseScale (scale);
                     session->tick();
-                    EXPECT_EQ (faults() + paintedTextFaults(), "")
+                    EXPECT_EQ (faults() + paintedTextFaults (editor()), "")
                         << scale << " %, presentation " << (int) presentation << (flat ? ", flat" : ", realism")
                         << (day ? ", day" : ", dusk");
                 }
@@ -208,7 +223,7 @@ TEST_F (LayoutWalk, EachMenuAndPanelOpen)
             session->chooseScale (scale);
             ASSERT_TRUE (session->openOverlay (name));
             session->tick();
-            EXPECT_EQ (faults(), "") << name << " at " << scale << " %";
+            EXPECT_EQ (faults() + paintedTextFaults (overlayOf (name)), "") << name << " at " << scale << " %";
             session.reset();
         }
     }
