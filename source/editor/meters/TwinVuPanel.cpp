@@ -255,7 +255,7 @@ void TwinVuPanel::paint (juce::Graphics& g)
     paintVuWindow (g, designRightWindow (w, h), levelRight, "R", calibration);
 
     const float strip = std::min (h, 26.0f);
-    g.setColour (juce::Colour (0xff9fb0ba));
+    g.setColour (palette::quietInk);
     g.setFont (makeFont (11.0f));
     g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
                 juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
