@@ -48,4 +48,15 @@ inline float fittingHeight (const juce::String& text, float width, float preferr
             return height;
     return 0.0f;
 }
+
+// Where a one-line text drawn into an area lands: its width in the font (no
+// wider than the area) by the font's height, placed as the justification
+// places it.
+inline juce::Rectangle<float> legendBounds (const juce::Font& font, const juce::String& text,
+                                            juce::Rectangle<float> area, juce::Justification justification)
+{
+    const float width = juce::jmin (area.getWidth(), textWidth (font, text));
+    const float height = juce::jmin (area.getHeight(), font.getHeight());
+    return justification.appliedToRectangle (juce::Rectangle<float> (width, height), area);
+}
 } // namespace qlx

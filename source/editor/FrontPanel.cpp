@@ -1,48 +1,25 @@
 #include "editor/FrontPanel.h"
 
+#include "editor/ParameterGesture.h"
 #include "editor/panels/ControlNames.h"
+#include "editor/panels/KnobStyle.h"
 
 #include <cmath>
 
 namespace
 {
-// One host change gesture that moves a parameter to a normalised value.
-void gestureNormalised (juce::RangedAudioParameter& parameter, float normalised)
+// One host change gesture that moves a parameter to a plain value.
+void gesture (DovraneProcessor& processor, const char* id, float plain)
 {
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
-
-void gestureChoice (DovraneProcessor& processor, const char* id, int index)
-{
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id)))
-        gestureNormalised (*choice, choice->convertTo0to1 ((float) index));
-}
-
-void gestureInt (DovraneProcessor& processor, const char* id, int value)
-{
-    if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter (id)))
-        gestureNormalised (*integer, integer->convertTo0to1 ((float) value));
-}
-
-void gestureFloat (DovraneProcessor& processor, const char* id, float plain)
-{
-    if (auto* number = dynamic_cast<juce::AudioParameterFloat*> (processor.parameters.getParameter (id)))
-        gestureNormalised (*number, number->convertTo0to1 (plain));
-}
-
-float rawValue (const DovraneProcessor& processor, const char* id)
-{
-    return processor.value (id);
+    qlx::setPlainAsGesture (processor.parameters.getParameter (id), plain);
 }
 
 // Clicking a lit monitor key returns to normal listening; an unlit one selects
 // its mode, so the three keys are exclusive.
 void toggleMonitor (DovraneProcessor& processor, int mode)
 {
-    const int current = juce::roundToInt (rawValue (processor, "monitor.mode"));
-    gestureChoice (processor, "monitor.mode", current == mode ? 0 : mode);
+    const int current = juce::roundToInt (processor.value ("monitor.mode"));
+    gesture (processor, "monitor.mode", (float) (current == mode ? 0 : mode));
 }
 
 // 0 -> +3 -> -3 -> 0 dB; any other tilt first goes to the next stop.
@@ -120,18 +97,11 @@ void DovraneEditor::Parts::listShownComponents()
 
 void DovraneEditor::Parts::setUpStripKnobs()
 {
-    const float start = juce::MathConstants<float>::pi * 1.25f;
-    const float end = juce::MathConstants<float>::pi * 2.75f;
     qlx::DragSlider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
         knobs[i]->boundParameter = processor.parameters.getParameter (kStripKnobs[i].parameterId);
     for (auto* knob : knobs)
-    {
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 104, 18);
-        knob->setRotaryParameters (start, end, true);
-        knob->setPopupDisplayEnabled (true, true, nullptr, 2000);
-    }
+        qlx::makeRotaryKnob (*knob, nullptr, true);
 }
 
 void DovraneEditor::Parts::attach()
@@ -197,7 +167,7 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     oversamplingMenu.onLayoutChange = [e] { e->resized(); };
     oversamplingMenu.onChoice = [this, &p, e] (const juce::String& id, int index, bool close)
     {
-        gestureChoice (p, id.toRawUTF8(), index);
+        gesture (p, id.toRawUTF8(), (float) index);
         if (close)
             oversamplingMenuOpen = false;
         e->resized();
@@ -223,14 +193,14 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     {
         const auto* bypass = p.parameters.getParameter ("global.bypass");
         if (bypass != nullptr)
-            gestureChoice (p, "global.bypass", bypass->getValue() >= 0.5f ? 0 : 1);
+            gesture (p, "global.bypass", bypass->getValue() >= 0.5f ? 0.0f : 1.0f);
     };
     undoButton.onClick = [&p] { p.undoManager.undo(); };
     preset.onClick = [e] { e->showPresetMenu(); };
     redoButton.onClick = [&p] { p.undoManager.redo(); };
     autoGainOn.onClick = [this, &p, e]
     {
-        if (std::abs (rawValue (p, "gain_match.correction_db")) > 0.05f)
+        if (std::abs (p.value ("gain_match.correction_db")) > 0.05f)
         {
             p.clearGainMatch();
             gainMatchPanel.status = "Correction cleared.";
@@ -248,7 +218,7 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     soloMid.onClick = [&p] { toggleMonitor (p, 1); };
     soloSide.onClick = [&p] { toggleMonitor (p, 2); };
     delta.onClick = [&p] { toggleMonitor (p, 3); };
-    tiltStep.onClick = [&p] { gestureFloat (p, "curve.tilt", nextTiltStop (rawValue (p, "curve.tilt"))); };
+    tiltStep.onClick = [&p] { gesture (p, "curve.tilt", nextTiltStop (p.value ("curve.tilt"))); };
     eqView.onClick = [this, &p]
     {
         p.analysisSpectrum.exchange (false);
@@ -274,14 +244,14 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     previousChannel.onClick = [&p]
     {
         const int channel = currentChannel (p);
-        gestureInt (p, "variation.channel", channel < 2 ? 20 : channel - 1);
+        gesture (p, "variation.channel", (float) (channel < 2 ? 20 : channel - 1));
     };
     nextChannel.onClick = [&p]
     {
         const int channel = currentChannel (p);
-        gestureInt (p, "variation.channel", channel >= 20 ? 1 : channel + 1);
+        gesture (p, "variation.channel", (float) (channel >= 20 ? 1 : channel + 1));
     };
-    random.onClick = [&p] { gestureInt (p, "variation.channel", randomOtherChannel (currentChannel (p))); };
+    random.onClick = [&p] { gesture (p, "variation.channel", (float) randomOtherChannel (currentChannel (p))); };
     settings.onClick = [this, e] { settingsDialog.open (*e, look); };
     scaleButton.onClick = [this, e]
     {

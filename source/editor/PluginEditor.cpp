@@ -1,9 +1,11 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/EditorControls.h"
 #include "editor/Fonts.h"
 #include "editor/FrontPanel.h"
 #include "editor/GesturePrefs.h"
 #include "editor/look/FocusVisibility.h"
+#include "editor/look/Palette.h"
 #include "editor/menus/LetterMenu.h"
 #include "plugin/PluginProcessor.h"
 
@@ -13,18 +15,12 @@
 namespace
 {
 constexpr int kBaseWidth = 1680;
-constexpr juce::uint32 kInk = 0xfff7fbff;
 
 int baseHeight (const DovraneProcessor& processor)
 {
     if (processor.displayOpen.load())
         return 1000;
     return processor.twinVuOpen.load() ? 864 : 654;
-}
-
-float rawValue (const DovraneProcessor& processor, const char* id)
-{
-    return processor.value (id);
 }
 
 // Floor and ceiling of the meter pairs in dB for a meter range preference.
@@ -149,6 +145,41 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
     applyPresentation();
 }
 
+qlx::EditorControls DovraneEditor::controls()
+{
+    auto& p = *parts;
+    // The menu's rows in order of its steps; a scale it does not offer takes
+    // the last row.
+    const auto rowOf = [] (int percent)
+    {
+        int row = 0;
+        while (row < (int) qlx::ScaleMenu::steps.size() - 1 && (int) qlx::ScaleMenu::steps[(size_t) row] != percent)
+            ++row;
+        return row;
+    };
+    return { p.fold,
+             p.twinVu,
+             p.scaleButton,
+             p.preset,
+             p.quality,
+             p.autoGain,
+             p.settings,
+             p.compare[0],
+             p.scaleMenu,
+             [&p] { return p.scaleMenuOpen; },
+             [&p, rowOf] (int percent)
+             {
+                 const int y = qlx::ScaleMenu::kMargin + qlx::ScaleMenu::kRowPitch * rowOf (percent) +
+                               qlx::ScaleMenu::kRowHeight / 2;
+                 return juce::Point<int> (p.scaleMenu.getWidth() / 2, y);
+             },
+             [&p, rowOf] (int percent)
+             {
+                 if (p.scaleMenu.onChoose)
+                     p.scaleMenu.onChoose (qlx::ScaleMenu::steps[(size_t) rowOf (percent)]);
+             } };
+}
+
 DovraneEditor::~DovraneEditor()
 {
     // Closing the editor leaves nothing behind in the processor, whoever
@@ -204,7 +235,7 @@ void DovraneEditor::styleLabels()
     {
         label.setJustificationType (juce::Justification::centred);
         label.setFont (qlx::makeFont (height));
-        label.setColour (juce::Label::textColourId, juce::Colour (kInk));
+        label.setColour (juce::Label::textColourId, qlx::palette::brightInk);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         // The cells are narrow at the small scales: the text gets all of it.
         label.setBorderSize ({});
@@ -288,7 +319,7 @@ void DovraneEditor::paint (juce::Graphics& g)
         g.fillRect (bounds);
     }
 
-    g.setColour (juce::Colour (kInk).withAlpha (0.28f));
+    g.setColour (qlx::palette::brightInk.withAlpha (0.28f));
     g.drawLine (10.0f, 1.5f, x + w - 10.0f, 1.5f, 1.5f);
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.drawLine (10.0f, y + h - 1.6f, x + w - 10.0f, y + h - 1.6f, 2.2f);
@@ -304,9 +335,13 @@ void DovraneEditor::paint (juce::Graphics& g)
 
     g.setFont (qlx::makeFont ((float) juce::jmax (1, scaled (18))));
     const juce::String brand ("Quorlax   DOVRANE");
+    look.paintLegendBacking (
+        g, qlx::legendBounds (g.getCurrentFont(), brand,
+                              juce::Rectangle<int> (scaled (36), scaled (14), scaled (320), scaled (28)).toFloat(),
+                              juce::Justification::centredLeft));
     g.setColour (juce::Colours::black.withAlpha (0.65f));
     g.drawText (brand, scaled (37), scaled (15), scaled (320), scaled (28), juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (kInk));
+    g.setColour (qlx::palette::brightInk);
     g.drawText (brand, scaled (36), scaled (14), scaled (320), scaled (28), juce::Justification::centredLeft, true);
 }
 
@@ -366,19 +401,19 @@ void DovraneEditor::repaintWhatChanged()
 void DovraneEditor::refreshKeys()
 {
     auto& p = *parts;
-    setToggle (p.power, rawValue (processor, "global.bypass") < 0.5f);
+    setToggle (p.power, processor.value ("global.bypass") < 0.5f);
 
     for (auto& band : p.bandPanels)
         if (band.hasBoost)
-            setToggle (band.cut, rawValue (processor, (band.prefix + "boost").toRawUTF8()) < 0.5f);
+            setToggle (band.cut, processor.value (band.prefix + "boost") < 0.5f);
     for (auto* column : { &p.inputColumn, &p.outputColumn })
     {
-        const bool steep = rawValue (processor, column->slopeParameterId()) >= 0.5f;
+        const bool steep = processor.value (column->slopeParameterId()) >= 0.5f;
         setToggle (column->smooth, ! steep);
         setToggle (column->steep, steep);
     }
 
-    const int monitor = juce::roundToInt (rawValue (processor, "monitor.mode"));
+    const int monitor = juce::roundToInt (processor.value ("monitor.mode"));
     setToggle (p.soloMid, monitor == 1);
     setToggle (p.soloSide, monitor == 2);
     setToggle (p.delta, monitor == 3);
@@ -395,11 +430,11 @@ void DovraneEditor::refreshTexts()
     p.quality.setButtonText (processor.qualityStatus());
     p.scaleButton.setButtonText (juce::String (juce::roundToInt (scalePercent)) + "%");
 
-    const float tilt = rawValue (processor, "curve.tilt");
+    const float tilt = processor.value ("curve.tilt");
     p.tiltStep.setButtonText (tiltText (tilt));
     setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
 
-    const bool corrected = std::abs (rawValue (processor, "gain_match.correction_db")) > 0.05f;
+    const bool corrected = std::abs (processor.value ("gain_match.correction_db")) > 0.05f;
     p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
     setToggle (p.autoGainOn, corrected);
     setToggle (p.autoGain, p.gainPanelOpen);
@@ -423,7 +458,7 @@ void DovraneEditor::refreshMeters()
         bringToFront ({ &p.oversamplingShade, &p.quality, &p.oversamplingViewport });
     }
 
-    const bool showsInput = rawValue (processor, "meter.vu_source") < 0.5f;
+    const bool showsInput = processor.value ("meter.vu_source") < 0.5f;
     p.twinVuPanel.levelLeft = showsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
     p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
     setToggle (p.twinVuPanel.inputButton, showsInput);
@@ -438,7 +473,7 @@ void DovraneEditor::refreshMeters()
 void DovraneEditor::refreshGainPanel()
 {
     auto& panel = parts->gainMatchPanel;
-    const int mode = juce::roundToInt (rawValue (processor, "gain_match.mode"));
+    const int mode = juce::roundToInt (processor.value ("gain_match.mode"));
     setToggle (panel.integratedButton, mode == 0);
     setToggle (panel.shortTermButton, mode == 1);
     setToggle (panel.momentaryButton, mode == 2);

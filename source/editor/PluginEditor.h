@@ -9,7 +9,8 @@ class DovraneProcessor;
 namespace qlx
 {
 class FocusVisibility;
-}
+struct EditorControls;
+} // namespace qlx
 
 // The plug-in window: a rack front panel sized from a base size and a scale,
 // refreshed from the processor by a timer. The front panel's components live
@@ -43,6 +44,10 @@ public:
 
     // The front panel, for the editor's own folder and its tests.
     Parts& getParts() noexcept { return *parts; }
+
+    // The keys and menu rows a driver from outside the editor's folder works
+    // the window with (EditorControls.h).
+    qlx::EditorControls controls();
 
     // One refresh tick: mirrors the processor into the controls.
     void timerCallback() override;

@@ -241,11 +241,14 @@ void DovraneEditor::placePresetMenu()
 
     p.presetShade.setBounds (getLocalBounds());
     const auto button = p.preset.getBounds();
-    const int width = juce::jmax (scaled (280), button.getWidth());
+    // The rows keep their size at every scale, so the menu is at least as
+    // wide as its longest row, and moves left where it would leave the window.
+    const int natural = p.presetList.naturalWidth() + p.presetViewport.getScrollBarThickness();
+    const int width = juce::jmin (getWidth(), juce::jmax (scaled (280), button.getWidth(), natural));
     const int listHeight = juce::jmax (24, p.presetList.getHeight());
     const int height =
         juce::jmin (juce::jmax (scaled (140), getHeight() - button.getBottom() - scaled (8)), listHeight);
-    p.presetViewport.setBounds (button.getX(), button.getBottom(), width, height);
+    p.presetViewport.setBounds (juce::jmin (button.getX(), getWidth() - width), button.getBottom(), width, height);
     p.presetList.setSize (juce::jmax (1, width - p.presetViewport.getScrollBarThickness()), listHeight);
     p.presetShade.toFront (false);
     p.presetViewport.toFront (false);

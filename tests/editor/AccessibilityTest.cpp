@@ -220,6 +220,8 @@ TEST_F (Accessibility, TheFocusRingFollowsTheKeyboardNotTheMouse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.clicked->getName().toStdString());
+        // Another test's window on the same display may have taken the focus.
+        ASSERT_TRUE (session->focus (p.power));
         session->click (*c.clicked);
         pump();
         ASSERT_TRUE (c.clicked->hasKeyboardFocus (false)) << "a click gives the focus";
@@ -259,6 +261,12 @@ TEST_F (Accessibility, TooltipsShowAfterTheHoverDelay)
     EXPECT_FALSE (tip->isVisible()) << "not before the delay";
     for (int waited = 0; waited < 3000 && ! tip->isVisible(); waited += 50)
     {
+        // A tip shows only while the window's process has the display's
+        // focus, which another test's window on the same display may take.
+        if (! editor().getPeer()->isFocused())
+        {
+            ASSERT_TRUE (session->focus (p.power));
+        }
         session->hover (p.settings);
         pump (50);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorSession.h"
+#include "editor/FrontPanel.h"
 #include "editor/GesturePrefs.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ protected:
     }
 
     DovraneEditor& editor() { return session->editor(); }
-    DovraneEditor::Parts& parts() { return session->parts(); }
+    DovraneEditor::Parts& parts() { return session->editor().getParts(); }
 
     juce::Component& named (const juce::String& name)
     {

@@ -490,7 +490,7 @@ TEST_F (EditorShell, TwoOpenEditorsFollowAChangedPreference)
     {
         each->tick();
         EXPECT_EQ (each->editor().getTimerHz(), 120);
-        EXPECT_TRUE (each->parts().look.flatView);
+        EXPECT_TRUE (each->editor().getParts().look.flatView);
     }
 }
 } // namespace

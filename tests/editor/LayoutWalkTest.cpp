@@ -4,6 +4,7 @@
 // sibling controls overlap, and every component lies inside the window.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
+#include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
 
@@ -78,6 +79,95 @@ protected:
                            << "\n";
     }
 
+    // Texts the components paint themselves (captions, ranges, read-outs),
+    // which the walk over labels and keys does not see: none drawn over
+    // another text (a shadow right under its text aside) or over a control
+    // of another component. Walks the window, or a menu or panel on its own.
+    std::string paintedTextFaults (juce::Component& root)
+    {
+        juce::Image image (juce::Image::RGB, juce::jmax (1, root.getWidth()), juce::jmax (1, root.getHeight()), true,
+                           juce::SoftwareImageType());
+        editortest::TextRecordingRenderer context (image, false);
+        {
+            juce::Graphics g (context);
+            root.paintEntireComponent (g, true);
+        }
+        const auto& runs = context.runs;
+        std::vector<juce::Component*> controls;
+        driving::forEachComponent (root,
+                                   [&] (juce::Component& c)
+                                   {
+                                       if (&c != &root && isControl (c) && visibleInWindow (c) &&
+                                           dynamic_cast<juce::Label*> (&c) == nullptr)
+                                           controls.push_back (&c);
+                                   });
+        std::ostringstream out;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto area = runs[i].area.getIntersection (root.getLocalBounds());
+            if (area.isEmpty())
+                continue;
+            for (size_t j = i + 1; j < runs.size(); ++j)
+                if (runs[j].glyphs != runs[i].glyphs && overlapsClearly (area, runs[j].area))
+                    out << "texts at " << area.toString() << " and " << runs[j].area.toString() << " overlap\n";
+            for (auto* control : controls)
+                if (const auto drawn = drawnArea (root, *control);
+                    overlapsClearly (area, drawn) && ! areaIn (root, *control).contains (area.getCentre()))
+                    out << "text at " << area.toString() << " over \"" << control->getName() << "\" "
+                        << drawn.toString() << "\n";
+        }
+        return out.str();
+    }
+
+    // Two boxes share more than the antialiased pixel at their edges.
+    static bool overlapsClearly (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    {
+        const auto shared = a.getIntersection (b);
+        return shared.getWidth() > 2 && shared.getHeight() > 2;
+    }
+
+    static juce::Rectangle<int> areaIn (juce::Component& root, juce::Component& c)
+    {
+        return root.getLocalArea (&c, c.getLocalBounds());
+    }
+
+    // Where a control draws itself: a rotary knob the largest square of its
+    // slider area (the look draws it there, leaving the rest of its bounds to
+    // the text box or empty); any other control its bounds. A text whose
+    // centre lies in a control's bounds is that control's own (a key's, a
+    // box's).
+    static juce::Rectangle<int> drawnArea (juce::Component& root, juce::Component& control)
+    {
+        auto* knob = dynamic_cast<juce::Slider*> (&control);
+        if (knob == nullptr || ! knob->isRotary())
+            return areaIn (root, control);
+        const auto area = knob->getLookAndFeel().getSliderLayout (*knob).sliderBounds;
+        const int side = juce::jmin (area.getWidth(), area.getHeight());
+        return root.getLocalArea (knob, juce::Rectangle<int> (side, side).withCentre (area.getCentre()));
+    }
+
+    static bool visibleInWindow (const juce::Component& c)
+    {
+        for (auto* up = &c; up != nullptr; up = up->getParentComponent())
+            if (! up->isVisible())
+                return false;
+        return true;
+    }
+
+    // What shows an open menu or panel; the window behind it lies under a
+    // shade or its cover.
+    juce::Component& overlayOf (const juce::String& name)
+    {
+        auto& p = parts();
+        if (name == "preset-menu")
+            return p.presetViewport;
+        if (name == "quality-menu")
+            return p.oversamplingViewport;
+        if (name == "scale-menu")
+            return p.scaleMenu;
+        return p.gainMatchPanel;
+    }
+
     // Every fault of the window as it is now, one per line.
     std::string faults()
     {
@@ -114,8 +204,9 @@ TEST_F (LayoutWalk, EveryScalePresentationViewAndLighting)
                     session->setPresentation (presentation);
                     session->chooseScale (scale);
                     session->tick();
-                    EXPECT_EQ (faults(), "") << scale << " %, presentation " << (int) presentation
-                                             << (flat ? ", flat" : ", realism") << (day ? ", day" : ", dusk");
+                    EXPECT_EQ (faults() + paintedTextFaults (editor()), "")
+                        << scale << " %, presentation " << (int) presentation << (flat ? ", flat" : ", realism")
+                        << (day ? ", day" : ", dusk");
                 }
         }
 }
@@ -132,7 +223,7 @@ TEST_F (LayoutWalk, EachMenuAndPanelOpen)
             session->chooseScale (scale);
             ASSERT_TRUE (session->openOverlay (name));
             session->tick();
-            EXPECT_EQ (faults(), "") << name << " at " << scale << " %";
+            EXPECT_EQ (faults() + paintedTextFaults (overlayOf (name)), "") << name << " at " << scale << " %";
             session.reset();
         }
     }

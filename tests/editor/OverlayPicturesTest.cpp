@@ -43,13 +43,9 @@ protected:
 
 TEST_F (OverlayPictures, EachNameOpensItsMenuOrPanelAndThePictureShowsIt)
 {
-    // The letter menu is left to LetterMenuTest: after other tests in the
-    // same process its first press is sometimes lost on the virtual display,
-    // and a test that passes by chance proves nothing. The settings dialog
-    // checks the picture of a window of its own.
-    auto names = qlx::snapshot::EditorSession::overlayNames;
-    names.removeString ("letter-menu");
-    for (const auto& name : names)
+    // The settings dialog and the letter menu check the picture of a window
+    // of their own.
+    for (const auto& name : qlx::snapshot::EditorSession::overlayNames)
     {
         SCOPED_TRACE (name.toStdString());
         openEditor();

@@ -82,7 +82,7 @@ void EditorSession::reopen()
 
 void EditorSession::setPresentation (Presentation presentation)
 {
-    auto& p = parts();
+    auto p = controls();
     const bool wantDisplay = presentation == Presentation::display;
     const bool wantTwinVu = presentation == Presentation::twinVu;
     if (processor.displayOpen.load() != wantDisplay)
@@ -100,18 +100,14 @@ void EditorSession::settle()
 
 void EditorSession::chooseScale (int percent)
 {
-    auto& p = parts();
-    int row = 0;
-    while (row < 3 && (int) qlx::ScaleMenu::steps[(size_t) row] != percent)
-        ++row;
-    if (! p.scaleMenuOpen)
-        p.scaleButton.triggerClick();
+    auto p = controls();
+    if (! p.scaleMenuOpen())
+        p.scale.triggerClick();
     settle();
-    const auto y = qlx::ScaleMenu::kMargin + qlx::ScaleMenu::kRowPitch * row + qlx::ScaleMenu::kRowHeight / 2;
     if (desktop)
-        clickAt (p.scaleMenu, { p.scaleMenu.getWidth() / 2, y });
-    else if (p.scaleMenu.onChoose)
-        p.scaleMenu.onChoose (qlx::ScaleMenu::steps[(size_t) row]);
+        clickAt (p.scaleMenu, p.scaleRowCentre (percent));
+    else
+        p.chooseScaleRow (percent);
 }
 
 void EditorSession::resizeByHost (int width, int height)
@@ -138,11 +134,11 @@ const juce::StringArray EditorSession::overlayNames{ "preset-menu", "quality-men
 
 bool EditorSession::openOverlay (const juce::String& name)
 {
-    auto& p = parts();
+    auto p = controls();
     const std::pair<const char*, juce::Button*> keys[] = { { "preset-menu", &p.preset },
                                                            { "quality-menu", &p.quality },
-                                                           { "scale-menu", &p.scaleButton },
-                                                           { "gain-panel", &p.autoGain },
+                                                           { "scale-menu", &p.scale },
+                                                           { "gain-panel", &p.gainPanel },
                                                            { "settings", &p.settings } };
     for (const auto& [overlay, key] : keys)
     {
@@ -171,16 +167,31 @@ bool EditorSession::openOverlay (const juce::String& name)
     };
     // The menu opens on the press and is pictured while the button is held:
     // a release away from the menu may close it, as it would for a user who
-    // let go beside it.
-    focus (p.compare[0]);
-    const auto position = editorWindow->getLocalPoint (&p.compare[0], p.compare[0].getLocalBounds().getCentre());
-    eventTime += 1000;
-    mouseEvent (position.toFloat(), {});
-    eventTime += 10;
-    mouseEvent (position.toFloat(), juce::ModifierKeys::rightButtonModifier);
-    for (int waited = 0; waited < 2000 && ! menuShown(); waited += 20)
-        pump (20);
-    settle();
+    // let go beside it. A popup menu closes itself while no window of the
+    // process has the display's focus, which a bare X server hands over only
+    // after a while: a press that found no focus is let go and made again.
+    const auto position =
+        editorWindow->getLocalPoint (&p.firstLetter, p.firstLetter.getLocalBounds().getCentre()).toFloat();
+    for (int attempt = 0; attempt < 5 && ! menuShown(); ++attempt)
+    {
+        focus (p.firstLetter);
+        eventTime += 1000;
+        mouseEvent (position, {});
+        eventTime += 10;
+        mouseEvent (position, juce::ModifierKeys::rightButtonModifier);
+        for (int waited = 0; waited < 1000 && ! menuShown(); waited += 20)
+            pump (20);
+        settle();
+        if (! menuShown())
+        {
+            // Let go beside the letter, which a release on it would click.
+            eventTime += 10;
+            mouseEvent (position, juce::ModifierKeys::rightButtonModifier);
+            mouseEvent ({ 1.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier);
+            mouseEvent ({ 1.0f, 1.0f }, {});
+            pump (50);
+        }
+    }
     return menuShown();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FrontPanel.h"
+#include "editor/EditorControls.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -66,7 +66,7 @@ public:
     bool isOpen() const noexcept { return editorWindow != nullptr; }
 
     DovraneEditor& editor() const { return *editorWindow; }
-    DovraneEditor::Parts& parts() const { return editorWindow->getParts(); }
+    qlx::EditorControls controls() const { return editorWindow->controls(); }
 
     // Switches the presentation through FOLD and TWIN VU as a user would.
     void setPresentation (Presentation presentation);

@@ -1,6 +1,7 @@
 #include "editor/analysis/AnalysisView.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/Palette.h"
 #include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
 
@@ -15,13 +16,12 @@ namespace
 const juce::Colour kBackground{ 0xff071216 };
 const juce::Colour kGrid{ 0xff16343a };
 const juce::Colour kLabelInk{ 0xff8b98a0 };
-const juce::Colour kMidColour{ 0xff3ee0d0 };
-const juce::Colour kSideColour{ 0xffe6a23c };
-const juce::Colour kOverallColour{ 0xffd7dee3 };
-const juce::Colour kReadOutInk{ 0xfff7fbff };
+const juce::Colour kMidColour = palette::focus;
+const juce::Colour kSideColour = palette::amber;
+const juce::Colour kOverallColour = palette::softInk;
 
 // Band curve colours in band order: low, contour, mid, high.
-const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), juce::Colour (0xffe6a23c), juce::Colour (0xff3ee0d0),
+const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), palette::amber, palette::focus,
                                       juce::Colour (0xfff4f7f8) };
 
 constexpr double kLowestHz = 20.0;
@@ -411,9 +411,12 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
     const char* const responseLevels[] = { "+12", "+6", "0", "-6", "-12" };
     for (int i = 0; i < 5; ++i)
     {
+        // Each level is centred on its grid line, but the lowest sits above
+        // the bottom line, clear of the first frequency below it.
         const float y = plot.getY() + plot.getHeight() * (float) i / 4.0f;
-        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s),
-                    juce::roundToInt (y - 7.0f * s), boxWidth, boxHeight, juce::Justification::centredRight, false);
+        const int top = i == 4 ? juce::roundToInt (plot.getBottom()) - boxHeight : juce::roundToInt (y - 7.0f * s);
+        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s), top, boxWidth,
+                    boxHeight, juce::Justification::centredRight, false);
     }
 }
 
@@ -441,7 +444,7 @@ void AnalysisView::paintReadOut (juce::Graphics& g, juce::Rectangle<float> plot,
     const auto box = readOutBox (hoverPosition, getWidth());
     g.setColour (kBackground.withAlpha (0.85f));
     g.fillRoundedRectangle (box.toFloat(), 3.0f);
-    g.setColour (kReadOutInk);
+    g.setColour (palette::brightInk);
     g.setFont (makeFont (12.0f));
     g.drawText (readOutText (spectrumMode, hoverPosition, plot), box, juce::Justification::centred, true);
 }

@@ -1,7 +1,8 @@
 #include "editor/gainmatch/GainMatchPanel.h"
 
 #include "editor/Fonts.h"
-#include "editor/look/RackLookAndFeel.h"
+#include "editor/ParameterGesture.h"
+#include "editor/look/PlateBackground.h"
 #include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
 
@@ -9,9 +10,7 @@ namespace qlx
 {
 namespace
 {
-const juce::Colour kPanelFill{ 0xff0c3c44 };
-const juce::Colour kPanelEdge{ 0xff9fd4ea };
-const juce::Colour kReadoutText{ 0xfff7fbff };
+// The status line, a little quieter than the read-outs.
 const juce::Colour kStatusText{ 0xffc5d4de };
 
 constexpr int kButtonHeight = 28;
@@ -58,13 +57,7 @@ void GainMatchPanel::restart()
 
 void GainMatchPanel::chooseMode (int mode)
 {
-    if (auto* choice =
-            dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("gain_match.mode")))
-    {
-        choice->beginChangeGesture();
-        choice->setValueNotifyingHost (choice->convertTo0to1 ((float) mode));
-        choice->endChangeGesture();
-    }
+    setPlainAsGesture (processor.parameters.getParameter ("gain_match.mode"), (float) mode);
     // The tick shows its hint for a measurement that is still too short only
     // while the line is empty.
     status.clear();
@@ -111,23 +104,14 @@ void GainMatchPanel::resized()
 
 void GainMatchPanel::paintBackground (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
-    {
-        rack->paintSteel (g, bounds, 8.0f);
-        return;
-    }
-    g.setColour (kPanelFill);
-    g.fillRoundedRectangle (bounds, 8.0f);
-    g.setColour (kPanelEdge);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    paintPlateBackground (g, *this, getLocalBounds().toFloat(), 8.0f);
 }
 
 void GainMatchPanel::paint (juce::Graphics& g)
 {
     paintBackground (g);
 
-    g.setColour (kReadoutText);
+    g.setColour (palette::brightInk);
     g.setFont (makeFont (15.0f));
     auto lines = readoutArea;
     for (const auto* text : { &inputText, &outputText, &correlationText, &balanceText })

@@ -9,7 +9,7 @@ const juce::Identifier RackLookAndFeel::thumbwheel{ "thumbwheel" };
 
 namespace
 {
-const juce::Colour kTextOnAmber{ 0xff1a1204 };
+const juce::Colour kTextOnAmber = qlx::palette::textOnAmber;
 
 juce::Colour white (float alpha)
 {
@@ -130,6 +130,13 @@ void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     {
         g.setColour (juce::Colour (0xffffe1a8));
         g.drawRoundedRectangle (b, 5.0f, 1.0f);
+        // Amber is as bright as the day metal around it: by day a lit key
+        // gets a dark rim.
+        if (dayLighting)
+        {
+            g.setColour (kTextOnAmber);
+            g.drawRoundedRectangle (b.expanded (0.5f), 5.5f, 1.0f);
+        }
     }
     else
     {
@@ -158,8 +165,10 @@ void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 
 juce::Rectangle<int> RackLookAndFeel::textArea (const juce::TextButton& button)
 {
+    // At least 2 pixels in from every edge, so that on the smallest keys the
+    // text stays off the key's outline.
     const auto bounds = button.getLocalBounds();
-    return bounds.reduced (juce::jmin (4, bounds.getWidth() / 8), juce::jmin (2, bounds.getHeight() / 6));
+    return bounds.reduced (juce::jmax (2, juce::jmin (4, bounds.getWidth() / 8)), 2);
 }
 
 float RackLookAndFeel::textHeight (const juce::TextButton& button) const
@@ -168,8 +177,10 @@ float RackLookAndFeel::textHeight (const juce::TextButton& button) const
     // than 10 where the key is tall enough; then shrunk to the key's width.
     const float h = (float) button.getHeight();
     const auto area = textArea (button);
+    // A pixel below the text area's height, as glyphs reach a little past
+    // their font's height.
     const float preferred =
-        juce::jmin (13.0f, (float) area.getHeight(), juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
+        juce::jmin (13.0f, (float) area.getHeight() - 1.0f, juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
     return qlx::fittingHeight (button.getButtonText(), (float) area.getWidth(), preferred);
 }
 
@@ -185,7 +196,7 @@ bool RackLookAndFeel::isPowerCap (const juce::Button& button) const
 
 void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    paintSteel (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
+    paintTextPlate (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
 }
 
 float RackLookAndFeel::textHeight (const juce::Label& label) const
@@ -207,6 +218,8 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (label.isBeingEdited() || textHeight (label) > 0.0f)
     {
+        if (! label.isBeingEdited())
+            paintLegendBacking (g, labelTextBounds (label));
         LookAndFeel_V4::drawLabel (g, label);
         return;
     }
@@ -220,8 +233,11 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
                                         float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    const juce::Rectangle<float> inner ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
-                                        (float) juce::jmax (0, height - 4));
+    // 2 pixels in from the top and bottom, less on a slider under 8 pixels
+    // high (at the smallest scale), whose groove would be a hairline.
+    const int inset = juce::jmin (2, height / 4);
+    const juce::Rectangle<float> inner ((float) x + 2.0f, (float) (y + inset), (float) juce::jmax (0, width - 4),
+                                        (float) juce::jmax (0, height - 2 * inset));
     if (slider.getProperties().getWithDefault (thumbwheel, false))
         drawThumbwheel (g, inner, sliderPos);
     else
@@ -235,6 +251,11 @@ void RackLookAndFeel::drawThumbwheel (juce::Graphics& g, juce::Rectangle<float> 
 {
     g.setColour (juce::Colour (0xff101416));
     g.fillRoundedRectangle (inner, 4.0f);
+
+    // The dark wheel alone would melt into the dark steel: a light rim keeps
+    // its edge at 3:1.
+    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.8f));
+    g.drawRoundedRectangle (inner.reduced (0.5f), 4.0f, 1.0f);
 
     g.setColour (juce::Colour (0xff5a656c));
     for (float ribX = inner.getX() + 4.0f; ribX < inner.getRight() - 3.0f; ribX += 4.0f)
@@ -419,6 +440,13 @@ void RackLookAndFeel::drawPowerCap (juce::Graphics& g, juce::Rectangle<float> r,
     bezel.addColour (0.48, juce::Colour (0xff69757e));
     g.setGradientFill (bezel);
     g.fillEllipse (b);
+    // The bright bezel is as light as the day chassis: by day a dark rim
+    // keeps the cap's edge.
+    if (dayLighting)
+    {
+        g.setColour (juce::Colour (0xff0b0e11));
+        g.drawEllipse (b.reduced (0.6f), 1.5f);
+    }
 
     const auto cap = b.reduced (0.15f * half);
     g.setGradientFill (on ? diagonalGradient (cap, juce::Colour (0xffffd77e), juce::Colour (0xffa96016))
@@ -465,6 +493,35 @@ void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d
 
     g.setColour (juce::Colour (0xfffff8df).withAlpha (0.9f));
     g.fillEllipse (cx - 0.16f * d, cy - 0.2f * d, 0.22f * d, 0.14f * d);
+}
+
+juce::Rectangle<float> RackLookAndFeel::labelTextBounds (juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    // A knob's value box is backed whole, inside its outline.
+    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
+        return label.getLocalBounds().toFloat().reduced (1.0f);
+    return qlx::legendBounds (getLabelFont (label), label.getText(), area, label.getJustificationType());
+}
+
+//==============================================================================
+void RackLookAndFeel::paintTextPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
+{
+    paintSteel (g, r, radius);
+    if (! dayLighting)
+        return;
+    g.setColour (black (0.72f));
+    g.fillRoundedRectangle (r, radius);
+}
+
+void RackLookAndFeel::paintLegendBacking (juce::Graphics& g, juce::Rectangle<float> text) const
+{
+    if (! dayLighting || text.isEmpty())
+        return;
+    // Wide enough that the glyphs' antialiased edges fall on the backing too.
+    const float h = text.getHeight();
+    g.setColour (qlx::palette::legend);
+    g.fillRoundedRectangle (text.expanded (juce::jmax (2.0f, 0.3f * h), juce::jmax (1.0f, 0.1f * h)), 0.25f * h);
 }
 
 //==============================================================================

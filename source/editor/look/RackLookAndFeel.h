@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -27,13 +29,13 @@ public:
     // value is drawn as a thumbwheel instead of a groove with a round thumb.
     static const juce::Identifier thumbwheel;
 
-    const juce::Colour chassis{ 0xff14181c };
-    const juce::Colour screen{ 0xff0c3c44 };
-    const juce::Colour outline{ 0xff9fd4ea };
-    const juce::Colour focus{ 0xff3ee0d0 };
-    const juce::Colour amber{ 0xffe6a23c };
-    const juce::Colour ink{ 0xfff4f7fb };
-    const juce::Colour buttonFace{ 0xff2a3136 };
+    const juce::Colour chassis = qlx::palette::chassis;
+    const juce::Colour screen = qlx::palette::screen;
+    const juce::Colour outline = qlx::palette::outline;
+    const juce::Colour focus = qlx::palette::focus;
+    const juce::Colour amber = qlx::palette::amber;
+    const juce::Colour ink = qlx::palette::ink;
+    const juce::Colour buttonFace = qlx::palette::buttonFace;
 
     // Plain fills instead of rendered metal (written by the editor on the
     // message thread when it applies the view preferences).
@@ -73,6 +75,13 @@ public:
     void drawPowerCap (juce::Graphics&, juce::Rectangle<float> area, bool on) const;
     // A steel panel plate, the background of every panel and menu.
     void paintSteel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // A plate that carries rows of text (a menu, the gain-match panel): the
+    // steel plate, by day under a dark veil, since no ink reads against the
+    // whole of the bright day metal.
+    void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // By day, the dark backing of a text drawn on the bright metal, around
+    // the area its glyphs take; nothing at dusk.
+    void paintLegendBacking (juce::Graphics&, juce::Rectangle<float> textBounds) const;
     // The brushed blue steel fill.
     void drawBlueSteel (juce::Graphics&, juce::Rectangle<float> area, bool day) const;
     // The machined top of a knob; a negative position means no knob position.
@@ -85,6 +94,7 @@ public:
 
 private:
     bool isPowerCap (const juce::Button&) const;
+    juce::Rectangle<float> labelTextBounds (juce::Label&);
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     // A flat disc with an outline and a pointer line: the flat view's knob

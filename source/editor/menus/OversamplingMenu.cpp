@@ -1,7 +1,7 @@
 #include "editor/menus/OversamplingMenu.h"
 
 #include "editor/Fonts.h"
-#include "editor/look/RackLookAndFeel.h"
+#include "editor/look/PlateBackground.h"
 #include "engine/QualityRender.h"
 #include "plugin/PluginProcessor.h"
 
@@ -9,13 +9,6 @@ namespace qlx
 {
 namespace
 {
-const juce::Colour kPanelFill{ 0xff0c3c44 };
-const juce::Colour kPanelEdge{ 0xff9fd4ea };
-const juce::Colour kAmber{ 0xffe6a23c };
-const juce::Colour kFocus{ 0xff3ee0d0 };
-const juce::Colour kTextOnAmber{ 0xff1a1204 };
-const juce::Colour kText{ 0xfff7fbff };
-
 constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
 
 // Index 0 of each offline choice keeps the realtime one. The offline filters
@@ -145,16 +138,7 @@ bool OversamplingMenu::isHovered (int index) const noexcept
 
 void OversamplingMenu::paint (juce::Graphics& g)
 {
-    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
-    {
-        rack->paintSteel (g, getLocalBounds().toFloat(), 6.0f);
-    }
-    else
-    {
-        g.fillAll (kPanelFill);
-        g.setColour (kPanelEdge);
-        g.drawRect (getLocalBounds(), 1);
-    }
+    paintPlateBackground (g, *this, getLocalBounds().toFloat(), 6.0f);
 
     for (int index = 0; index < (int) rows.size(); ++index)
         paintRow (g, index);
@@ -170,19 +154,19 @@ void OversamplingMenu::paintRow (juce::Graphics& g, int index) const
 
     if (row.selected || hovered)
     {
-        g.setColour (kAmber);
+        g.setColour (palette::amber);
         g.fillRect (2, top + 1, juce::jmax (getWidth() - 4, 0), kRowHeight - 2);
     }
 
     if (row.header)
     {
-        g.setColour (kFocus);
+        g.setColour (palette::focus);
         g.setFont (makeFont (11.0f));
         g.drawText (row.text, inner, juce::Justification::centredLeft, true);
         return;
     }
 
-    g.setColour (hovered || row.selected ? kTextOnAmber : kText);
+    g.setColour (hovered || row.selected ? palette::textOnAmber : palette::brightInk);
     g.setFont (makeFont (row.text.isEmpty() ? 11.0f : 13.0f));
 
     if (row.value.isEmpty())

@@ -1,20 +1,10 @@
 #include "editor/menus/PresetChoiceList.h"
 
 #include "editor/Fonts.h"
-#include "editor/look/RackLookAndFeel.h"
+#include "editor/look/PlateBackground.h"
 
 namespace qlx
 {
-namespace
-{
-const juce::Colour kPanelFill{ 0xff0c3c44 };
-const juce::Colour kAmber{ 0xffe6a23c };
-const juce::Colour kFocus{ 0xff3ee0d0 };
-const juce::Colour kTextOnAmber{ 0xff1a1204 };
-const juce::Colour kText{ 0xfff7fbff };
-const juce::Colour kDisabledText{ 0xff6d787f };
-} // namespace
-
 PresetChoiceList::PresetChoiceList()
 {
     setWantsKeyboardFocus (true);
@@ -32,12 +22,20 @@ bool PresetChoiceList::isChoosable (int row) const noexcept
     return row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].header && rows[(size_t) row].enabled;
 }
 
+int PresetChoiceList::naturalWidth() const
+{
+    // Headers are drawn 10 pixels in from either side at 11, choices 14 in at
+    // 13 (see paint).
+    float widest = 0.0f;
+    for (const auto& row : rows)
+        widest = juce::jmax (widest, textWidth (makeFont (row.header ? 11.0f : 13.0f), row.text) +
+                                         (row.header ? 20.0f : 28.0f));
+    return (int) std::ceil (widest);
+}
+
 void PresetChoiceList::paint (juce::Graphics& g)
 {
-    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
-        rack->paintSteel (g, getLocalBounds().toFloat(), 6.0f);
-    else
-        g.fillAll (kPanelFill);
+    paintPlateBackground (g, *this, getLocalBounds().toFloat(), 6.0f);
 
     const int width = getWidth();
     const auto clip = g.getClipBounds();
@@ -50,7 +48,7 @@ void PresetChoiceList::paint (juce::Graphics& g)
         const int top = kRowHeight * index;
         if (row.header)
         {
-            g.setColour (kFocus);
+            g.setColour (palette::focus);
             g.setFont (makeFont (11.0f));
             g.drawText (row.text, 10, top, width - 20, kRowHeight, juce::Justification::centredLeft, true);
             continue;
@@ -59,10 +57,10 @@ void PresetChoiceList::paint (juce::Graphics& g)
         const bool lit = row.enabled && index == highlight;
         if (lit)
         {
-            g.setColour (kAmber);
+            g.setColour (palette::amber);
             g.fillRect (0, top, width, kRowHeight);
         }
-        g.setColour (lit ? kTextOnAmber : (row.enabled ? kText : kDisabledText));
+        g.setColour (lit ? palette::textOnAmber : (row.enabled ? palette::brightInk : palette::disabledInk));
         g.setFont (makeFont (13.0f));
         g.drawText (row.text, 14, top, width - 28, kRowHeight, juce::Justification::centredLeft, true);
     }

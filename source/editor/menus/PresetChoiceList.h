@@ -81,6 +81,9 @@ public:
     void setRows (std::vector<Row> newRows);
     const std::vector<Row>& getRows() const noexcept { return rows; }
 
+    // The width at which every row's text is drawn whole.
+    int naturalWidth() const;
+
     // The row drawn highlighted, or -1.
     int highlightedRow() const noexcept { return highlight; }
 

@@ -1,21 +1,12 @@
 #include "editor/menus/ScaleMenu.h"
 
 #include "editor/Fonts.h"
-#include "editor/look/RackLookAndFeel.h"
+#include "editor/look/PlateBackground.h"
 
 #include <cmath>
 
 namespace qlx
 {
-namespace
-{
-const juce::Colour kPanelFill{ 0xff0c3c44 };
-const juce::Colour kPanelEdge{ 0xff9fd4ea };
-const juce::Colour kAmber{ 0xffe6a23c };
-const juce::Colour kTextOnAmber{ 0xff1a1204 };
-const juce::Colour kText{ 0xfff7fbff };
-} // namespace
-
 ScaleMenu::ScaleMenu()
 {
     setOpaque (false);
@@ -46,17 +37,7 @@ bool ScaleMenu::isHighlighted (int row) const noexcept
 void ScaleMenu::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&getLookAndFeel()))
-    {
-        rack->paintSteel (g, bounds, 6.0f);
-    }
-    else
-    {
-        g.setColour (kPanelFill);
-        g.fillRoundedRectangle (bounds, 6.0f);
-        g.setColour (kPanelEdge);
-        g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
-    }
+    paintPlateBackground (g, *this, bounds, 6.0f);
 
     g.setFont (makeFont (15.0f));
     for (int row = 0; row < (int) steps.size(); ++row)
@@ -65,10 +46,10 @@ void ScaleMenu::paint (juce::Graphics& g)
         const bool lit = isHighlighted (row);
         if (lit)
         {
-            g.setColour (kAmber);
+            g.setColour (palette::amber);
             g.fillRoundedRectangle (area.toFloat(), 4.0f);
         }
-        g.setColour (lit ? kTextOnAmber : kText);
+        g.setColour (lit ? palette::textOnAmber : palette::brightInk);
         g.drawText (juce::String (juce::roundToInt (steps[(size_t) row])) + "%", area, juce::Justification::centred,
                     true);
     }

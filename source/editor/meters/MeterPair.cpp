@@ -1,6 +1,9 @@
 #include "editor/meters/MeterPair.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/Legend.h"
+#include "editor/look/Palette.h"
+#include "editor/meters/MeterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +13,8 @@ namespace qlx
 {
 namespace
 {
-const juce::Colour kTitleInk{ 0xfff7fbff };
-const juce::Colour kReadOutInk{ 0xffd7dee3 };
+// The meters' own black glass and their top segments.
 const juce::Colour kScreen{ 0xff070b0d };
-const juce::Colour kFocus{ 0xff3ee0d0 };
-const juce::Colour kAmber{ 0xffe6a23c };
 const juce::Colour kRed{ 0xffe23b3b };
 
 constexpr double kRiseSeconds = 0.012;
@@ -47,24 +47,6 @@ float approach (float shown, float target, float floor, double dt) noexcept
     return (float) (from + (target - from) * fraction);
 }
 
-juce::String signedWhole (float value)
-{
-    const int whole = juce::roundToInt (value);
-    return (value > 0.0f ? "+" : "") + juce::String (whole);
-}
-
-// Read-only accessible value: the two read-out texts.
-class LevelValue final : public juce::AccessibilityTextValueInterface
-{
-public:
-    explicit LevelValue (std::function<juce::String()> textSource) : text (std::move (textSource)) {}
-    bool isReadOnly() const override { return true; }
-    juce::String getCurrentValueAsString() const override { return text(); }
-    void setValueAsString (const juce::String&) override {}
-
-private:
-    std::function<juce::String()> text;
-};
 } // namespace
 
 MeterPair::MeterPair (juce::String titleText) : title (std::move (titleText))
@@ -209,9 +191,8 @@ void MeterPair::paint (juce::Graphics& g)
     const float k = layout.scale;
     auto len = [k] (float n) { return (float) std::max (1, juce::roundToInt (n * k)); };
 
-    g.setColour (kTitleInk);
     g.setFont (makeFont (13.0f * k));
-    g.drawText (title, layout.titleStrip, juce::Justification::centred, true);
+    drawLegend (g, *this, title, layout.titleStrip.toFloat(), juce::Justification::centred, palette::brightInk);
 
     const auto housing = layout.housing.toFloat();
     if (! housing.isEmpty())
@@ -231,11 +212,11 @@ void MeterPair::paint (juce::Graphics& g)
     const auto screen = layout.screen.toFloat();
     g.setColour (kScreen);
     g.fillRoundedRectangle (screen, len (5));
-    g.setColour (kFocus.withAlpha (0.35f));
+    g.setColour (palette::focus.withAlpha (0.35f));
     g.drawRoundedRectangle (screen, len (5), len (1));
 
     auto readOut = layout.readOut;
-    g.setColour (kReadOutInk);
+    g.setColour (palette::softInk);
     g.setFont (makeFont (10.0f * k));
     g.drawText (readOutText (leftDb, floorDb), readOut.removeFromLeft (readOut.getWidth() / 2),
                 juce::Justification::centred, true);
@@ -260,7 +241,7 @@ void MeterPair::paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, 
     // The label column is 32 design units wide: its labels scale with it, and
     // a label too wide for it is left out rather than cut to a wrong number.
     const float k = (float) labelColumn.getWidth() / 32.0f;
-    g.setColour (zero ? kAmber : kReadOutInk.withAlpha (0.55f));
+    g.setColour (zero ? palette::amber : palette::softInk.withAlpha (0.55f));
     g.drawLine ((float) labelColumn.getRight() - 5.0f * k, y, (float) barArea.getRight(), y, zero ? 1.4f : 1.0f);
 
     const auto text = signedWhole (valueDb);
@@ -268,7 +249,7 @@ void MeterPair::paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, 
     const float height = fittingHeight (text, room, 9.0f * k);
     if (height <= 0.0f)
         return;
-    g.setColour (zero ? kAmber : kTitleInk);
+    g.setColour (zero ? palette::amber : palette::brightInk);
     g.setFont (makeFont (height));
     g.drawText (text, juce::Rectangle<float> ((float) labelColumn.getX(), y - 6.0f * k, room, 12.0f * k),
                 juce::Justification::centredRight, false);
@@ -287,10 +268,10 @@ void MeterPair::paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float lev
     if (lit.getHeight() <= 0)
         return;
 
-    juce::ColourGradient gradient (kRed, 0.0f, top, kFocus, 0.0f, top + height, false);
+    juce::ColourGradient gradient (kRed, 0.0f, top, palette::focus, 0.0f, top + height, false);
     const float zeroAt = (0.0f - ceilingDb) / (floorDb - ceilingDb);
     if (zeroAt > 0.02f && zeroAt < 0.98f)
-        gradient.addColour (zeroAt, kAmber);
+        gradient.addColour (zeroAt, palette::amber);
     g.setGradientFill (gradient);
     g.fillRect (lit);
 
@@ -313,6 +294,7 @@ std::unique_ptr<juce::AccessibilityHandler> MeterPair::createAccessibilityHandle
     // reader would be flooded; it reads the value when asked.
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::label, juce::AccessibilityActions{},
-        juce::AccessibilityHandler::Interfaces{ std::make_unique<LevelValue> ([this] { return accessibleValue(); }) });
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<ReadOnlyValue> ([this] { return accessibleValue(); }) });
 }
 } // namespace qlx

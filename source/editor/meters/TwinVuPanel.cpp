@@ -1,7 +1,9 @@
 #include "editor/meters/TwinVuPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/meters/MeterText.h"
 #include "editor/panels/ControlNames.h"
 #include "plugin/PluginProcessor.h"
 
@@ -24,7 +26,9 @@ constexpr float kDesignWidth = 580.0f;
 
 const juce::Colour kScaleInk{ 0xff1c1710 };
 const juce::Colour kRedZone{ 0xffc41e1e };
-const juce::Colour kLegendInk{ 0xff2b2318 };
+// The red zone's numerals, darker than its arc so that they read on the face.
+const juce::Colour kRedNumerals{ 0xff5c0808 };
+const juce::Colour kLegendInk{ 0xff120d08 };
 
 // A point at radius q and angle a (0 straight up, clockwise) from a pivot.
 juce::Point<float> polar (juce::Point<float> pivot, float q, float a) noexcept
@@ -35,11 +39,6 @@ juce::Point<float> polar (juce::Point<float> pivot, float q, float a) noexcept
 void radialLine (juce::Graphics& g, juce::Point<float> pivot, float angle, float from, float to, float thickness)
 {
     g.drawLine (juce::Line<float> (polar (pivot, from, angle), polar (pivot, to, angle)), thickness);
-}
-
-juce::String signedWhole (float value)
-{
-    return (value > 0.0f ? "+" : "") + juce::String (juce::roundToInt (value));
 }
 
 // Pixels per design unit for a panel of this width.
@@ -108,6 +107,7 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
         }
         radialLine (g, pivot, angle, radius - 6.0f, radius + 2.5f, 1.5f);
         const auto at = polar (pivot, radius + 11.5f, angle);
+        g.setColour (vu > 0.05f ? kRedNumerals : kScaleInk);
         g.drawText (signedWhole (vu), juce::roundToInt (at.x) - 12, juce::roundToInt (at.y) - 6, 24, 12,
                     juce::Justification::centred, false);
     }
@@ -155,18 +155,6 @@ void paintGlass (juce::Graphics& g, juce::Rectangle<float> f)
     g.drawRoundedRectangle (f.reduced (0.5f), 5.0f, 1.0f);
 }
 
-// Read-only accessible value of the panel.
-class NeedleValue final : public juce::AccessibilityTextValueInterface
-{
-public:
-    explicit NeedleValue (std::function<juce::String()> textSource) : text (std::move (textSource)) {}
-    bool isReadOnly() const override { return true; }
-    juce::String getCurrentValueAsString() const override { return text(); }
-    void setValueAsString (const juce::String&) override {}
-
-private:
-    std::function<juce::String()> text;
-};
 } // namespace
 
 TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (processorToUse)
@@ -199,12 +187,7 @@ TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (process
 
 void TwinVuPanel::setSource (int index)
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("meter.vu_source"));
-    if (choice == nullptr)
-        return;
-    choice->beginChangeGesture();
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) index));
-    choice->endChangeGesture();
+    setPlainAsGesture (processor.parameters.getParameter ("meter.vu_source"), (float) index);
 }
 
 void TwinVuPanel::stepCalibration (float deltaDb)
@@ -272,7 +255,7 @@ void TwinVuPanel::paint (juce::Graphics& g)
     paintVuWindow (g, designRightWindow (w, h), levelRight, "R", calibration);
 
     const float strip = std::min (h, 26.0f);
-    g.setColour (juce::Colour (0xff9fb0ba));
+    g.setColour (palette::quietInk);
     g.setFont (makeFont (11.0f));
     g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
                 juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
@@ -316,7 +299,7 @@ void TwinVuPanel::paintVuWindow (juce::Graphics& g, juce::Rectangle<float> r, fl
     g.reduceClipRegion (faceShape);
 
     juce::ColourGradient face (juce::Colour (0xfffff3d6), f.getCentreX(), f.getY() + 0.35f * f.getHeight(),
-                               juce::Colour (0xff8b7348), f.getX(), f.getBottom(), true);
+                               juce::Colour (0xffcfba8c), f.getX(), f.getBottom(), true);
     face.addColour (0.55, juce::Colour (0xffe5cb94));
     g.setGradientFill (face);
     g.fillRect (f);
@@ -351,6 +334,7 @@ std::unique_ptr<juce::AccessibilityHandler> TwinVuPanel::createAccessibilityHand
 {
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::group, juce::AccessibilityActions{},
-        juce::AccessibilityHandler::Interfaces{ std::make_unique<NeedleValue> ([this] { return accessibleValue(); }) });
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<ReadOnlyValue> ([this] { return accessibleValue(); }) });
 }
 } // namespace qlx

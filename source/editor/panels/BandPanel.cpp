@@ -1,9 +1,13 @@
 #include "editor/panels/BandPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
 #include "editor/look/CornerRivet.h"
+#include "editor/look/Legend.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
+#include "editor/panels/DesignScale.h"
+#include "editor/panels/KnobStyle.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -14,30 +18,9 @@ namespace
 {
 constexpr float kDesignWidth = 329.0f;
 constexpr float kDesignHeight = 488.0f;
-constexpr double kKnobStart = 3.9269909858703613; // 1.25 pi
-constexpr double kKnobEnd = 8.63938045501709;     // 2.75 pi
-constexpr int kPopupHideMs = 2000;
 
-const juce::Colour kTitleInk{ 0xfff7fbff };
-const juce::Colour kInk{ 0xfff4f7fb };
+// The gain read-out, faintly green like the knob's value arc.
 const juce::Colour kReadoutInk{ 0xffe9fff8 };
-const juce::Colour kScaleInk{ 0xff9fb0b8 };
-
-// Design units of the reference plate scaled to the panel's size, each length
-// rounded on its own to a whole pixel with halves to even.
-struct DesignScale
-{
-    DesignScale (int width, int height)
-        : sx (width < 1 ? 1.0f : (float) width / kDesignWidth), sy (height < 1 ? 1.0f : (float) height / kDesignHeight)
-    {
-    }
-
-    int x (float n) const { return (int) std::nearbyint (n * sx); }
-    int y (float n) const { return (int) std::nearbyint (n * sy); }
-
-    float sx;
-    float sy;
-};
 
 juce::String bandwidthCaption (float maximum)
 {
@@ -98,17 +81,14 @@ BandPanel::~BandPanel() = default;
 
 void BandPanel::setUpKnob (DragSlider& knob, bool withTextBox)
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setRotaryParameters ((float) kKnobStart, (float) kKnobEnd, true);
-    knob.setTextBoxStyle (withTextBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox, false, 104, 18);
-    knob.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+    makeRotaryKnob (knob, this, withTextBox);
 }
 
 void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+    slider.setPopupDisplayEnabled (true, true, this, kValuePopupMs);
     if (thumbwheel)
         slider.getProperties().set (RackLookAndFeel::thumbwheel, true);
 }
@@ -116,16 +96,12 @@ void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
 void BandPanel::cutClicked()
 {
     if (auto* parameter = processor.parameters.getParameter (prefix + "boost"))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (0.0f);
-        parameter->endChangeGesture();
-    }
+        setAsGesture (*parameter, 0.0f);
 }
 
 void BandPanel::resized()
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
 
     auto area = getLocalBounds();
     area.removeFromTop (s.y (10));
@@ -183,7 +159,7 @@ juce::String BandPanel::gainScaleEnd() const
 
 void BandPanel::paint (juce::Graphics& g)
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
     const auto bounds = getLocalBounds();
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
@@ -196,40 +172,44 @@ void BandPanel::paint (juce::Graphics& g)
     }
 
     // Title, with a shadow one design unit down and right.
-    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28)));
+    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28))).toFloat();
+    const auto centred = juce::Justification::centred;
     g.setFont (makeFont (16.0f * s.sy));
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawText (title, titleArea.translated (s.x (1), s.y (1)), juce::Justification::centred, false);
-    g.setColour (kTitleInk);
-    g.drawText (title, titleArea, juce::Justification::centred, false);
+    if (const float titleHeight = legendHeight (g, title, titleArea); titleHeight > 0.0f)
+    {
+        g.setFont (makeFont (titleHeight));
+        paintLegendBacking (g, *this, title, titleArea, centred);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
+        g.setColour (palette::brightInk);
+        g.drawText (title, titleArea, centred, false);
+    }
 
-    g.setColour (kInk);
+    const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
+                             juce::Colour ink) { drawLegend (g, *this, text, area.toFloat(), justification, ink); };
+
     g.setFont (makeFont (11.0f * s.sy));
     const auto caption = midSide.hasKeyboardFocus (false)
                              ? "M/S WEIGHT  " + midSide.getTextFromValue (midSide.getValue())
                              : juce::String ("M/S WEIGHT");
-    g.drawText (caption, midSideCaptionArea, juce::Justification::centred, false);
+    legend (caption, midSideCaptionArea, centred, palette::ink);
 
     g.setFont (makeFont (9.5f * s.sy));
     const int third = midSideScaleArea.getWidth() / 3;
-    g.drawText ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, false);
-    g.drawText ("BOTH", midSideScaleArea, juce::Justification::centred, false);
-    g.drawText ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
-                juce::Justification::centredRight, false);
+    legend ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, palette::ink);
+    legend ("BOTH", midSideScaleArea, centred, palette::ink);
+    legend ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
+            juce::Justification::centredRight, palette::ink);
 
     g.setFont (makeFont (11.0f * s.sy));
-    g.drawText ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea,
-                juce::Justification::centred, false);
+    legend ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea, centred, palette::ink);
+    legend (gainReadout(), gainReadoutArea, centred, kReadoutInk);
 
-    g.setColour (kReadoutInk);
-    g.drawText (gainReadout(), gainReadoutArea, juce::Justification::centred, false);
-
-    g.setColour (kScaleInk);
     g.setFont (makeFont (9.0f * s.sy));
-    g.drawText ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, false);
+    legend ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, palette::quietInk);
     const int endWidth = s.x (28);
-    g.drawText (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
-                juce::Justification::centredRight, false);
+    legend (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
+            juce::Justification::centredRight, palette::quietInk);
 
     g.setFont (makeFont (10.0f * s.sy));
     const auto captionAbove = [&s] (const juce::Component& knob)
@@ -237,7 +217,7 @@ void BandPanel::paint (juce::Graphics& g)
         const auto knobArea = knob.getBounds();
         return juce::Rectangle<int> (knobArea.getX(), knobArea.getY() - s.y (14), knobArea.getWidth(), s.y (13));
     };
-    g.drawText ("FREQ   " + freqRangeText, captionAbove (frequency), juce::Justification::centred, false);
-    g.drawText ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), juce::Justification::centred, false);
+    legend ("FREQ   " + freqRangeText, captionAbove (frequency), centred, palette::quietInk);
+    legend ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), centred, palette::quietInk);
 }
 } // namespace qlx

@@ -1,9 +1,13 @@
 #include "editor/panels/ColumnPanel.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
 #include "editor/look/CornerRivet.h"
+#include "editor/look/Legend.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/panels/ControlNames.h"
+#include "editor/panels/DesignScale.h"
+#include "editor/panels/KnobStyle.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -14,12 +18,6 @@ namespace
 {
 constexpr float kDesignWidth = 150.0f;
 constexpr float kDesignHeight = 504.0f;
-constexpr double kKnobStart = 3.9269909858703613; // 1.25 pi
-constexpr double kKnobEnd = 8.63938045501709;     // 2.75 pi
-constexpr int kPopupHideMs = 2000;
-
-const juce::Colour kNameInk{ 0xfff7fbff };
-const juce::Colour kRangeInk{ 0xff9fb0b8 };
 
 struct ColumnControl
 {
@@ -41,21 +39,6 @@ const ColumnControl kOutputControls[] = {
     { "lpf.position", "LPF", "20 kHz to OFF" },
 };
 
-// Design units of the reference plate scaled to the panel's size, each length
-// rounded on its own to a whole pixel with halves to even.
-struct DesignScale
-{
-    DesignScale (int width, int height)
-        : sx (width < 1 ? 1.0f : (float) width / kDesignWidth), sy (height < 1 ? 1.0f : (float) height / kDesignHeight)
-    {
-    }
-
-    int x (float n) const { return (int) std::nearbyint (n * sx); }
-    int y (float n) const { return (int) std::nearbyint (n * sy); }
-
-    float sx;
-    float sy;
-};
 } // namespace
 
 ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor (owner), isInput (inputColumn)
@@ -67,10 +50,7 @@ ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor
         const auto& control = controls[i];
         auto& knob = knobs[(std::size_t) i];
         addAndMakeVisible (knob);
-        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setRotaryParameters ((float) kKnobStart, (float) kKnobEnd, true);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 104, 18);
-        knob.setPopupDisplayEnabled (true, true, this, kPopupHideMs);
+        makeRotaryKnob (knob, this, true);
         knob.boundParameter = processor.parameters.getParameter (control.id);
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, control.id, knob));
         nameControl (knob, control.name, control.range);
@@ -100,16 +80,12 @@ const char* ColumnPanel::slopeParameterId() const noexcept
 void ColumnPanel::setSlope (float normalised)
 {
     if (auto* parameter = processor.parameters.getParameter (slopeParameterId()))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
-    }
+        setAsGesture (*parameter, normalised);
 }
 
 void ColumnPanel::resized()
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
     auto area = getLocalBounds().reduced (s.x (6), s.y (6));
     const int slots = controlCount() + 1; // one per control and one for the keys
 
@@ -138,7 +114,7 @@ void ColumnPanel::resized()
 
 void ColumnPanel::paint (juce::Graphics& g)
 {
-    const DesignScale s (getWidth(), getHeight());
+    const DesignScale s (getWidth(), getHeight(), kDesignWidth, kDesignHeight);
     const auto bounds = getLocalBounds();
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
@@ -160,15 +136,13 @@ void ColumnPanel::paint (juce::Graphics& g)
         const float nameHeight = 0.46f * strip.getHeight();
         auto rest = strip;
         const auto nameArea = rest.removeFromTop (strip.getHeight() * 0.6f);
-        g.setColour (kNameInk);
         g.setFont (makeFont (nameHeight));
-        g.drawText (names[i], nameArea, juce::Justification::centred, false);
+        drawLegend (g, *this, names[i], nameArea, juce::Justification::centred, palette::brightInk);
 
         if (rest.getHeight() > 4.0f)
         {
-            g.setColour (kRangeInk);
             g.setFont (makeFont (0.75f * nameHeight));
-            g.drawText (rangeTexts[i], rest, juce::Justification::centred, false);
+            drawLegend (g, *this, rangeTexts[i], rest, juce::Justification::centred, palette::quietInk);
         }
     }
 
@@ -176,9 +150,8 @@ void ColumnPanel::paint (juce::Graphics& g)
     {
         const auto key = smooth.getBounds().toFloat();
         const juce::Rectangle<float> strip (key.getX(), key.getY() - 16.0f * s.sy, key.getWidth(), 14.0f * s.sy);
-        g.setColour (kRangeInk);
         g.setFont (makeFont (11.0f * s.sy));
-        g.drawText ("CHARACTER", strip, juce::Justification::centred, false);
+        drawLegend (g, *this, "CHARACTER", strip, juce::Justification::centred, palette::quietInk);
     }
 }
 } // namespace qlx

@@ -1,6 +1,8 @@
 #include "editor/panels/DragSlider.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterGesture.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 
@@ -39,9 +41,6 @@ int fineFactor (const GesturePrefs& prefs, const juce::ModifierKeys& mods) noexc
     return 1;
 }
 
-constexpr juce::uint32 kEntryBackground = 0xff0c3c44;
-constexpr juce::uint32 kEntryText = 0xfff4f7fb;
-constexpr juce::uint32 kEntryOutline = 0xff9fd4ea;
 } // namespace
 
 DragSlider::DragSlider()
@@ -202,9 +201,7 @@ void DragSlider::resetParameter()
         resetActive = toggle;
     }
 
-    boundParameter->beginChangeGesture();
-    boundParameter->setValueNotifyingHost (target);
-    boundParameter->endChangeGesture();
+    setAsGesture (*boundParameter, target);
 }
 
 bool DragSlider::fineKeyAlone (const GesturePrefs& prefs, const juce::ModifierKeys& mods) const noexcept
@@ -271,10 +268,10 @@ void DragSlider::openValueEntry()
     auto entry = std::make_unique<juce::TextEditor>();
     entry->setSize (120, 24);
     entry->setFont (makeFont (13.0f));
-    entry->setColour (juce::TextEditor::backgroundColourId, juce::Colour (kEntryBackground));
-    entry->setColour (juce::TextEditor::textColourId, juce::Colour (kEntryText));
-    entry->setColour (juce::TextEditor::outlineColourId, juce::Colour (kEntryOutline));
-    entry->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (kEntryOutline));
+    entry->setColour (juce::TextEditor::backgroundColourId, palette::screen);
+    entry->setColour (juce::TextEditor::textColourId, palette::ink);
+    entry->setColour (juce::TextEditor::outlineColourId, palette::outline);
+    entry->setColour (juce::TextEditor::focusedOutlineColourId, palette::outline);
     entry->setText (getTextFromValue (getValue()), false);
     entry->setSelectAllWhenFocused (true);
     entry->setTitle (getTitle().isNotEmpty() ? getTitle() + " value" : juce::String ("Value"));

@@ -1,16 +1,12 @@
 #include "editor/settings/GestureSettings.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/Palette.h"
 
 namespace qlx
 {
 namespace
 {
-const juce::Colour kBackground{ 0xff14181c };
-const juce::Colour kCaptionInk{ 0xfff7fbff };
-const juce::Colour kHelpInk{ 0xff9fb0b8 };
-const juce::Colour kNoteInk{ 0xffe6a23c };
-
 constexpr int kControlX = 170;
 constexpr int kCaptionGap = 10;
 constexpr int kCaptionWidth = 140;
@@ -132,7 +128,7 @@ void GestureSettings::setUpControls()
 
     for (auto* note : { &fineKeyNote, &resetNote, &valueEntryNote })
     {
-        note->setColour (juce::Label::textColourId, kNoteInk);
+        note->setColour (juce::Label::textColourId, palette::amber);
         note->setFont (makeFont (12.0f));
         addAndMakeVisible (*note);
     }
@@ -313,7 +309,7 @@ void GestureSettings::resized()
 
 void GestureSettings::paint (juce::Graphics& g)
 {
-    g.fillAll (kBackground);
+    g.fillAll (palette::chassis);
 
     const std::pair<const juce::Component*, const char*> captions[] = {
         { &fineKey, "Fine key" },
@@ -327,7 +323,7 @@ void GestureSettings::paint (juce::Graphics& g)
         { &frameRate, "Frame rate" },
         { &meterRange, "Meter range" },
     };
-    g.setColour (kCaptionInk);
+    g.setColour (palette::brightInk);
     g.setFont (makeFont (13.0f));
     for (const auto& [control, caption] : captions)
     {
@@ -336,7 +332,7 @@ void GestureSettings::paint (juce::Graphics& g)
                     juce::Justification::centredRight, true);
     }
 
-    g.setColour (kHelpInk);
+    g.setColour (palette::quietInk);
     g.setFont (makeFont (12.0f));
     g.drawFittedText (kHelp, juce::Rectangle<int> (kEdge, getHeight() - 64, getWidth() - 2 * kEdge, 52),
                       juce::Justification::centred, 4, 1.0f);
@@ -363,7 +359,7 @@ void SettingsDialog::open (juce::Component& editor, juce::LookAndFeel& look)
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (panel.release());
     options.dialogTitle = "Settings";
-    options.dialogBackgroundColour = kBackground;
+    options.dialogBackgroundColour = palette::chassis;
     options.componentToCentreAround = &editor;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
