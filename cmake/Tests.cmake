@@ -53,8 +53,12 @@ if(DOVRANE_BUILD_PLUGIN)
   dovrane_own_sources(${DOVRANE_EDITOR_TEST_SOURCES})
   target_include_directories(dovrane_editor_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(dovrane_editor_tests PRIVATE GTest::gtest dovrane_editor_session)
+  # The editor tests share one virtual display, and some of them click,
+  # type and wait for tooltips, which needs the display's keyboard focus: two
+  # at once take the focus from each other. They run one at a time, beside
+  # the tests of the other programs.
   gtest_discover_tests(dovrane_editor_tests DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS editor ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
+    PROPERTIES LABELS editor ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1" RESOURCE_LOCK virtual_display)
 
   # The host checks load the bundles into JUCE's own hosting code. A
   # sanitizer build has them only on request: the bundles and a second copy
