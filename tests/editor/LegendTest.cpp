@@ -32,10 +32,26 @@ class LegendFit : public ::testing::TestWithParam<LegendCase>
 {
 };
 
-// The glyphs a string inks: JUCE draws no glyph for a space.
-size_t inkedGlyphs (const juce::String& text)
+size_t glyphCount (const TextRecordingRenderer& context)
 {
-    return (size_t) text.removeCharacters (" ").length();
+    size_t glyphs = 0;
+    for (const auto& run : context.runs)
+        glyphs += run.glyphs.size();
+    return glyphs;
+}
+
+// The glyphs JUCE itself draws for the whole text, in an area far wider than
+// it: JUCE 7 draws none for a space, JUCE 8 draws one.
+size_t wholeTextGlyphs (const juce::String& text, float fontHeight)
+{
+    juce::Image image (juce::Image::RGB, 2000, 40, true, juce::SoftwareImageType());
+    TextRecordingRenderer context (image, false);
+    {
+        juce::Graphics g (context);
+        g.setFont (qlx::makeFont (fontHeight));
+        g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 2000.0f, 40.0f), juce::Justification::centredLeft, false);
+    }
+    return glyphCount (context);
 }
 
 TEST_P (LegendFit, IsWholeOrLeftOut)
@@ -51,20 +67,17 @@ TEST_P (LegendFit, IsWholeOrLeftOut)
         qlx::drawLegend (g, plate, c.text, area, juce::Justification::centred, juce::Colours::white);
     }
 
-    size_t glyphs = 0;
+    const size_t glyphs = glyphCount (context);
     juce::Rectangle<int> inked;
     for (const auto& run : context.runs)
-    {
-        glyphs += run.glyphs.size();
         inked = inked.isEmpty() ? run.area : inked.getUnion (run.area);
-    }
 
     if (c.expected == LegendCase::leftOut)
     {
         EXPECT_EQ (glyphs, 0u);
         return;
     }
-    EXPECT_EQ (glyphs, inkedGlyphs (c.text));
+    EXPECT_EQ (glyphs, wholeTextGlyphs (c.text, c.fontHeight));
     const float fullHeight = qlx::makeFont (c.fontHeight).getHeight();
     if (c.expected == LegendCase::full)
         EXPECT_NEAR ((float) inked.getHeight(), fullHeight, 2.0f);
