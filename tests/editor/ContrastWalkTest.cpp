@@ -5,6 +5,7 @@
 // here from pixel colours, not from the editor's palette.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
+#include "OverlayOf.h"
 #include "TextRecordingRenderer.h"
 #include "Wcag.h"
 
@@ -114,7 +115,6 @@ protected:
     // window behind it lies under a shade or its cover, out of use).
     juce::Component& root() { return walked != nullptr ? *walked : editor(); }
     juce::Component* walked = nullptr;
-    juce::Component& overlayOf (const juce::String& name);
 
     // A row of the preset menu that cannot be chosen is inactive, and exempt
     // like a disabled control.
@@ -336,18 +336,6 @@ TEST_P (ContrastWalk, EveryControlStandsOutFromItsSurroundings)
     EXPECT_EQ (outlineFaults(), "");
 }
 
-juce::Component& ContrastWalk::overlayOf (const juce::String& name)
-{
-    auto& p = parts();
-    if (name == "preset-menu")
-        return p.presetViewport;
-    if (name == "quality-menu")
-        return p.oversamplingViewport;
-    if (name == "scale-menu")
-        return p.scaleMenu;
-    return p.gainMatchPanel;
-}
-
 TEST_P (ContrastWalk, EachMenuAndPanelOpen)
 {
     // The settings dialog and the letter menu are windows of their own.
@@ -358,7 +346,7 @@ TEST_P (ContrastWalk, EachMenuAndPanelOpen)
         SetUp();
         ASSERT_TRUE (session->openOverlay (overlay));
         session->tick();
-        walked = &overlayOf (overlay);
+        walked = &editortest::overlayOf (parts(), overlay);
         EXPECT_EQ (textFaults(), "") << overlay;
         EXPECT_EQ (outlineFaults(), "") << overlay;
     }

@@ -4,6 +4,7 @@
 // sibling controls overlap, and every component lies inside the window.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
+#include "OverlayOf.h"
 #include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
@@ -154,20 +155,6 @@ protected:
         return true;
     }
 
-    // What shows an open menu or panel; the window behind it lies under a
-    // shade or its cover.
-    juce::Component& overlayOf (const juce::String& name)
-    {
-        auto& p = parts();
-        if (name == "preset-menu")
-            return p.presetViewport;
-        if (name == "quality-menu")
-            return p.oversamplingViewport;
-        if (name == "scale-menu")
-            return p.scaleMenu;
-        return p.gainMatchPanel;
-    }
-
     // Every fault of the window as it is now, one per line.
     std::string faults()
     {
@@ -223,7 +210,8 @@ TEST_F (LayoutWalk, EachMenuAndPanelOpen)
             session->chooseScale (scale);
             ASSERT_TRUE (session->openOverlay (name));
             session->tick();
-            EXPECT_EQ (faults() + paintedTextFaults (overlayOf (name)), "") << name << " at " << scale << " %";
+            EXPECT_EQ (faults() + paintedTextFaults (editortest::overlayOf (parts(), name)), "")
+                << name << " at " << scale << " %";
             session.reset();
         }
     }
