@@ -22,14 +22,27 @@ bool PresetChoiceList::isChoosable (int row) const noexcept
     return row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].header && rows[(size_t) row].enabled;
 }
 
+namespace
+{
+// How a row's text is drawn: its font height and its distance from either
+// side, shared by the painting and the width the list asks for.
+struct RowStyle
+{
+    float fontHeight;
+    int inset;
+};
+constexpr RowStyle kHeaderStyle{ 11.0f, 10 };
+constexpr RowStyle kChoiceStyle{ 13.0f, 14 };
+} // namespace
+
 int PresetChoiceList::naturalWidth() const
 {
-    // Headers are drawn 10 pixels in from either side at 11, choices 14 in at
-    // 13 (see paint).
     float widest = 0.0f;
     for (const auto& row : rows)
-        widest = juce::jmax (widest, textWidth (makeFont (row.header ? 11.0f : 13.0f), row.text) +
-                                         (row.header ? 20.0f : 28.0f));
+    {
+        const auto& style = row.header ? kHeaderStyle : kChoiceStyle;
+        widest = juce::jmax (widest, textWidth (makeFont (style.fontHeight), row.text) + 2.0f * (float) style.inset);
+    }
     return (int) std::ceil (widest);
 }
 
@@ -49,8 +62,9 @@ void PresetChoiceList::paint (juce::Graphics& g)
         if (row.header)
         {
             g.setColour (palette::focus);
-            g.setFont (makeFont (11.0f));
-            g.drawText (row.text, 10, top, width - 20, kRowHeight, juce::Justification::centredLeft, true);
+            g.setFont (makeFont (kHeaderStyle.fontHeight));
+            g.drawText (row.text, kHeaderStyle.inset, top, width - 2 * kHeaderStyle.inset, kRowHeight,
+                        juce::Justification::centredLeft, true);
             continue;
         }
 
@@ -61,8 +75,9 @@ void PresetChoiceList::paint (juce::Graphics& g)
             g.fillRect (0, top, width, kRowHeight);
         }
         g.setColour (lit ? palette::textOnAmber : (row.enabled ? palette::brightInk : palette::disabledInk));
-        g.setFont (makeFont (13.0f));
-        g.drawText (row.text, 14, top, width - 28, kRowHeight, juce::Justification::centredLeft, true);
+        g.setFont (makeFont (kChoiceStyle.fontHeight));
+        g.drawText (row.text, kChoiceStyle.inset, top, width - 2 * kChoiceStyle.inset, kRowHeight,
+                    juce::Justification::centredLeft, true);
     }
 }
 
