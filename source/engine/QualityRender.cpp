@@ -142,6 +142,16 @@ void QualityRender::reset()
 {
     primary.reset();
     secondary.reset();
+    clearSignal();
+}
+
+void QualityRender::clearSignal() noexcept
+{
+    for (auto* core : { &primary, &secondary })
+    {
+        core->resetProcessing();
+        core->meters = {};
+    }
     if (buffers32.oversampler != nullptr)
         buffers32.oversampler->reset();
     if (buffers64.oversampler != nullptr)

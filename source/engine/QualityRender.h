@@ -30,6 +30,12 @@ public:
     void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
     void reset();
 
+    // Audio thread between blocks, or while not processing: forgets the audio
+    // so far (filter, oversampler, delay, hand-over and meter state), as if
+    // silence had gone on for ever. Settings, latency, buffers and the
+    // loudness capture stay; no allocation.
+    void clearSignal() noexcept;
+
     // Not while processing: frees the oversamplers and buffers of a renderer
     // that no longer plays. It must be prepared again before it processes.
     void release();

@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,15 @@ constexpr const char* kCleanReferenceProgram = "Clean Reference";
 
 // A new oversampling choice takes effect within one tick and one block.
 constexpr int kMessageTickMs = 50;
+
+// Ticks without a block that mean the host has stopped calling: two, or more
+// when the host's largest block lasts longer than a tick, so that a host that
+// plays in large blocks never counts as stopped between two of them.
+int ticksForStoppedTransport (double rate, int largestBlock) noexcept
+{
+    const double blockMs = 1000.0 * std::max (largestBlock, 1) / rate;
+    return std::max (2, 1 + (int) std::ceil (2.0 * blockMs / kMessageTickMs));
+}
 
 // Nearest integer with halves to even (the default floating-point rounding).
 int roundHalfEven (float value) noexcept
@@ -172,6 +182,8 @@ void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         renderers.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, request.choice, request.filter);
         newLatency = renderers.current().latency;
         carried.held = false; // preparing restarts the capture
+        ticksForStopped = ticksForStoppedTransport (hostSampleRate, maximumExpectedSamplesPerBlock);
+        ticksWithoutBlock = 0;
     }
     // Outside the lock: a host may answer the latency change by preparing
     // again from within this call.
@@ -188,6 +200,12 @@ void DovraneProcessor::releaseResources()
     const std::lock_guard<std::mutex> lock (preparationLock);
     renderers.reset();
     carried.held = false;
+}
+
+// Lock-free: the host may call it on any thread while the audio thread runs.
+void DovraneProcessor::reset()
+{
+    renderers.requestReset();
 }
 
 // Offline, each offline choice other than "UseRealtime" (index 0) stands in
@@ -218,10 +236,33 @@ bool DovraneProcessor::runsRequested (const QualityRequest& request) const noexc
     return request.factor == active.factor && (active.factor < 2 || request.filter == active.filter);
 }
 
+// A handed-over renderer is not heard until the audio thread takes it.
+bool DovraneProcessor::pendingLocked (const QualityRequest& request) const noexcept
+{
+    return renderers.awaitingTake() || ! runsRequested (request);
+}
+
+DovraneProcessor::QualityWait DovraneProcessor::waitLocked (const QualityRequest& request) const noexcept
+{
+    if (! pendingLocked (request))
+        return QualityWait::none;
+    if (renderers.awaitingReportedTake())
+        return QualityWait::forPlayback;
+    if (isNonRealtime() && renderers.prepared())
+        return QualityWait::forOfflineRender;
+    return QualityWait::none;
+}
+
 bool DovraneProcessor::qualityPending() const
 {
     const std::lock_guard<std::mutex> lock (preparationLock);
-    return ! runsRequested (requestedQuality());
+    return pendingLocked (requestedQuality());
+}
+
+DovraneProcessor::QualityWait DovraneProcessor::qualityWait() const
+{
+    const std::lock_guard<std::mutex> lock (preparationLock);
+    return waitLocked (requestedQuality());
 }
 
 void DovraneProcessor::messageTick()
@@ -233,34 +274,70 @@ void DovraneProcessor::messageTick()
 
 // Hosts do not reliably prepare a plug-in again when its latency changes
 // (JUCE's LV2 wrapper never does), so the processor switches by itself: the
-// second renderer is prepared here and the audio thread crossfades to it.
-// Reporting the new latency is then also a host's cue to prepare again.
-// Offline nothing switches: a render keeps the sound and the delay it was
-// prepared with, whenever this tick comes, and a new choice waits for the
-// next preparation.
+// second renderer is prepared here and handed to the audio thread.
+//
+// The latency reported is the latency heard. While audio flows, the audio
+// thread takes the new renderer at its next block and fades over to it, and
+// the following tick reports the new latency: the report follows the switch,
+// never ahead of it. Once no block has come for a while (a stopped transport)
+// the new latency is reported at once and the next block takes the renderer
+// without a fade, offline too, so that a render that starts without a fresh
+// preparation plays what the host compensates. Offline nothing switches: a
+// render keeps the sound and the delay it started with, and a new choice waits
+// for realtime playback or the next preparation.
 void DovraneProcessor::followQualityChoice()
 {
     int newLatency = -1;
+    bool reportHandedOver = false;
     {
         const std::lock_guard<std::mutex> lock (preparationLock);
         renderers.releaseRetired();
-        if (isNonRealtime())
-            return;
+        const bool stopped = audioStopped();
+        if (! renderers.awaitingTake() && getLatencySamples() != renderers.current().latency)
+            newLatency = renderers.current().latency; // the audio thread has taken a switch
         const auto request = requestedQuality();
-        if (! runsRequested (request))
+        if (! isNonRealtime() && ! renderers.switching() && ! runsRequested (request))
         {
             // The same audio goes on through the new renderer: its capture
             // continues the one so far.
             const auto captured = capturedReading();
             if (renderers.beginSwitch (request.choice, request.filter))
-            {
-                newLatency = renderers.current().latency;
                 carried = { true, captured };
-            }
+        }
+        if (! isNonRealtime() && stopped && renderers.awaitingTake() && ! renderers.awaitingReportedTake())
+        {
+            newLatency = renderers.current().latency;
+            reportHandedOver = true;
         }
     }
+    // Reported first: a block that begins before the mark takes the renderer
+    // as while audio flows, with a fade.
+    reportLatency (newLatency);
+    if (reportHandedOver)
+        renderers.markReported();
+}
+
+// Outside preparationLock: a host may answer the latency change by preparing
+// again from within the call.
+void DovraneProcessor::reportLatency (int newLatency)
+{
     if (newLatency >= 0)
         setLatencySamples (newLatency);
+}
+
+// With preparationLock held, once per tick: true once no block has begun for
+// ticksForStopped ticks.
+bool DovraneProcessor::audioStopped() noexcept
+{
+    const auto blocks = renderers.blocksBegun();
+    if (blocks != blocksAtLastTick)
+    {
+        blocksAtLastTick = blocks;
+        ticksWithoutBlock = 0;
+        return false;
+    }
+    ticksWithoutBlock = std::min (ticksWithoutBlock + 1, ticksForStopped);
+    return ticksWithoutBlock >= ticksForStopped;
 }
 
 void DovraneProcessor::refreshHostValues() noexcept
@@ -471,16 +548,18 @@ juce::String DovraneProcessor::qualityStatus() const
 
     const std::lock_guard<std::mutex> lock (preparationLock);
     const auto request = requestedQuality();
-    const int activeFactor = renderers.current().factor;
-    const int activeFilter = juce::jlimit (0, 3, (int) renderers.current().filter);
+    const auto& heard = renderers.heard();
+    const int activeFactor = heard.factor;
+    const int activeFilter = juce::jlimit (0, 3, (int) heard.filter);
 
     juce::String activeText = juce::String (activeFactor) + "x";
     activeText += activeFactor >= 2 ? juce::String (" ") + filterNames[activeFilter] : juce::String (" active");
 
-    if (runsRequested (request))
+    if (! pendingLocked (request))
         return activeFactor == 1 ? juce::String ("1x active") : activeText;
 
-    return juce::String (choiceNames[request.choice]) + " pending, " + activeText;
+    const char* state = waitLocked (request) == QualityWait::none ? " pending, " : " waits, ";
+    return juce::String (choiceNames[request.choice]) + state + activeText;
 }
 
 const juce::String DovraneProcessor::getProgramName (int index)

@@ -30,6 +30,13 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
+    // Any thread, also while the audio thread processes (JUCE's VST3 wrapper
+    // calls it when the host stops processing): the next block starts from
+    // silence. It finishes any oversampling switch and clears the filter,
+    // oversampler, delay, fade and meter state; the settings, the latency,
+    // the buffers, the readiness to switch and the loudness capture stay.
+    void reset() override;
+
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -83,11 +90,21 @@ public:
 
     juce::String qualityStatus() const;
 
-    // True while the requested oversampling choice is not the one that runs:
-    // until the next message tick, or while the host has not prepared the
-    // processor. While the host renders offline the offline choice is the one
-    // requested, and it waits for the next preparation.
+    // True while the requested oversampling choice is not the one the host
+    // hears: until the next message tick and the block that takes the new
+    // renderer, or while the host has not prepared the processor. While the
+    // host renders offline the offline choice is the one requested, and it
+    // waits for the next preparation.
     bool qualityPending() const;
+
+    // Why a pending choice waits longer than a tick and a block.
+    enum class QualityWait
+    {
+        none,
+        forPlayback,     // no audio flows: the new latency is reported, the next block takes it
+        forOfflineRender // the host renders offline: nothing switches until it renders in realtime or prepares again
+    };
+    QualityWait qualityWait() const;
 
     // Message thread, about twenty times a second (a timer calls it; tests may
     // call it directly): brings the renderer to the requested oversampling
@@ -167,6 +184,10 @@ private:
     static BusesProperties stereoInOut();
     QualityRequest requestedQuality() const noexcept;
     bool runsRequested (const QualityRequest& request) const noexcept;
+    bool pendingLocked (const QualityRequest& request) const noexcept;
+    QualityWait waitLocked (const QualityRequest& request) const noexcept;
+    bool audioStopped() noexcept;
+    void reportLatency (int newLatency);
     void followQualityChoice();
     void sendValuesToHost();
     void cachePointers();
@@ -206,6 +227,12 @@ private:
     // JUCE walks the processor's listener list without the lock that guards
     // its changes: until the host has prepared, the tick tells it nothing.
     std::atomic<bool> hostAttached{ false };
+    // Message tick: blocks seen at the last tick, ticks since one came, and
+    // how many make a stopped transport (two, or more when the largest block
+    // lasts longer than a tick). Guarded by preparationLock.
+    std::uint64_t blocksAtLastTick = 0;
+    int ticksWithoutBlock = 0;
+    int ticksForStopped = 2;
     std::shared_ptr<MessageTicker> ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneProcessor)

@@ -41,6 +41,7 @@ void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoi
     mixedMeters = {};
     lastHeard = {};
     stage.store (idle);
+    resetRequested.store (false); // preparing clears more than a reset would
 
     renderers[(size_t) playing].prepare (hostRate, maxBlock, factorChoice, filterChoice);
     renderers[(size_t) (1 - playing)].release();
@@ -96,9 +97,32 @@ bool RendererPair::beginSwitch (int factorChoice, int filterChoice)
     return true;
 }
 
+bool RendererPair::markReported() noexcept
+{
+    int expected = handedOver;
+    return stage.compare_exchange_strong (expected, reported, std::memory_order_acq_rel);
+}
+
 bool RendererPair::switching() const noexcept
 {
     return stage.load (std::memory_order_acquire) != idle;
+}
+
+bool RendererPair::awaitingTake() const noexcept
+{
+    const int now = stage.load (std::memory_order_acquire);
+    return now == handedOver || now == reported;
+}
+
+bool RendererPair::awaitingReportedTake() const noexcept
+{
+    return stage.load (std::memory_order_acquire) == reported;
+}
+
+const QualityRender& RendererPair::heard() const noexcept
+{
+    const int index = currentIndex.load();
+    return renderers[(size_t) (awaitingTake() ? 1 - index : index)];
 }
 
 void RendererPair::releaseRetired()
@@ -122,9 +146,31 @@ void RendererPair::countHeard (int numSamples) noexcept
         sinceSwitch.fetch_add ((std::uint64_t) numSamples, std::memory_order_acq_rel);
 }
 
+void RendererPair::beginBlock() noexcept
+{
+    blockCount.fetch_add (1, std::memory_order_relaxed);
+    takeHandedOver();
+    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+        clearSignalState();
+}
+
 void RendererPair::takeHandedOver() noexcept
 {
-    if (crossfading || switchesHeld || stage.load (std::memory_order_acquire) != handedOver)
+    if (crossfading)
+        return;
+
+    // Reported while no audio flowed: the host already compensates the new
+    // latency, and there is nothing to fade from.
+    int expected = reported;
+    if (stage.compare_exchange_strong (expected, taken, std::memory_order_acq_rel))
+    {
+        playing = 1 - playing;
+        stage.store (idle, std::memory_order_release);
+        return;
+    }
+
+    expected = handedOver;
+    if (switchesHeld || ! stage.compare_exchange_strong (expected, taken, std::memory_order_acq_rel))
         return;
 
     playing = 1 - playing;
@@ -164,7 +210,7 @@ void RendererPair::processBypassed (double* left, double* right, int numSamples)
 template <typename Sample>
 void RendererPair::renderBypassed (Sample* left, Sample* right, int numSamples) noexcept
 {
-    takeHandedOver();
+    beginBlock();
     auto& incoming = renderers[(size_t) playing];
     if (! crossfading)
     {
@@ -184,6 +230,21 @@ void RendererPair::renderBypassed (Sample* left, Sample* right, int numSamples) 
         mixChunk (left + start, right + start, count);
     }
     finishCrossfadeIfDone();
+}
+
+void RendererPair::clearSignalState() noexcept
+{
+    if (crossfading)
+    {
+        crossfading = false;
+        holdRemaining = 0;
+        fadePosition = 0;
+        stage.store (idle, std::memory_order_release);
+    }
+    renderers[(size_t) playing].clearSignal();
+    mixedBlock = false;
+    mixedMeters = {};
+    lastHeard = {};
 }
 
 void RendererPair::finishCrossfadeIfDone() noexcept

@@ -45,19 +45,48 @@ public:
     const QualityRender& current() const noexcept;
 
     // Message side: prepares the idle renderer for a new choice and hands it to
-    // the audio thread. False, with nothing done, before the first prepare,
+    // the audio thread, which takes it while it renders in realtime and
+    // crossfades to it. False, with nothing done, before the first prepare,
     // after a reset or while a switch is still under way.
     bool beginSwitch (int factorChoice, int filterChoice);
+
+    // Message side, once the owner has reported the handed-over renderer's
+    // latency: the audio thread takes it at its next block, offline too, and
+    // without a fade, since nothing has been heard while it waited. False
+    // when the audio thread took it first or a prepare abandoned it.
+    bool markReported() noexcept;
 
     // A renderer has been handed to the audio thread and not yet taken over
     // completely.
     bool switching() const noexcept;
 
+    // A renderer has been handed over and the audio thread has not taken it:
+    // the other one is still the one heard. reported: its latency has been
+    // reported, so it waits only for the next block.
+    bool awaitingTake() const noexcept;
+    bool awaitingReportedTake() const noexcept;
+
+    // Message side: the renderer the host hears, or heard last.
+    const QualityRender& heard() const noexcept;
+
+    // Message side: prepared and not reset since.
+    bool prepared() const noexcept { return ready; }
+
+    // Any thread: blocks the audio thread has begun since construction.
+    std::uint64_t blocksBegun() const noexcept { return blockCount.load (std::memory_order_relaxed); }
+
+    // Any thread: asks the audio thread to clear the signal state at the start
+    // of its next block: any switch ends, the renderer that plays forgets its
+    // filter, oversampler, delay, fade and meter state. Settings, latency,
+    // buffers, the readiness to switch and the loudness capture stay.
+    void requestReset() noexcept { resetRequested.store (true, std::memory_order_release); }
+
     // Message side: frees the renderer that the last finished switch retired.
     void releaseRetired();
 
     // Audio thread: while the host renders offline a handed-over renderer
-    // waits, so that nothing changes the sound or the delay within a render.
+    // whose latency has not been reported waits, so that the delay heard is
+    // the one the host compensates.
     void holdSwitches (bool hold) noexcept { switchesHeld = hold; }
 
     // Any thread: host samples the current renderer has processed since the
@@ -72,7 +101,7 @@ public:
     template <typename Sample, typename ReadControls>
     void processReading (Sample* left, Sample* right, int numSamples, ReadControls&& readControls) noexcept
     {
-        takeHandedOver();
+        beginBlock();
         auto& incoming = renderers[(size_t) playing];
         if (! crossfading)
         {
@@ -118,8 +147,10 @@ public:
 private:
     enum Stage : int
     {
-        idle,      // the audio thread plays the current renderer; the other belongs to the message side
-        handedOver // the current renderer is new; the audio thread owns both until it sets idle
+        idle,       // the audio thread plays the current renderer; the other belongs to the message side
+        handedOver, // the current renderer is new and not reported: taken in realtime only, with a fade
+        reported,   // the current renderer is new and reported: taken at the next block, without a fade
+        taken       // the audio thread fades to the current renderer and owns both until it sets idle
     };
 
     template <typename Sample>
@@ -155,7 +186,11 @@ private:
     template <typename Sample>
     void meterMixedBlock (const Sample* left, const Sample* right, int numSamples) noexcept;
 
+    // The start of every block: takes a handed-over renderer and applies a
+    // requested reset.
+    void beginBlock() noexcept;
     void takeHandedOver() noexcept;
+    void clearSignalState() noexcept;
     void countHeard (int numSamples) noexcept;
     void finishCrossfadeIfDone() noexcept;
 
@@ -165,6 +200,8 @@ private:
     // Cleared by the message side when it hands a renderer over; counted up
     // by the audio thread once it plays that renderer.
     std::atomic<std::uint64_t> sinceSwitch{ 0 };
+    std::atomic<std::uint64_t> blockCount{ 0 }; // counted by the audio thread
+    std::atomic<bool> resetRequested{ false };
 
     // Message side.
     double hostRate = 48000.0;

@@ -64,7 +64,8 @@ enum class Path
 };
 
 // Renders the input in host blocks of one precision; before the block that
-// starts at `tickAt` the message thread runs its tick.
+// starts at `tickAt` the message thread runs its tick, and from then on every
+// eight blocks, about as often as its timer comes while audio flows.
 template <typename Sample>
 Stereo render (DovraneProcessor& processor, const Stereo& input, size_t tickAt, Path path = Path::processed)
 {
@@ -73,7 +74,7 @@ Stereo render (DovraneProcessor& processor, const Stereo& input, size_t tickAt, 
     juce::MidiBuffer midi;
     for (size_t start = 0; start < input.size(); start += kBlock)
     {
-        if (start == tickAt)
+        if (start >= tickAt && (start - tickAt) % (8 * kBlock) == 0)
             processor.messageTick();
         const int n = (int) std::min ((size_t) kBlock, input.size() - start);
         buffer.setSize (2, n, false, false, true);
@@ -231,7 +232,7 @@ TEST (QualitySwitch, PendingLastsWhileTheSwitchIsOnItsWay)
     // renderer is the one asked for, with no crossfade left over.
     setQuality (processor, 2, 0);
     processor.messageTick();
-    EXPECT_EQ (processor.qualityStatus(), "2x Min");
+    EXPECT_EQ (processor.qualityStatus(), "2x pending, 8x Min");
     processor.prepareToPlay (kRate, kMaxBlock);
     const int twice = preparedLatency (2, 0);
     EXPECT_EQ (processor.getLatencySamples(), twice);
