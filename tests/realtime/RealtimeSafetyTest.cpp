@@ -240,6 +240,8 @@ void renderWatched (DovraneProcessor& processor, int blocks)
     for (int b = 0; b < blocks; ++b)
     {
         fill (buffer, phase);
+        if (b % 50 == 20)
+            processor.reset(); // the next block applies it
         AudioThreadScope scope;
         if (b % 17 == 5)
             processor.processBlockBypassed (buffer, midi);
@@ -273,7 +275,8 @@ TEST_P (RealtimeSafety, ProcessingNeitherAllocatesNorLocksNorBlocks)
 
     // The message thread changes programs, switches sounds, moves controls
     // and switches the oversampling choice back and forth (the tick prepares
-    // the other renderer and hands it over) while the audio thread renders.
+    // the other renderer and hands it over), and asks for resets, while the
+    // audio thread renders.
     std::atomic<bool> running{ true };
     std::thread messageThread (
         [&]
@@ -289,6 +292,8 @@ TEST_P (RealtimeSafety, ProcessingNeitherAllocatesNorLocksNorBlocks)
                 setPlain (processor, "global.bypass", step % 5 == 0 ? 1.0f : 0.0f);
                 setPlain (processor, "quality.factor", (float) ((step / 4) % 2 == 0 ? GetParam() : GetParam() % 5 + 1));
                 processor.messageTick();
+                if (step % 7 == 3)
+                    processor.reset();
                 ++step;
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
