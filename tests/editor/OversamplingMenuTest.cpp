@@ -170,17 +170,46 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // "pending" lasts only while the switch is on its way: the processor's own
-// tick prepares the new renderer without the host preparing again.
+// tick prepares the new renderer without the host preparing again, and the
+// next block takes it. While no audio flows the menu says that the choice
+// waits for playback, with its latency already reported.
 TEST_F (OversamplingMenuTest, PendingEndsWhenTheProcessorSwitchesByItself)
 {
     clickRow ("Advanced");
     clickRow ("1x");
     EXPECT_EQ (valueOf ("Oversampling factor"), "4x  (192.0 kHz)   pending");
 
-    processor.messageTick();
+    for (int tick = 0; tick < 3; ++tick)
+        processor.messageTick();
+    menu.refresh (processor);
+    EXPECT_EQ (valueOf ("Oversampling factor"), "1x  (48.0 kHz)   pending");
+    EXPECT_EQ (valueOf (""), "The new choice waits for playback; the host has its latency");
+    EXPECT_LT (rowOf ("Advanced"), rowOf ("FILTER TYPE")) << "the note sits with the factor choices";
+    EXPECT_EQ (valueOf ("Latency"), "0 samples  (0.00 ms)");
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
     menu.refresh (processor);
     EXPECT_EQ (valueOf ("Oversampling factor"), "1x  (48.0 kHz)");
-    EXPECT_EQ (valueOf ("Latency"), "0 samples  (0.00 ms)");
+    EXPECT_EQ (menu.getRows()[(size_t) rowOf ("Advanced") - 1].text, "16x") << "the note is gone";
+}
+
+// During an offline render nothing switches, and the menu says so.
+TEST_F (OversamplingMenuTest, AChoiceDuringAnOfflineRenderSaysItWaits)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.setNonRealtime (true);
+    processor.processBlock (block, midi);
+    clickRow ("8x");
+    processor.messageTick();
+    processor.processBlock (block, midi);
+    menu.refresh (processor);
+    EXPECT_EQ (valueOf (""), "The new choice waits while the host renders offline");
+    EXPECT_EQ (processor.qualityStatus(), "8x waits, 4x Min");
 }
 
 TEST_F (OversamplingMenuTest, LatencyInSamplesAndMilliseconds)
@@ -249,36 +278,42 @@ TEST_F (OversamplingMenuTest, AFactorClosesTheMenuAFilterKeepsItOpen)
 }
 
 // Offline renders have a factor and a filter of their own, listed under
-// "Advanced" in a section of their own; "Use Realtime" keeps the realtime
-// choice. What a click chooses runs once the host prepares for an offline
-// render.
+// "Advanced" in a section of their own that says when they apply; "Use
+// Realtime" keeps the realtime choice. What a click chooses runs once the
+// host prepares for an offline render.
 TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
 {
     clickRow ("Advanced");
     const int factorHeader = rowOf ("OFFLINE OVERSAMPLING");
     const int filterHeader = rowOf ("OFFLINE FILTER");
     ASSERT_GT (factorHeader, rowOf ("Latency"));
-    ASSERT_EQ (filterHeader, factorHeader + 8);
+    ASSERT_EQ (filterHeader, factorHeader + 9);
     ASSERT_EQ ((int) menu.getRows().size(), filterHeader + 6);
+
+    const auto& rule = menu.getRows()[(size_t) factorHeader + 1];
+    EXPECT_EQ (rule.text, "");
+    EXPECT_EQ (rule.value, "applies to renders the host prepares offline");
+    EXPECT_EQ (rule.rowKind, qlx::OversamplingMenu::infoRow);
 
     const char* factorTexts[] = { "Use Realtime", "Auto", "1x", "2x", "4x", "8x", "16x" };
     const char* filterTexts[] = { "Use Realtime", "Min", "Smooth", "Standard", "Steep" };
-    auto expectSection = [this] (int header, const char* const* texts, int count, int kind, int selected)
+    const int factorFirst = factorHeader + 2, filterFirst = filterHeader + 1;
+    auto expectSection = [this] (int first, const char* const* texts, int count, int kind, int selected)
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto& row = menu.getRows()[(size_t) (header + 1 + i)];
+            const auto& row = menu.getRows()[(size_t) (first + i)];
             EXPECT_EQ (row.text, texts[i]);
             EXPECT_EQ (row.rowKind, kind);
             EXPECT_EQ (row.choice, i);
             EXPECT_EQ (row.selected, i == selected) << texts[i];
         }
     };
-    expectSection (factorHeader, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 0);
-    expectSection (filterHeader, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 0);
+    expectSection (factorFirst, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 0);
+    expectSection (filterFirst, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 0);
 
-    desktop->click (menu, { 40, kRow * (factorHeader + 6) + kRow / 2 }); // "8x"
-    desktop->click (menu, { 40, kRow * (filterHeader + 5) + kRow / 2 }); // "Steep"
+    desktop->click (menu, { 40, kRow * (factorFirst + 5) + kRow / 2 }); // "8x"
+    desktop->click (menu, { 40, kRow * (filterFirst + 4) + kRow / 2 }); // "Steep"
     ASSERT_EQ (choices.size(), 2u);
     EXPECT_EQ (choices[0].id, "quality.offline_factor");
     EXPECT_EQ (choices[0].index, 5);
@@ -286,8 +321,8 @@ TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
     EXPECT_EQ (choices[1].id, "quality.offline_filter");
     EXPECT_EQ (choices[1].index, 4);
     EXPECT_FALSE (choices[1].close);
-    expectSection (factorHeader, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 5);
-    expectSection (filterHeader, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 4);
+    expectSection (factorFirst, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 5);
+    expectSection (filterFirst, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 4);
     EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("Auto")].selected) << "the realtime choice stays";
     EXPECT_EQ (valueOf ("Oversampling factor"), "4x  (192.0 kHz)");
 

@@ -16,6 +16,22 @@ constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x
 constexpr const char* kUseRealtimeName = "Use Realtime";
 constexpr std::array<const char*, 4> kShortFilterNames{ "Min", "Smooth", "Standard", "Steep" };
 
+// Hosts tell a plug-in that they render offline with every block, but the
+// offline choice needs a fresh preparation, which not every host makes.
+constexpr const char* kOfflineRule = "applies to renders the host prepares offline";
+constexpr const char* kWaitsForPlayback = "The new choice waits for playback; the host has its latency";
+constexpr const char* kWaitsForOfflineRender = "The new choice waits while the host renders offline";
+
+// A choice that waits longer than a moment says what it waits for; empty otherwise.
+juce::String waitNote (DovraneProcessor::QualityWait wait)
+{
+    if (wait == DovraneProcessor::QualityWait::forPlayback)
+        return kWaitsForPlayback;
+    if (wait == DovraneProcessor::QualityWait::forOfflineRender)
+        return kWaitsForOfflineRender;
+    return {};
+}
+
 // The stop-band levels of the four oversampling filters.
 constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
                                                         "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
@@ -61,6 +77,8 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     addHeader ("OVERSAMPLING");
     for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
         addChoice (kFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
+    if (const auto note = waitNote (processor.qualityWait()); note.isNotEmpty())
+        addInfo ({}, note);
     addChoice ("Advanced", advancedSwitch, -1, false);
 
     if (advancedOpen)
@@ -94,6 +112,7 @@ void OversamplingMenu::addAdvancedRows (int filterChoice, double rate, int activ
 void OversamplingMenu::addOfflineRows (int offlineFactor, int offlineFilter)
 {
     addHeader ("OFFLINE OVERSAMPLING");
+    addInfo ({}, kOfflineRule);
     addChoice (kUseRealtimeName, offlineFactorRow, 0, offlineFactor == 0);
     for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
         addChoice (kFactorNames[(size_t) choice], offlineFactorRow, choice + 1, choice + 1 == offlineFactor);
