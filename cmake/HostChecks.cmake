@@ -16,6 +16,15 @@ target_link_libraries(dovrane_host_check PRIVATE
   juce::juce_recommended_config_flags
   GTest::gtest)
 add_dependencies(dovrane_host_check Dovrane_VST3 Dovrane_LV2)
+# The VST3 SDK's interfaces, which JUCE carries beside its hosting code (in
+# juce_audio_processors with JUCE 7, juce_audio_processors_headless with JUCE
+# 8): a check calls a plug-in's processor interface the way hosts do where
+# JUCE's hosting has no call of its own.
+find_path(DOVRANE_VST3_SDK_DIR pluginterfaces/vst/ivstaudioprocessor.h
+  PATHS ${DOVRANE_JUCE_INCLUDE_DIRS}
+  PATH_SUFFIXES juce_audio_processors/format_types/VST3_SDK juce_audio_processors_headless/format_types/VST3_SDK
+  NO_DEFAULT_PATH REQUIRED)
+target_include_directories(dovrane_host_check SYSTEM PRIVATE "${DOVRANE_VST3_SDK_DIR}")
 
 get_target_property(DOVRANE_VST3_BUNDLE Dovrane_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 get_target_property(DOVRANE_LV2_BUNDLE Dovrane_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
@@ -32,7 +41,11 @@ add_test(NAME host.lv2 COMMAND dovrane_host_check --gtest_filter=Lv2Host.*)
 # values an LV2 host shows.
 add_test(NAME host.vst3.live COMMAND dovrane_host_check --gtest_filter=Vst3LiveChanges.*)
 add_test(NAME host.lv2.live COMMAND dovrane_host_check --gtest_filter=Lv2LiveChanges.*)
-set_tests_properties(host.vst3 host.lv2 host.vst3.live host.lv2.live
+# A stopped transport, offline renders prepared or not, and the host stopping
+# processing.
+add_test(NAME host.vst3.transport COMMAND dovrane_host_check --gtest_filter=Vst3Transport.*)
+add_test(NAME host.lv2.transport COMMAND dovrane_host_check --gtest_filter=Lv2Transport.*)
+set_tests_properties(host.vst3 host.lv2 host.vst3.live host.lv2.live host.vst3.transport host.lv2.transport
   PROPERTIES ENVIRONMENT "${DOVRANE_HOST_ENVIRONMENT}" LABELS host TIMEOUT 300)
 
 # lilv's and serd's command-line readers come from Debian's lilv-utils and serdi.

@@ -23,119 +23,6 @@ namespace
 {
 using namespace hostcheck;
 
-// How long a host may have to wait for a change; far more than it needs.
-constexpr juce::uint32 kPatienceMs = 5000;
-
-std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-{
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
-    return loadFirst (format, environment ("DOVRANE_VST3_BUNDLE"), description);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadLv2()
-{
-    juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (environment ("DOVRANE_LV2_FOLDER")), true, false);
-    juce::PluginDescription description;
-    return loadFirst (format, environment ("DOVRANE_LV2_URI"), description);
-}
-
-// Runs the host: blocks on this thread as the audio thread, and the host's
-// message loop in between, until the condition holds or patience runs out.
-bool processUntil (juce::AudioPluginInstance& plugin, const std::function<bool()>& done)
-{
-    auto buffer = sineBlock<float> (2);
-    juce::MidiBuffer midi;
-    const auto end = juce::Time::getMillisecondCounter() + kPatienceMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        plugin.processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        if (done())
-            return true;
-    }
-    return done();
-}
-
-// Runs the host for a while with nothing to wait for.
-void keepProcessing (juce::AudioPluginInstance& plugin, juce::uint32 milliseconds)
-{
-    auto buffer = sineBlock<float> (2);
-    juce::MidiBuffer midi;
-    const auto end = juce::Time::getMillisecondCounter() + milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        plugin.processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-}
-
-// The delay the host hears, by the lag of the strongest correlation between
-// low-passed noise going in and what comes out.
-int measuredDelay (juce::AudioPluginInstance& plugin)
-{
-    constexpr int blocks = 120, maxLag = 3000;
-    std::mt19937 rng (5);
-    std::normal_distribution<float> normal (0.0f, 0.1f);
-    std::vector<float> input, output;
-    float state = 0.0f;
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int i = 0; i < kBlock; ++i)
-        {
-            state += 0.05f * (normal (rng) - state);
-            input.push_back (state);
-            buffer.setSample (0, i, state);
-            buffer.setSample (1, i, -0.5f * state);
-        }
-        plugin.processBlock (buffer, midi);
-        for (int i = 0; i < kBlock; ++i)
-            output.push_back (buffer.getSample (0, i));
-    }
-
-    int best = -1;
-    double bestScore = 0.0;
-    for (int lag = 0; lag <= maxLag; ++lag)
-    {
-        double score = 0.0;
-        for (size_t i = 8192; i + (size_t) lag < output.size(); ++i)
-            score += (double) input[i] * (double) output[i + (size_t) lag];
-        if (best < 0 || score > bestScore)
-        {
-            bestScore = score;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-// The latency of 8x oversampling at the host rate, from JUCE's oversampler
-// built as the quality choices describe it: the minimum-phase filter, or the
-// "LinearStandard" one (transition widths 0.08 and 0.10, stop bands -90 and
-// -75 dB).
-int eightTimesLatency (bool linearStandard)
-{
-    using Oversampling = juce::dsp::Oversampling<float>;
-    std::unique_ptr<Oversampling> oversampler;
-    if (linearStandard)
-    {
-        oversampler = std::make_unique<Oversampling> (2);
-        oversampler->clearOversamplingStages();
-        oversampler->setUsingIntegerLatency (true);
-        for (int stage = 0; stage < 3; ++stage)
-            oversampler->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.08f, -90.0f, 0.10f, -75.0f);
-    }
-    else
-    {
-        oversampler = std::make_unique<Oversampling> (2, 3, Oversampling::filterHalfBandPolyphaseIIR, true, true);
-    }
-    oversampler->initProcessing ((size_t) kBlock); // settles the delay that makes the latency whole
-    return (int) std::lround (oversampler->getLatencyInSamples());
-}
-
 int programIndex (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (int i = 0; i < plugin.getNumPrograms(); ++i)
@@ -158,8 +45,8 @@ void waitForLatency (juce::AudioPluginInstance& plugin, int expected, const char
 
 void runQualityCheck (const Loader& load, const SetChoice& setChoice)
 {
-    const int minimumPhase = eightTimesLatency (false);
-    const int linearStandard = eightTimesLatency (true);
+    const int minimumPhase = oversamplerLatency (3, 0);
+    const int linearStandard = oversamplerLatency (3, 2);
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (kRate, kBlock);
@@ -252,7 +139,7 @@ TEST (Vst3LiveChanges, OfflineRendersRunTheOfflineChoiceAndNeverSwitchMidway)
     offlineChoice->setValueNotifyingHost (offlineChoice->getValueForText ("8x"));
 
     plugin->setNonRealtime (true);
-    const int latency = eightTimesLatency (false);
+    const int latency = oversamplerLatency (3, 0);
     const auto first = renderOffline (*plugin, *realtimeChoice, latency);
     const auto second = renderOffline (*plugin, *realtimeChoice, latency);
     ASSERT_EQ (first.size(), second.size());
