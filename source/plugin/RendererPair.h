@@ -22,7 +22,9 @@
 // cancel each other wherever their delays put a tone out of phase, and the
 // output's delay cannot move from one latency to the other without dropping or
 // repeating audio: the old renderer fades out and the new one fades in, so the
-// change of delay falls into the silence between them.
+// change of delay falls into the silence between them. A renderer whose
+// latency the host was told while no audio flowed has nothing to fade from:
+// the next block takes it whole.
 //
 // Message side means the caller that is not the audio thread; the owner makes
 // sure that only one such call runs at a time.
