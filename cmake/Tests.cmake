@@ -65,6 +65,11 @@ if(DOVRANE_BUILD_PLUGIN)
   # of JUCE's hosting code cost minutes of a cold build there.
   if(NOT DOVRANE_SANITIZER OR DOVRANE_SANITIZER_HOST_CHECKS)
     include(HostChecks)
+    # The package holds every format and tool, which a sanitizer build does
+    # not build.
+    if(NOT DOVRANE_SANITIZER)
+      include(PackageCheck)
+    endif()
   endif()
 endif()
 

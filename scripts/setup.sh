@@ -10,7 +10,7 @@ packages=(
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev lilv-utils serdi
   clang libclang-rt-dev clang-format clang-tidy cppcheck
-  xvfb xauth fonts-dejavu-core fontconfig
+  xvfb xauth fonts-dejavu-core fontconfig desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,74 @@
+// dovrane-icon: draws the application icon with the editor's own look and
+// feel (a machined knob on a blue steel plate, brass rivets in the corners,
+// on the checker-plate chassis) and writes it as a square PNG. Run by the
+// build; its picture is installed with the desktop entry.
+#include "editor/look/RackLookAndFeel.h"
+#include "presets/FileAccess.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "dovrane-icon: " << message << "\n";
+    return 1;
+}
+
+juce::Image drawIcon (int size)
+{
+    const auto side = static_cast<float> (size);
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    RackLookAndFeel look;
+
+    // A rounded square of chassis, as desktop icons are.
+    const auto whole = juce::Rectangle<float> (side, side);
+    juce::Path outline;
+    outline.addRoundedRectangle (whole, 0.16f * side);
+    g.reduceClipRegion (outline);
+    look.drawCheckerPlate (g, whole, side / 128.0f);
+
+    const auto plate = whole.reduced (0.09f * side);
+    look.paintSteel (g, plate, 0.06f * side);
+    const float inset = 0.075f * side;
+    for (const auto corner : { plate.getTopLeft(), plate.getTopRight(), plate.getBottomLeft(), plate.getBottomRight() })
+        look.paintRivet (g, corner.x + (corner.x < 0.5f * side ? inset : -inset),
+                         corner.y + (corner.y < 0.5f * side ? inset : -inset), 0.07f * side);
+
+    // A knob drawn exactly as the editor draws its rotary controls.
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&look);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.68, juce::dontSendNotification);
+    const int knobSide = juce::roundToInt (0.62f * side);
+    knob.setBounds (juce::Rectangle<int> (knobSide, knobSide).withCentre ({ size / 2, size / 2 }));
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, false);
+    }
+    knob.setLookAndFeel (nullptr);
+    return image;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+        return fail ("usage: dovrane-icon SIZE OUT.png");
+    const int size = juce::String (argv[1]).getIntValue();
+    if (size < 16 || size > 1024)
+        return fail ("the size is from 16 to 1024 pixels");
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::CharPointer_UTF8 (argv[2]));
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (drawIcon (size), png))
+        return fail ("cannot encode the picture");
+    if (! qlx::writeFileAtomically (target, png.getData(), png.getDataSize()))
+        return fail ("cannot write " + target.getFullPathName());
+    return 0;
+}
