@@ -15,6 +15,7 @@ set(DOVRANE_PACKAGE_MAINTAINER "Quorlax <packages@plugins.quorlax.com>"
 # The application icon, drawn by the editor's look and feel at build time.
 add_executable(dovrane-icon "${CMAKE_CURRENT_SOURCE_DIR}/tools/icon/IconMain.cpp")
 dovrane_link_core(dovrane-icon)
+target_link_libraries(dovrane-icon PRIVATE dovrane_tools_common)
 dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/icon/IconMain.cpp")
 set(DOVRANE_ICON "${CMAKE_CURRENT_BINARY_DIR}/${DOVRANE_PACKAGE_NAME}.png")
 add_custom_command(OUTPUT "${DOVRANE_ICON}"

@@ -1,15 +1,30 @@
-# Command-line tools. dovrane-render runs audio files through the processor of
-# the core library, exactly as the plug-in formats do.
+# Command-line tools. Both run the processor of the core library, exactly as
+# the plug-in formats do, and share one small library (tools/common): the
+# option table and its parsers, the sound options and the host's block loop,
+# audio files and the generated demo.
+file(GLOB DOVRANE_TOOLS_COMMON_SOURCES CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/common/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/common/*.h")
+add_library(dovrane_tools_common STATIC ${DOVRANE_TOOLS_COMMON_SOURCES})
+dovrane_link_core(dovrane_tools_common)
+dovrane_own_sources(${DOVRANE_TOOLS_COMMON_SOURCES})
+target_include_directories(dovrane_tools_common PUBLIC
+  "${CMAKE_CURRENT_SOURCE_DIR}/source"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/common")
+target_link_libraries(dovrane_tools_common PUBLIC Threads::Threads)
+
+# dovrane-render renders audio files, one or a batch.
 file(GLOB DOVRANE_RENDER_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.h")
 add_executable(dovrane-render ${DOVRANE_RENDER_SOURCES})
 dovrane_link_core(dovrane-render)
 dovrane_own_sources(${DOVRANE_RENDER_SOURCES})
-target_include_directories(dovrane-render PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
+target_link_libraries(dovrane-render PRIVATE dovrane_tools_common)
 
 if(DOVRANE_BUILD_TESTS)
-  # Runs the built tool on small generated files, as a user would.
+  # Runs the built tool on small generated files, as a user would, and tests
+  # the shared option parser on its own.
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB DOVRANE_TOOLS_TEST_SOURCES CONFIGURE_DEPENDS
@@ -18,11 +33,12 @@ if(DOVRANE_BUILD_TESTS)
   add_executable(dovrane_tools_tests ${DOVRANE_TOOLS_TEST_SOURCES})
   dovrane_link_core(dovrane_tools_tests)
   dovrane_own_sources(${DOVRANE_TOOLS_TEST_SOURCES})
-  target_link_libraries(dovrane_tools_tests PRIVATE GTest::gtest GTest::gtest_main)
-  target_include_directories(dovrane_tools_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tools" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(dovrane_tools_tests PRIVATE dovrane_tools_common GTest::gtest GTest::gtest_main)
+  target_include_directories(dovrane_tools_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_compile_definitions(dovrane_tools_tests PRIVATE DOVRANE_RENDER_PATH="$<TARGET_FILE:dovrane-render>"
+    DOVRANE_SNAPSHOT_PATH="$<TARGET_FILE:dovrane-snapshot>"
     DOVRANE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_dependencies(dovrane_tools_tests dovrane-render)
+  add_dependencies(dovrane_tools_tests dovrane-render dovrane-snapshot)
   gtest_discover_tests(dovrane_tools_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
 endif()
 
@@ -39,16 +55,12 @@ target_include_directories(dovrane_editor_session PUBLIC
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot")
 dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp")
 
-# The demo and the sound options come from dovrane-render's own sources.
 add_executable(dovrane-snapshot
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.h"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/DemoSignal.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/RenderSession.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/AudioFiles.cpp")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.h")
 dovrane_link_core(dovrane-snapshot)
-target_link_libraries(dovrane-snapshot PRIVATE dovrane_editor_session)
+target_link_libraries(dovrane-snapshot PRIVATE dovrane_tools_common dovrane_editor_session)
 dovrane_own_sources(
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotOptions.cpp")

@@ -1,19 +1,18 @@
 // dovrane-render: runs audio files through the plug-in's processor as a host
 // would, from the command line.
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoSignal.h"
+#include "ProgressBar.h"
 #include "RenderOptions.h"
 #include "RenderSession.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -23,8 +22,7 @@ constexpr double kProgressAfterSeconds = 5.0;
 
 int fail (const juce::String& message)
 {
-    std::cerr << "dovrane-render: " << message << "\n";
-    return 1;
+    return qlx::cli::fail ("dovrane-render", message);
 }
 
 juce::String levelText (bool valid, double value, const char* unit)
@@ -54,22 +52,6 @@ void printReport (const qlx::render::RenderReport& report)
         std::cout << "too fast to time\n";
 }
 
-// A one-line bar on standard error, redrawn in place.
-class ProgressBar
-{
-public:
-    void operator() (double fraction)
-    {
-        constexpr int width = 40;
-        const int filled = juce::jlimit (0, width, static_cast<int> (fraction * width));
-        std::cerr << "\r[" << std::string (static_cast<std::size_t> (filled), '#')
-                  << std::string (static_cast<std::size_t> (width - filled), '.') << "] "
-                  << juce::String (static_cast<int> (fraction * 100.0)).paddedLeft (' ', 3) << " %" << std::flush;
-        if (fraction >= 1.0)
-            std::cerr << "\n";
-    }
-};
-
 int generateDemo (const RenderOptions& options)
 {
     if (auto target = qlx::render::checkOutputTarget (options.output, "the demo", {}, options.force); target.failed())
@@ -86,11 +68,13 @@ int generateDemo (const RenderOptions& options)
 int render (const RenderOptions& options)
 {
     using qlx::render::NamedFile;
-    const bool renderAudio = options.input != juce::File();
+    const bool renderAudio = ! options.inputs.isEmpty();
     const bool saveState = options.saveState != juce::File();
-    const std::vector<NamedFile> inputs{ { options.input, "the input" },
-                                         { options.presetFile, "the preset file" },
-                                         { options.stateFile, "the state file" } };
+    const qlx::render::RenderTarget job{ renderAudio ? options.inputs[0] : juce::File(), options.output, options.block,
+                                         options.bits };
+    const std::vector<NamedFile> inputs{ { job.input, "the input" },
+                                         { options.sound.presetFile, "the preset file" },
+                                         { options.sound.stateFile, "the state file" } };
 
     // Everything that can be refused is checked before anything is written.
     if (renderAudio)
@@ -107,7 +91,7 @@ int render (const RenderOptions& options)
     }
 
     auto processor = qlx::render::makeProcessor();
-    if (auto applied = qlx::render::applySound (*processor, options); applied.failed())
+    if (auto applied = qlx::render::applySound (*processor, options.sound); applied.failed())
         return fail (applied.getErrorMessage());
 
     // All or nothing: the state is written and checked first, the audio next,
@@ -127,7 +111,7 @@ int render (const RenderOptions& options)
     if (renderAudio)
     {
         std::unique_ptr<juce::AudioFormatReader> probe;
-        if (auto opened = qlx::render::openAudioFile (options.input, probe); opened.failed())
+        if (auto opened = qlx::render::openAudioFile (job.input, probe); opened.failed())
             return fail (opened.getErrorMessage());
         const bool longFile = static_cast<double> (probe->lengthInSamples) / probe->sampleRate > kProgressAfterSeconds;
         if (probe->numChannels == 1)
@@ -135,13 +119,12 @@ int render (const RenderOptions& options)
         probe.reset();
 
         std::function<void (double)> progress;
-        if (longFile && ! options.quiet && ::isatty (::fileno (stderr)) != 0)
-            progress = ProgressBar{};
+        if (longFile && qlx::render::ProgressBar::wanted (options.quiet))
+            progress = qlx::render::ProgressBar{};
 
         audioFile = std::make_unique<qlx::render::AtomicAudioFile> (options.output);
         qlx::render::RenderReport report;
-        if (auto rendered = qlx::render::renderFile (*processor, options, *audioFile, report, progress);
-            rendered.failed())
+        if (auto rendered = qlx::render::renderFile (*processor, job, *audioFile, report, progress); rendered.failed())
             return fail (rendered.getErrorMessage());
         if (auto committed = audioFile->commit(); committed.failed())
             return fail (committed.getErrorMessage());
@@ -157,12 +140,8 @@ int render (const RenderOptions& options)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
     RenderOptions options;
-    if (auto parsed = qlx::render::parseRenderOptions (arguments, options); parsed.failed())
+    if (auto parsed = qlx::render::parseRenderOptions (qlx::cli::argumentsOf (argc, argv), options); parsed.failed())
         return fail (parsed.getErrorMessage());
 
     // The processor's parameter tree expects the framework's message manager,
@@ -185,5 +164,5 @@ int main (int argc, char** argv)
         case RenderOptions::Mode::render:
             break;
     }
-    return render (options);
+    return options.batch() ? qlx::render::renderBatch (options) : render (options);
 }

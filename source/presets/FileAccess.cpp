@@ -116,8 +116,11 @@ std::string followLinks (std::string path)
 std::string temporaryNameFor (const juce::File& folder)
 {
     static std::atomic<std::uint32_t> counter{ 0 };
+    // One generator per thread: juce::Random is not safe to share, and
+    // writers run on several threads at once (a batch render).
+    thread_local juce::Random random;
     const auto name = juce::String::formatted (".dovrane-%d-%u-%08x.tmp", (int) ::getpid(), (unsigned) counter++,
-                                               (unsigned) juce::Random::getSystemRandom().nextInt());
+                                               (unsigned) random.nextInt());
     return folder.getChildFile (name).getFullPathName().toStdString();
 }
 

@@ -2,19 +2,16 @@
 // feel (a machined knob on a blue steel plate, brass rivets in the corners,
 // on the checker-plate chassis) and writes it as a square PNG. Run by the
 // build; its picture is installed with the desktop entry.
+#include "CommandLine.h"
 #include "editor/look/RackLookAndFeel.h"
-#include "presets/FileAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <iostream>
 
 namespace
 {
 int fail (const juce::String& message)
 {
-    std::cerr << "dovrane-icon: " << message << "\n";
-    return 1;
+    return qlx::cli::fail ("dovrane-icon", message);
 }
 
 juce::Image drawIcon (int size)
@@ -57,18 +54,19 @@ juce::Image drawIcon (int size)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    const auto arguments = qlx::cli::argumentsOf (argc, argv);
+    if (arguments.size() != 2)
         return fail ("usage: dovrane-icon SIZE OUT.png");
-    const int size = juce::String (argv[1]).getIntValue();
-    if (size < 16 || size > 1024)
-        return fail ("the size is from 16 to 1024 pixels");
+    int size = 0;
+    if (auto parsed = qlx::cli::parseWhole ("SIZE", arguments[0], 16, 1024, size); parsed.failed())
+        return fail (parsed.getErrorMessage());
 
     juce::ScopedJuceInitialiser_GUI framework;
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::CharPointer_UTF8 (argv[2]));
     juce::MemoryOutputStream png;
     if (! juce::PNGImageFormat().writeImageToStream (drawIcon (size), png))
         return fail ("cannot encode the picture");
-    if (! qlx::writeFileAtomically (target, png.getData(), png.getDataSize()))
-        return fail ("cannot write " + target.getFullPathName());
+    if (auto written = qlx::cli::writeFileWhole (qlx::cli::fileFrom (arguments[1]), png.getData(), png.getDataSize());
+        written.failed())
+        return fail (written.getErrorMessage());
     return 0;
 }

@@ -1,9 +1,10 @@
 // dovrane-snapshot: opens the plug-in's real editor offscreen and writes a
 // picture of it, optionally after some of the generated demo has played.
-#include "../DemoSignal.h"
-#include "../RenderSession.h"
 #include "BareXServer.h"
+#include "CommandLine.h"
+#include "DemoSignal.h"
 #include "EditorSession.h"
+#include "RenderSession.h"
 #include "SnapshotOptions.h"
 #include "editor/GesturePrefs.h"
 
@@ -20,25 +21,21 @@ constexpr int kBlock = 512;
 
 int fail (const juce::String& message)
 {
-    // The sound options are dovrane-render's, and so is their listing.
-    std::cerr << "dovrane-snapshot: " << message.replace ("(--list-presets", "(dovrane-render --list-presets") << "\n";
-    return 1;
+    return qlx::cli::fail ("dovrane-snapshot", message);
 }
 
 // Runs the demo through the processor as a host would, block by block.
 void playDemo (DovraneProcessor& processor, double seconds)
 {
-    auto demo = qlx::render::makeDemoSignal (kRate, seconds);
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> block (2, kBlock);
-    for (int start = 0; start < demo.getNumSamples(); start += kBlock)
-    {
-        const int count = juce::jmin (kBlock, demo.getNumSamples() - start);
-        block.setSize (2, count, false, false, true);
-        for (int channel = 0; channel < 2; ++channel)
-            block.copyFrom (channel, 0, demo, channel, start, count);
-        processor.processBlock (block, midi);
-    }
+    const auto demo = qlx::render::makeDemoSignal (kRate, seconds);
+    qlx::render::runHostBlocks (processor, kBlock, demo.getNumSamples(),
+                                [&demo] (juce::AudioBuffer<float>& block, juce::int64 position, int count)
+                                {
+                                    for (int channel = 0; channel < 2; ++channel)
+                                        block.copyFrom (channel, 0, demo, channel, (int) position, count);
+                                    return true;
+                                },
+                                {});
 }
 
 // The meters glide towards their levels with the time between ticks, so a
@@ -56,27 +53,16 @@ void settleTicks (qlx::snapshot::EditorSession& session, bool withSignal)
 
 juce::Result writePng (const juce::Image& image, const juce::File& target)
 {
-    if (! target.getParentDirectory().isDirectory())
-        return juce::Result::fail ("no folder " + target.getParentDirectory().getFullPathName());
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return juce::Result::fail ("cannot write " + target.getFullPathName());
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + target.getFullPathName());
-    return juce::Result::ok();
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        return juce::Result::fail ("cannot encode the picture for " + target.getFullPathName());
+    return qlx::cli::writeFileWhole (target, png.getData(), png.getDataSize());
 }
 
 int snapshot (const SnapshotOptions& options)
 {
     auto processor = qlx::render::makeProcessor();
-    qlx::render::RenderOptions sound;
-    sound.preset = options.preset;
-    sound.stateFile = options.stateFile;
-    if (auto applied = qlx::render::applySound (*processor, sound); applied.failed())
+    if (auto applied = qlx::render::applySound (*processor, options.sound); applied.failed())
         return fail (applied.getErrorMessage());
 
     auto& prefs = qlx::GesturePrefs::current();
@@ -113,12 +99,9 @@ int snapshot (const SnapshotOptions& options)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-
     SnapshotOptions options;
-    if (auto parsed = qlx::snapshot::parseSnapshotOptions (arguments, options); parsed.failed())
+    if (auto parsed = qlx::snapshot::parseSnapshotOptions (qlx::cli::argumentsOf (argc, argv), options);
+        parsed.failed())
         return fail (parsed.getErrorMessage());
     if (options.help)
     {

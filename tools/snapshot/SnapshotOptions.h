@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CommandLine.h"
 #include "EditorSession.h"
+#include "RenderSession.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,13 +15,15 @@ struct SnapshotOptions
     Presentation presentation = Presentation::display;
     bool flat = false;
     bool day = false;
-    juce::String preset;  // a factory preset by name
-    juce::File stateFile; // a saved plug-in state
+    render::SoundOptions sound; // --preset or --state
     double demoSeconds = 0.0;
     juce::String open; // a menu or panel to open (EditorSession::overlayNames)
     juce::File output;
     bool help = false;
 };
+
+// The option table of dovrane-snapshot, writing into `options`.
+cli::OptionTable snapshotOptionTable (SnapshotOptions& options);
 
 // Reads the arguments (without the program name). Relative paths are taken
 // from the current folder. Every refusal names the option it comes from.

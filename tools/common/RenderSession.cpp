@@ -91,7 +91,8 @@ juce::Result setParameter (DovraneProcessor& processor, const juce::String& id, 
 {
     auto* parameter = parameterIndex (id.toRawUTF8()) >= 0 ? processor.parameters.getParameter (id) : nullptr;
     if (parameter == nullptr)
-        return juce::Result::fail ("unknown parameter id " + quoted (id) + " (--list-parameters shows them)");
+        return juce::Result::fail ("unknown parameter id " + quoted (id) +
+                                   " (dovrane-render --list-parameters shows them)");
 
     double plain = 0.0;
     if (auto checked = plainValueFor (*parameter, id, text, plain); checked.failed())
@@ -140,7 +141,8 @@ juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String
             matches.push_back (std::move (preset));
 
     if (matches.empty())
-        return juce::Result::fail ("unknown factory preset " + quoted (wanted) + " (--list-presets shows them)");
+        return juce::Result::fail ("unknown factory preset " + quoted (wanted) +
+                                   " (dovrane-render --list-presets shows them)");
     if (matches.size() > 1)
     {
         juce::StringArray names;
@@ -191,8 +193,73 @@ double secondsSince (std::chrono::steady_clock::time_point start)
 
 std::unique_ptr<DovraneProcessor> makeProcessor()
 {
-    ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
+    // setenv is not safe beside another thread's getenv: it is set once,
+    // before the first processor, on the thread that makes them all.
+    static const bool userDefaultSkipped = ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1) == 0;
+    juce::ignoreUnused (userDefaultSkipped);
     return std::make_unique<DovraneProcessor>();
+}
+
+void addSoundOptions (cli::OptionTable& table, SoundOptions& sound, bool everything)
+{
+    table.value ("--state", "FILE", "a plug-in state as a host stores it (as dovrane-render\n--save-state writes it)",
+                 cli::storeFile ("--state", sound.stateFile));
+    table.value ("--preset", "NAME", "a factory preset (\"Group/Name\" when names repeat)",
+                 [&sound] (const juce::String& text)
+                 {
+                     if (text.trim().isEmpty())
+                         return juce::Result::fail ("--preset needs a name (dovrane-render --list-presets shows them)");
+                     sound.preset = text.trim();
+                     return juce::Result::ok();
+                 });
+    if (! everything)
+        return;
+
+    table.value ("--preset-file", "FILE", "a preset file (.qlxdovranepreset)",
+                 cli::storeFile ("--preset-file", sound.presetFile));
+    table.repeatable ("--set", "ID=VALUE",
+                      "one parameter by plain value (dB, Hz, %, amount, choice\n"
+                      "index or choice name); repeatable, later ones win",
+                      [&sound] (const juce::String& text)
+                      {
+                          if (! text.containsChar ('='))
+                              return juce::Result::fail ("--set takes id=value, not \"" + text + "\"");
+                          sound.settings.emplace_back (text.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                       text.fromFirstOccurrenceOf ("=", false, false).trim());
+                          return juce::Result::ok();
+                      });
+    table.value ("--factor", "CHOICE", "oversampling: Auto, 1x, 2x, 4x, 8x, 16x",
+                 [&sound] (const juce::String& text)
+                 {
+                     if (text.isEmpty())
+                         return juce::Result::fail ("--factor needs a value");
+                     sound.factor = text;
+                     return juce::Result::ok();
+                 });
+    table.value ("--filter", "CHOICE",
+                 "MinimumPhase, LinearSmooth, LinearStandard, LinearSteep\n"
+                 "(renders are offline: without these the offline\n"
+                 "choices quality.offline_factor and quality.offline_filter\n"
+                 "apply where they are not UseRealtime; with them the\n"
+                 "offline choice follows the one given)",
+                 [&sound] (const juce::String& text)
+                 {
+                     if (text.isEmpty())
+                         return juce::Result::fail ("--filter needs a value");
+                     sound.filter = text;
+                     return juce::Result::ok();
+                 });
+    table.flag ("--keep-gain-match",
+                "keep a preset's own gain-match correction (by default\n"
+                "it is reset to 0 dB, as the plug-in does)",
+                [&sound] { sound.keepGainMatch = true; });
+}
+
+juce::Result checkSoundOptions (const SoundOptions& sound)
+{
+    if (sound.preset.isNotEmpty() && sound.presetFile != juce::File())
+        return juce::Result::fail ("--preset and --preset-file exclude each other");
+    return juce::Result::ok();
 }
 
 LevelTrack::LevelTrack (double sampleRate)
@@ -239,7 +306,7 @@ LevelTrack::Summary LevelTrack::finish()
     return summary;
 }
 
-juce::Result applySound (DovraneProcessor& processor, const RenderOptions& options)
+juce::Result applySound (DovraneProcessor& processor, const SoundOptions& options)
 {
     if (options.stateFile != juce::File())
         if (auto applied = applyState (processor, options.stateFile); applied.failed())
@@ -282,25 +349,45 @@ juce::Result applySound (DovraneProcessor& processor, const RenderOptions& optio
     return juce::Result::ok();
 }
 
-juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& options, AtomicAudioFile& output,
+bool runHostBlocks (DovraneProcessor& processor, int blockSize, juce::int64 length, const BlockFill& fill,
+                    const BlockTake& take)
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 position = 0; position < length; position += blockSize)
+    {
+        const int count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
+        block.clear();
+        if (! fill (block, position, count))
+            return false;
+        // The host's block is exactly as long as the samples it holds.
+        juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), 2, count);
+        processor.processBlock (hostBlock, midi);
+        if (take && ! take (hostBlock, position, count))
+            return false;
+    }
+    return true;
+}
+
+juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target, AtomicAudioFile& output,
                          RenderReport& report, const std::function<void (double)>& progress)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto opened = openAudioFile (options.input, reader); opened.failed())
+    if (auto opened = openAudioFile (target.input, reader); opened.failed())
         return opened;
     if (reader->numChannels > 2)
-        return juce::Result::fail (quoted (options.input.getFullPathName()) + " has " +
+        return juce::Result::fail (quoted (target.input.getFullPathName()) + " has " +
                                    juce::String (reader->numChannels) +
                                    " channels; the plug-in takes mono or stereo files only");
 
     juce::AudioFormat* format = nullptr;
     int bits = 0;
-    if (auto chosen = chooseOutputFormat (options.output, options.bits, format, bits); chosen.failed())
+    if (auto chosen = chooseOutputFormat (target.output, target.bits, format, bits); chosen.failed())
         return chosen;
 
     const double rate = reader->sampleRate;
     const juce::int64 length = reader->lengthInSamples;
-    const int blockSize = options.block;
+    const int blockSize = target.block;
 
     // What a host does before an offline render.
     processor.setNonRealtime (true);
@@ -319,50 +406,52 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderOptions& optio
 
     LevelTrack inputLevels (rate);
     LevelTrack outputLevels (rate);
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
     const auto started = std::chrono::steady_clock::now();
 
     // The input followed by `latency` samples of silence goes through; the
     // first `latency` samples that come out are dropped, so the output lines
     // up with the input sample for sample.
     const juce::int64 total = length + latency;
-    juce::int64 position = 0;
+    juce::String failure;
     int sinceProgress = 0;
-    while (position < total)
+    auto fill = [&] (juce::AudioBuffer<float>& block, juce::int64 position, int count)
     {
-        const int count = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
         const int fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, count, length - position));
-        block.clear();
-        if (fromFile > 0)
+        if (fromFile == 0)
+            return true;
+        if (! reader->read (&block, 0, fromFile, position, true, true))
         {
-            if (! reader->read (&block, 0, fromFile, position, true, true))
-                return juce::Result::fail ("cannot read " + quoted (options.input.getFullPathName()) + " at sample " +
-                                           juce::String (position));
-            if (reader->numChannels == 1)
-                block.copyFrom (1, 0, block, 0, 0, fromFile);
-            inputLevels.add (block.getReadPointer (0), block.getReadPointer (1), fromFile);
+            failure =
+                "cannot read " + quoted (target.input.getFullPathName()) + " at sample " + juce::String (position);
+            return false;
         }
-
-        juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), 2, count);
-        processor.processBlock (hostBlock, midi);
-
+        if (reader->numChannels == 1)
+            block.copyFrom (1, 0, block, 0, 0, fromFile);
+        inputLevels.add (block.getReadPointer (0), block.getReadPointer (1), fromFile);
+        return true;
+    };
+    auto take = [&] (const juce::AudioBuffer<float>& block, juce::int64 position, int count)
+    {
         const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, count, latency - position));
         if (count > skip)
         {
-            if (! output.write (hostBlock, skip, count - skip))
-                return juce::Result::fail ("cannot write " + quoted (options.output.getFullPathName()));
-            outputLevels.add (hostBlock.getReadPointer (0, skip), hostBlock.getReadPointer (1, skip), count - skip);
+            if (! output.write (block, skip, count - skip))
+            {
+                failure = "cannot write " + quoted (target.output.getFullPathName());
+                return false;
+            }
+            outputLevels.add (block.getReadPointer (0, skip), block.getReadPointer (1, skip), count - skip);
         }
-
-        position += count;
         sinceProgress += count;
-        if (progress && (sinceProgress >= rate / 4 || position >= total))
+        if (progress && (sinceProgress >= rate / 4 || position + count >= total))
         {
-            progress (static_cast<double> (position) / static_cast<double> (total));
+            progress (static_cast<double> (position + count) / static_cast<double> (total));
             sinceProgress = 0;
         }
-    }
+        return true;
+    };
+    if (! runHostBlocks (processor, blockSize, total, fill, take))
+        return juce::Result::fail (failure);
     processor.releaseResources();
 
     if (auto finished = output.finish(); finished.failed())

@@ -4,6 +4,7 @@
 #include "presets/FileAccess.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -50,10 +51,15 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 
 juce::AudioFormatManager& audioFormats()
 {
-    static juce::AudioFormatManager manager;
-    if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
-    return manager;
+    // Filled once, before any caller sees it: a batch render opens files on
+    // several threads, which then only read the list.
+    static const auto manager = []
+    {
+        auto formats = std::make_unique<juce::AudioFormatManager>();
+        formats->registerBasicFormats();
+        return formats;
+    }();
+    return *manager;
 }
 
 juce::Result openAudioFile (const juce::File& file, std::unique_ptr<juce::AudioFormatReader>& reader)
