@@ -6,7 +6,8 @@ find_program(DOVRANE_DPKG_DEB dpkg-deb)
 if(DOVRANE_DPKG_DEB AND DOVRANE_LV2INFO AND DOVRANE_SERDI)
   add_test(NAME package.deb
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_check.sh" "${CMAKE_BINARY_DIR}"
-      "${CMAKE_CURRENT_SOURCE_DIR}" "$<TARGET_FILE:dovrane_host_check>" "${DOVRANE_LV2_URI}")
+      "${CMAKE_CURRENT_SOURCE_DIR}" "$<TARGET_FILE:dovrane_host_check>" "${DOVRANE_LV2_URI}"
+      "${DOVRANE_VST3_BUNDLE}" "${DOVRANE_LV2_BUNDLE}")
   set_tests_properties(package.deb PROPERTIES LABELS "host;package" TIMEOUT 300 RESOURCE_LOCK dovrane_install)
 else()
   message(STATUS "dpkg-deb, lv2info or serdi not found: the package check is not run")

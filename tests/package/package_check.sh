@@ -5,12 +5,15 @@
 # control fields, a valid desktop entry, lilv finding the LV2 bundle, the host
 # check loading the VST3 bundle and the tools running from /usr/bin.
 #
-# package_check.sh BUILD_DIR SOURCE_DIR HOST_CHECK LV2_URI
+# package_check.sh BUILD_DIR SOURCE_DIR HOST_CHECK LV2_URI VST3_BUNDLE LV2_BUNDLE
+# (the two bundles as the build made them)
 set -euo pipefail
 build=$1
 source_dir=$2
 host_check=$3
 uri=$4
+built_vst3=$5
+built_lv2=$6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,17 +42,16 @@ done
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
-# The file list: exactly these files, and no other.
+# The file list: exactly these files and the bundles as they were built (a
+# JUCE 8 VST3 bundle also holds a moduleinfo.json), and no other.
 vst3="usr/lib/vst3/Quorlax Dovrane.vst3"
 lv2="usr/lib/lv2/Quorlax Dovrane.lv2"
+bundle_files() { (cd "$1" && find . -type f | sed "s|^\./|$2/|"); }
 expected="usr/bin/dovrane-render
 usr/bin/dovrane-snapshot
 usr/bin/quorlax-dovrane
-$lv2/dsp.ttl
-$lv2/libQuorlax Dovrane.so
-$lv2/manifest.ttl
-$lv2/ui.ttl
-$vst3/Contents/x86_64-linux/Quorlax Dovrane.so
+$(bundle_files "$built_vst3" "$vst3")
+$(bundle_files "$built_lv2" "$lv2")
 usr/share/applications/quorlax-dovrane.desktop
 usr/share/doc/quorlax-dovrane/CHANGELOG.md
 usr/share/doc/quorlax-dovrane/LICENSE
@@ -61,6 +63,10 @@ if [ "$found" != "$(echo "$expected" | LC_ALL=C sort)" ]; then
   diff <(echo "$expected" | LC_ALL=C sort) <(echo "$found") >&2 || true
   fail "the package's files differ from the expected list (< expected, > found)"
 fi
+for needed in "$vst3/Contents/x86_64-linux/Quorlax Dovrane.so" "$lv2/libQuorlax Dovrane.so" "$lv2/manifest.ttl" \
+  "$lv2/dsp.ttl"; do
+  [ -f "$root/$needed" ] || fail "the package lacks $needed"
+done
 for program in dovrane-render dovrane-snapshot quorlax-dovrane; do
   [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
 done

@@ -314,7 +314,8 @@ juce::Result applySound (DovraneProcessor& processor, const SoundOptions& option
 
     // Presets are imported as the plug-in imports them with its default
     // preferences: their gain-match correction is reset, unless asked to keep it.
-    const bool resetGainMatch = ! options.keepGainMatch && GesturePrefs{}.resetGainMatch;
+    const GesturePrefs defaults;
+    const bool resetGainMatch = ! options.keepGainMatch && defaults.resetGainMatch;
 
     if (options.preset.isNotEmpty())
         if (auto applied = applyFactoryPreset (processor, options.preset.trim(), resetGainMatch); applied.failed())

@@ -8,8 +8,8 @@ constexpr double kLongestDemo = 600.0;
 
 // An option that takes one of a few words, each setting its own value.
 template <typename Value>
-std::function<juce::Result (const juce::String&)> oneOf (const char* option, juce::StringArray words,
-                                                         std::vector<Value> values, Value& target)
+std::function<juce::Result (const juce::String&)> oneOf (const char* option, const juce::StringArray& words,
+                                                         const std::vector<Value>& values, Value& target)
 {
     return [=, &target] (const juce::String& text)
     {
