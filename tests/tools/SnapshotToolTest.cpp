@@ -1,0 +1,119 @@
+// The built dovrane-snapshot, called as a user calls it: its options go
+// through the shared table, and its picture through the project's atomic
+// writer.
+#include "UniqueFolder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+struct SnapshotRun
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+class SnapshotToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testing_support::createUniqueFolder ("dovrane-snapshot-test");
+        ASSERT_TRUE (folder.isDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    SnapshotRun run (const juce::StringArray& arguments) const
+    {
+        juce::StringArray command{ DOVRANE_SNAPSHOT_PATH };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        SnapshotRun result;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    // Every name in the folder, hidden ones too.
+    juce::StringArray names() const
+    {
+        juce::StringArray found;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            found.add (entry.getFile().getRelativePathFrom (folder));
+        found.sort (false);
+        return found;
+    }
+
+    juce::File folder;
+};
+
+TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)
+{
+    const auto out = folder.getChildFile ("out.png").getFullPathName();
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+    } cases[] = {
+        { { "--scale", "30", out }, "--scale takes 25|50|75|100, not \"30\"" },
+        { { "--scale=50", "--scale=75", out }, "--scale is given more than once" },
+        { { "--view=shiny", out }, "--view takes realism|flat, not \"shiny\"" },
+        { { "--demo-seconds", "601", out }, "--demo-seconds takes a number from 0 to 600, not \"601\"" },
+        { { "--lighting" }, "--lighting needs a value" },
+        { { "--flat", out }, "unknown option --flat (--help lists them)" },
+        { { "--preset", "Clean", "--state", "s.state", out }, "--preset and --state cannot be used together" },
+        { { folder.getChildFile ("out.jpg").getFullPathName() }, "the output file must end in .png" },
+        { { out, out }, "only one output file can be given" },
+        { { "--preset", "No Such Preset", out },
+          "unknown factory preset \"No Such Preset\" (dovrane-render --list-presets shows them)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.arguments);
+        EXPECT_EQ (result.exitCode, 1) << c.arguments.joinIntoString (" ") << ": " << result.output;
+        // One line, the tool's name once, the message whole.
+        EXPECT_TRUE (result.output.startsWith ("dovrane-snapshot: " + juce::String (c.message)))
+            << c.arguments.joinIntoString (" ") << ": " << result.output;
+        EXPECT_EQ (result.output.indexOf ("dovrane-snapshot:"), result.output.lastIndexOf ("dovrane-snapshot:"));
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << result.output;
+    }
+    EXPECT_TRUE (names().isEmpty()) << names().joinIntoString (" ");
+
+    const auto usage = run ({ "-h" });
+    EXPECT_EQ (usage.exitCode, 0);
+    for (const auto* option : { "--scale", "--presentation", "--view", "--lighting", "--preset", "--state", "--open",
+                                "--demo-seconds", "--help" })
+        EXPECT_TRUE (usage.output.contains (juce::String (option) + " ")) << option << " missing from\n"
+                                                                          << usage.output;
+}
+
+// The picture replaces an existing file whole, through a hidden temporary
+// that does not stay; a folder that does not exist is refused.
+TEST_F (SnapshotToolTest, ThePictureReplacesItsFileWhole)
+{
+    const auto out = folder.getChildFile ("editor.png");
+    ASSERT_TRUE (out.replaceWithText ("an older picture"));
+
+    const auto result = run ({ "--scale=25", "--view", "flat", out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (out.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 8u);
+    EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG\r\n\x1a\n", 8), 0) << "not a PNG";
+    EXPECT_EQ (names(), juce::StringArray ({ "editor.png" }));
+
+    const auto nowhere = folder.getChildFile ("gone").getChildFile ("editor.png");
+    const auto refused = run ({ "--scale", "25", nowhere.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("its folder does not exist")) << refused.output;
+    EXPECT_EQ (names(), juce::StringArray ({ "editor.png" }));
+}
+} // namespace
