@@ -4,6 +4,7 @@
 // tool run as a user runs it, and the test folder's contents.
 #include "AudioWriter.h"
 #include "ForkedRun.h"
+#include "ToolRun.h"
 #include "UniqueFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,11 +28,7 @@ namespace render_tool
 {
 constexpr double kRate = 48000.0;
 
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output; // standard output and standard error together
-};
+using tool_run::ToolRun;
 
 struct AudioFile
 {
@@ -115,16 +112,7 @@ protected:
 
     ToolRun run (const juce::StringArray& arguments) const
     {
-        juce::StringArray command{ DOVRANE_RENDER_PATH };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        ToolRun result;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = (int) process.getExitCode();
-        return result;
+        return tool_run::runTool (DOVRANE_RENDER_PATH, arguments);
     }
 
     // Runs the tool in a forked child under `limits` (a file size limit, a

@@ -1,6 +1,7 @@
 // The built dovrane-snapshot, called as a user calls it: its options go
 // through the shared table, and its picture through the project's atomic
 // writer.
+#include "ToolRun.h"
 #include "UniqueFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -11,12 +12,6 @@
 
 namespace
 {
-struct SnapshotRun
-{
-    int exitCode = -1;
-    juce::String output; // standard output and standard error together
-};
-
 class SnapshotToolTest : public ::testing::Test
 {
 protected:
@@ -28,18 +23,9 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    SnapshotRun run (const juce::StringArray& arguments) const
+    static tool_run::ToolRun run (const juce::StringArray& arguments)
     {
-        juce::StringArray command{ DOVRANE_SNAPSHOT_PATH };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        SnapshotRun result;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        result.exitCode = (int) process.getExitCode();
-        return result;
+        return tool_run::runTool (DOVRANE_SNAPSHOT_PATH, arguments, 120000);
     }
 
     // Every name in the folder, hidden ones too.
