@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the plug-in in every format, prints where the bundles are, loads them
 # the way hosts do (the host checks), and renders a generated demo through a
-# factory preset with dovrane-render.
+# factory preset with dovrane-render. It builds all that the install rules
+# install (cmake --install build --prefix ~/.local).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=${DOVRANE_BUILD_DIR:-$here/build}
 
 configure "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check dovrane-render
+cmake --build "$build" -j "$jobs" --target Dovrane_All dovrane_host_check dovrane-render dovrane-snapshot dovrane_icon
 
 artefacts="$build/Dovrane_artefacts/Release"
 echo
