@@ -1,9 +1,7 @@
 #pragma once
 
 // The loudness meter's stretch feeds: template members of LoudnessMatch that
-// run whole stretches of sample instants through the K-weighting. They live
-// in this header so that a caller's own per-sample work can ride along in the
-// same pass (pushUnprocessedFinite); LoudnessMatch.cpp and the core include it.
+// run whole stretches of sample instants through the K-weighting.
 
 #include "engine/DoublePair.h"
 #include "engine/LoudnessMatch.h"

@@ -51,6 +51,35 @@ struct BucketMeans
     double output = 0.0;
 };
 
+// lufs (meanSquare) < level, decided on the mean square itself. The
+// logarithm is taken only where rounding could tip the comparison, so each
+// window is decided exactly as lufs () would decide it, without a logarithm
+// per window (which was most of a read's cost after an hour).
+class LevelFloor
+{
+public:
+    explicit LevelFloor (double lufsLevel) noexcept : level (lufsLevel)
+    {
+        const double meanSquare = std::pow (10.0, (lufsLevel + 0.691) / 10.0);
+        surelyBelow = meanSquare * (1.0 - 1e-9);
+        surelyAbove = meanSquare * (1.0 + 1e-9);
+    }
+
+    bool below (double meanSquare) const noexcept
+    {
+        if (meanSquare < surelyBelow && meanSquare > 1e-20)
+            return true;
+        if (meanSquare > surelyAbove && std::isfinite (meanSquare))
+            return false;
+        return LoudnessMatch::lufs (meanSquare) < level;
+    }
+
+private:
+    double level;
+    double surelyBelow = 0.0;
+    double surelyAbove = 0.0;
+};
+
 // One pass of the EBU R 128 gate over buckets in time order: 400 ms windows
 // stepping by one bucket, each counted for both sides or for neither. The
 // buckets are of equal length, so a window's mean square is the mean of its
@@ -63,6 +92,9 @@ GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double i
     if (count < 4)
         return result;
 
+    const LevelFloor absoluteFloor (-70.0);
+    const LevelFloor inputFloor (inputThreshold);
+    const LevelFloor outputFloor (outputThreshold);
     double totalIn = 0.0;
     double totalOut = 0.0;
     double windows = 0.0;
@@ -81,13 +113,11 @@ GateResult gate (std::uint64_t count, BucketAt bucketAt, bool relative, double i
         in *= 0.25;
         out *= 0.25;
 
-        const double lin = LoudnessMatch::lufs (in);
         if (! std::isfinite (out) || ! (out > 1e-20))
             continue;
-        const double lout = LoudnessMatch::lufs (out);
-        if (lin < -70.0 || lout < -70.0)
+        if (absoluteFloor.below (in) || absoluteFloor.below (out))
             continue;
-        if (relative && (lout < outputThreshold || lin < inputThreshold))
+        if (relative && (outputFloor.below (out) || inputFloor.below (in)))
             continue;
 
         totalIn += in;
@@ -121,27 +151,10 @@ void LoudnessMatch::prepare (double sampleRate)
     design();
     {
         std::lock_guard<std::mutex> lock (shared->readerLock);
-        if (keepsHistory && shared->history == nullptr)
-            shared->history.reset (new LoudnessShared::HistorySlot[LoudnessShared::kHistoryBuckets]);
+        if (shared->history == nullptr)
+            shared->history.reset (new LoudnessShared::HistorySlot[LoudnessShared::kHistorySlots]);
     }
     reset();
-}
-
-void LoudnessMatch::setKeepsHistory (bool keep)
-{
-    keepsHistory = keep;
-    if (! keep)
-        releaseHistory();
-}
-
-void LoudnessMatch::releaseHistory()
-{
-    std::lock_guard<std::mutex> lock (shared->readerLock);
-    shared->history.reset();
-    shared->lastComputed = 0;
-    shared->integratedValid = false;
-    shared->integratedIn = kSilentLufs;
-    shared->integratedOut = kSilentLufs;
 }
 
 void LoudnessMatch::design() noexcept
@@ -360,7 +373,7 @@ void LoudnessMatch::publishHistory (const Bucket& bucket) noexcept
     // the slot was overwritten; this needs no fences, which the race checker
     // cannot follow.
     const double samples = static_cast<double> (bucket.samples);
-    LoudnessShared::HistorySlot& slot = s.history[(number - 1) % LoudnessShared::kHistoryBuckets];
+    LoudnessShared::HistorySlot& slot = s.history[(number - 1) % LoudnessShared::kHistorySlots];
     s.historyStarted.store (number);
     slot.input.store (static_cast<float> (bucket.input / samples), std::memory_order_release);
     slot.output.store (static_cast<float> (bucket.output / samples), std::memory_order_release);
@@ -467,28 +480,36 @@ LoudnessMatch::Reading LoudnessMatch::readPublished (std::uint64_t generation) c
     return copiedGeneration == generation ? copy : Reading{};
 }
 
+std::uint64_t LoudnessMatch::integratedThrough() const
+{
+    std::lock_guard<std::mutex> lock (shared->readerLock);
+    return shared->lastComputed;
+}
+
 void LoudnessMatch::recomputeIntegrated() const noexcept
 {
     LoudnessShared& s = *shared;
     if (s.history == nullptr)
         return;
-    constexpr std::uint64_t capacity = LoudnessShared::kHistoryBuckets;
+    constexpr std::uint64_t window = LoudnessShared::kHistoryBuckets;
+    constexpr std::uint64_t slots = LoudnessShared::kHistorySlots;
 
     std::uint64_t last = s.historyCount.load (std::memory_order_acquire);
     if (last == s.lastComputed)
         return;
 
-    // The newest hour, gated twice. The audio side may overwrite the oldest
-    // slots meanwhile (only once an hour is full); the pass is then repeated
-    // over a newer hour, which takes a few microseconds against the 100 ms
-    // between buckets.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    // The newest hour, gated twice, where the audio side writes ahead into
+    // the margin beyond it. Only a reader held up for the whole margin finds
+    // its oldest slots overwritten; it then gates a newer hour. The attempts
+    // are bounded so that a reader never spins on a stalled check, and each
+    // one ends on a bucket completed after the call began.
+    for (int attempt = 0; attempt < 16; ++attempt)
     {
-        const std::uint64_t first = last > capacity ? last - capacity + 1 : 1;
+        const std::uint64_t first = last > window ? last - window + 1 : 1;
         const std::uint64_t count = last + 1 - first;
         const auto bucketAt = [&s, first] (std::uint64_t i)
         {
-            const auto& slot = s.history[(first + i - 1) % capacity];
+            const auto& slot = s.history[(first + i - 1) % slots];
             return BucketMeans{ slot.input.load (std::memory_order_acquire),
                                 slot.output.load (std::memory_order_acquire) };
         };
@@ -502,7 +523,7 @@ void LoudnessMatch::recomputeIntegrated() const noexcept
                 relative = gate (count, bucketAt, true, absolute.input - 10.0, absolute.output - 10.0);
         }
 
-        if (s.historyStarted.load (std::memory_order_acquire) >= first + capacity)
+        if (s.historyStarted.load (std::memory_order_acquire) >= first + slots)
         {
             last = s.historyCount.load (std::memory_order_acquire);
             continue;

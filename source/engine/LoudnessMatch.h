@@ -55,16 +55,8 @@ public:
 
     // Not while processing: sets the rate (48 kHz for anything not above
     // 1 kHz), designs the weighting, restarts and publishes. Makes room for
-    // an hour of history unless keepsHistory is off.
+    // an hour of history.
     void prepare (double sampleRate);
-
-    // Not while processing. A meter nobody reads needs no history: without
-    // it the integrated values stay invalid, momentary and short-term work
-    // as before. On by default.
-    void setKeepsHistory (bool keep);
-
-    // Not while processing: frees the history until the next prepare.
-    void releaseHistory();
 
     // Audio thread, or while the host is not processing: restarts at once.
     void reset() noexcept;
@@ -86,21 +78,20 @@ public:
     void pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept;
     void pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept;
 
-    // The same for channels whose samples are all finite, calling
-    // visit (DoublePair (left, right)) for every instant on the way, so that
-    // the caller's own work on the same samples rides along in one pass.
-    // Defined in LoudnessFeed.h.
-    template <typename Sample, typename Visit>
-    void pushUnprocessedFinite (const Sample* left, const Sample* right, std::int32_t count, Visit&& visit) noexcept
-    {
-        pushChannels<true> (left, right, count, visit);
-    }
-
     // Audio thread, once per block: publishes momentary and short-term values.
     void publish() noexcept;
 
     // Message thread: the current reading including the integrated values.
+    // Those include every bucket completed before the call began.
     Reading read() const;
+
+    // Message thread: the number of the newest 100 ms bucket that the last
+    // read's integrated values include, counted from 1 since the restart
+    // (0 when none did).
+    std::uint64_t integratedThrough() const;
+
+    // The rate the meter measures at, as prepare settled it.
+    double sampleRate() const noexcept { return rate; }
 
     // -0.691 + 10 log10 (meanSquare), or -120 for anything not above 1e-20.
     static double lufs (double meanSquare) noexcept;
@@ -166,7 +157,6 @@ private:
     // Input left, input right, output left, output right; shelf then high-pass each.
     std::array<Biquad, 8> weighting{};
     std::atomic<std::uint64_t> requestedGeneration{ 1 };
-    bool keepsHistory = true;
 };
 
 // The block shared between the audio side and the readers, allocated once.
@@ -174,11 +164,17 @@ private:
 // are guarded by sequence counters rather than locks.
 struct LoudnessShared
 {
-    static constexpr std::size_t kHistoryBuckets = 36000; // one hour of 100 ms buckets
+    static constexpr std::size_t kHistoryBuckets = 36000; // one hour of 100 ms buckets: the integrated window
+    // Slots beyond the hour, so that a reader gating the newest hour is not
+    // overtaken while it works: the audio side may complete this many more
+    // buckets first (6 minutes of audio, about 0.4 s of a reader's time at
+    // 1000 times real time, against the ~1 ms a gate takes).
+    static constexpr std::size_t kReadMargin = 3600;
+    static constexpr std::size_t kHistorySlots = kHistoryBuckets + kReadMargin;
 
     // One completed bucket: the mean squares of its K-weighted input and
     // output. Every bucket of a capture has the same length, so the gate can
-    // weigh them equally. Single precision keeps an hour in 288 kB; its
+    // weigh them equally. Single precision keeps an hour in 288 kB (317 kB with the margin); its
     // rounding (a few parts in 10^8) moves a reading by well under 10^-5 LU.
     struct HistorySlot
     {
@@ -187,7 +183,7 @@ struct LoudnessShared
     };
 
     // Writer side: written by the audio thread only. Buckets are numbered
-    // from 1; bucket b lives in slot (b - 1) % kHistoryBuckets. Slots are
+    // from 1; bucket b lives in slot (b - 1) % kHistorySlots. Slots are
     // written before they are read, so the array is left uninitialised and
     // its pages become resident only as the capture grows.
     std::unique_ptr<HistorySlot[]> history;

@@ -403,6 +403,17 @@ double ParallelCore::listeningTrimDb (const Controls& c) noexcept
     return colouringEngaged (c) ? 0.1 : 0.0;
 }
 
+double ParallelCore::heardInputGain() const noexcept
+{
+    return current.inputGainDb == 0.0 ? 1.0 : std::pow (10.0, current.inputGainDb / 20.0);
+}
+
+double ParallelCore::unmeasuredGain() const noexcept
+{
+    const double match = current.gainMatchDb == 0.0 ? 1.0 : std::pow (10.0, current.gainMatchDb / 20.0);
+    return match * trimGain;
+}
+
 //==============================================================================
 // Life cycle
 
@@ -418,7 +429,6 @@ double ParallelCore::GainMemo::operator() (double newDb) noexcept
 
 ParallelCore::ParallelCore()
 {
-    loudness.prepare (sampleRate);
     updateRateConstants();
 }
 
@@ -440,7 +450,6 @@ void ParallelCore::prepare (double newSampleRate, std::int32_t newMaxBlock)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     maxBlock = newMaxBlock;
     updateRateConstants();
-    loudness.prepare (sampleRate);
     reset();
 }
 
@@ -448,7 +457,6 @@ void ParallelCore::reset() noexcept
 {
     resetProcessing();
     meters = CoreMeters{};
-    loudness.reset();
     tonalArmed = false;
     pendingSamples = 0;
 }
@@ -566,7 +574,7 @@ void ParallelCore::noteTonal (const Controls& target, std::int32_t numSamples) n
     {
         committedTonal = pendingTonal;
         pendingSamples = 0;
-        loudness.reset();
+        ++loudnessRestarts;
     }
 }
 
@@ -807,7 +815,7 @@ void ParallelCore::recover (const Controls& target, Tick& tick) noexcept
 {
     resetProcessing();
     meters = CoreMeters{};
-    loudness.reset();
+    ++loudnessRestarts;
     tonalArmed = false;
     pendingSamples = 0;
     snap (target);

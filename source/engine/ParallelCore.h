@@ -2,7 +2,6 @@
 
 #include "engine/Biquad.h"
 #include "engine/Controls.h"
-#include "engine/LoudnessMatch.h"
 
 #include <array>
 #include <complex>
@@ -101,15 +100,15 @@ public:
     void prepare (double newSampleRate, std::int32_t newMaxBlock);
     void reset() noexcept;
 
-    // Clears the signal state; settings, meters, loudness and tonal tracking stay.
+    // Clears the signal state; settings, meters and tonal tracking stay.
     void resetProcessing() noexcept;
 
     // Takes the settings at once: no glide, no crossfade.
     void snap (const Controls& target) noexcept;
 
     // Swaps the signal state with another core, so that each continues the
-    // other's sound sample-exactly. Rates, meters, loudness and tonal tracking
-    // stay where they are.
+    // other's sound sample-exactly. Rates, meters and tonal tracking stay
+    // where they are.
     void exchangeProcessing (ParallelCore& other) noexcept;
 
     // Processes in place; a count below 1 only refreshes the meters.
@@ -117,12 +116,12 @@ public:
     void process (double* left, double* right, std::int32_t numSamples, const Controls& target) noexcept;
 
     // Goes on sounding at the current settings, without tracking tonal
-    // changes or feeding loudness: the outgoing side of a hand-over.
+    // changes: the outgoing side of a hand-over.
     void processHeld (float* left, float* right, std::int32_t numSamples) noexcept;
     void processHeld (double* left, double* right, std::int32_t numSamples) noexcept;
 
     // Tracks tonal changes for one block; a change that holds for 100 ms
-    // restarts the loudness comparison.
+    // counts as a loudness restart.
     void noteTonal (const Controls& target, std::int32_t numSamples) noexcept;
 
     // Length of the crossfade when processing is handed over to a freshly
@@ -207,7 +206,23 @@ private:
 
 public:
     CoreMeters meters;
-    qlx::LoudnessMatch loudness;
+
+    // The loudness comparison is measured outside the core, at the host's
+    // rate (RendererPair). The core tells it when to start again: the count
+    // goes up when a tonal change has held for 100 ms and when a non-finite
+    // input reset the core. Audio thread; prepare and reset leave it alone.
+    std::uint64_t loudnessRestarts = 0;
+
+    // After a block: the output was the processed sound alone, scaled by
+    // outputGain x unmeasuredGain() (normal monitoring, no bypass, neither
+    // crossfading), so the comparison can take it as processed output.
+    bool outputProcessed = true;
+
+    // The gains of the last sample processed: the input gain, and the part of
+    // the output scaling the comparison leaves out (gain-match correction
+    // and listening trim), so that a correction never changes what is measured.
+    double heardInputGain() const noexcept;
+    double unmeasuredGain() const noexcept;
 
 private:
     Controls committedTonal;

@@ -6,7 +6,6 @@
 // side as one DoublePair. Every value is computed by the same operations in
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/DoublePair.h"
-#include "engine/LoudnessFeed.h"
 #include "engine/ParallelCore.h"
 
 #include <algorithm>
@@ -231,6 +230,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
         snap (target);
     if (! held)
         noteTonal (target, numSamples);
+    outputProcessed = true;
 
     Tick tick;
     for (std::int32_t k = 0; k < numSamples; k += kStretch)
@@ -243,12 +243,10 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
     }
 
     refreshMeters (numSamples, block);
-    if (! held)
-        loudness.publish();
 }
 
 // A sub-block at neutral settings with every ramp at rest: the output is the
-// input, so only the loudness feed and the meters have work to do. Declines
+// input, so only the meters have work to do. Declines
 // (returns false) when a sample is not finite, leaving it to the full path.
 template <typename Sample>
 bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept
@@ -256,13 +254,9 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     if (! allFinite (left, right, count))
         return false;
 
-    // The meters' peaks and sums ride along with the loudness feed's pass.
     UnchangedMeters meter;
-    if (! held)
-        loudness.pushUnprocessedFinite (left, right, count, meter);
-    else
-        for (std::int32_t i = 0; i < count; ++i)
-            meter (pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])));
+    for (std::int32_t i = 0; i < count; ++i)
+        meter (pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])));
     const std::array<float, 6> p{ meter.channels.first(),  meter.channels.second(), meter.channels.first(),
                                   meter.channels.second(), meter.midSide.first(),   meter.midSide.second() };
     for (std::size_t i = 0; i < p.size(); ++i)
@@ -311,9 +305,6 @@ void ParallelCore::runChain (Sample* left, Sample* right, std::int32_t count, co
 
     if (tick.transparent)
     {
-        // The output gain is exactly 1 here, so what is measured is the dry pair.
-        if (! held)
-            loudness.pushUnprocessed (dry, count);
         outputStage (left, right, dry, dry, count, tick, glideTrimFirst, block);
         return;
     }
@@ -331,15 +322,6 @@ void ParallelCore::runChain (Sample* left, Sample* right, std::int32_t count, co
 
     driveStage (wet, count, tick);
     voicingStage (wet, count, tick);
-
-    if (! held)
-    {
-        // midSide is free again: it takes the processed pair after the output gain.
-        const DoublePair outputGain = splat (tick.outputGain);
-        for (std::int32_t i = 0; i < count; ++i)
-            storePair (midSide + 2 * i, loadPair (wet + 2 * i) * outputGain);
-        loudness.pushFrames (dry, midSide, count);
-    }
     outputStage (left, right, dry, wet, count, tick, glideTrimFirst, block);
 }
 
@@ -623,6 +605,7 @@ void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, 
         return;
     }
 
+    outputProcessed = false;
     for (std::int32_t k = 0; k < count; ++k)
     {
         // Lands exactly, so that a released stage gives back the neutral fast path.

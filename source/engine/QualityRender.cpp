@@ -62,12 +62,7 @@ int resolveOversamplingFactor (int choice, double sampleRate) noexcept
     return 16;
 }
 
-QualityRender::QualityRender()
-{
-    // The secondary core only ever plays the outgoing side of a hand-over and
-    // feeds no loudness; the primary's meter is the one that is read.
-    secondary.loudness.setKeepsHistory (false);
-}
+QualityRender::QualityRender() = default;
 QualityRender::~QualityRender() = default;
 
 template <>
@@ -174,7 +169,6 @@ void QualityRender::release()
     buffers32 = {};
     buffers64 = {};
     reset();
-    primary.loudness.releaseHistory();
     latency = 0;
     factor = 1;
 }
@@ -260,10 +254,12 @@ void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const
     }
 
     primary.process (left, right, numSamples, target);
+    outputProcessed = outputProcessed && primary.outputProcessed;
     if (! handingOver)
         return;
 
     secondary.processHeld (scratch[0].data(), scratch[1].data(), numSamples);
+    outputProcessed = outputProcessed && secondary.outputProcessed;
     for (int i = 0; i < numSamples && fadeRemaining > 0; ++i, --fadeRemaining)
     {
         const double incoming = 1.0 - (double) fadeRemaining / (double) fadeLength;
@@ -282,8 +278,11 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
         // core's meters: nothing to add here.
         fading = false;
         primary.process (left, right, numSamples, target);
+        outputProcessed = primary.outputProcessed;
         return;
     }
+
+    outputProcessed = true;
 
     const Controls coreTarget = primaryTarget (target);
     for (int start = 0; start < numSamples; start += maxBlock)
@@ -317,6 +316,7 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
     Controls coreTarget = primaryTarget (target);
     coreTarget.bypass = false;
 
+    outputProcessed = true;
     auto& buffers = buffersFor<Sample>();
     const double bypassStep = 1.0 / std::max (0.02 * hostRate, 1.0);
     const double bypassGoal = target.bypass ? 1.0 : 0.0;
@@ -359,6 +359,7 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
                 bypassMix = std::min (bypassMix + bypassStep, 1.0);
             else if (bypassMix > bypassGoal)
                 bypassMix = std::max (bypassMix - bypassStep, 0.0);
+            outputProcessed = outputProcessed && bypassMix == 0.0;
             for (std::size_t c = 0; c < 2; ++c)
             {
                 Sample& out = chunk[c][k];

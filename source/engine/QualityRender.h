@@ -80,6 +80,9 @@ public:
     std::int32_t fadeLength = 0;
     double hostRate = 48000.0;
     bool fading = false; // the last block went through a hand-over crossfade
+    // The last block's output was the processed sound alone (the cores'
+    // outputProcessed, and no bypass mixed in here).
+    bool outputProcessed = true;
 
 private:
     template <typename Sample>

@@ -181,7 +181,6 @@ void DovraneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         const auto request = requestedQuality();
         renderers.prepare (hostSampleRate, maximumExpectedSamplesPerBlock, request.choice, request.filter);
         newLatency = renderers.current().latency;
-        carried.held = false; // preparing restarts the capture
         ticksForStopped = ticksForStoppedTransport (hostSampleRate, maximumExpectedSamplesPerBlock);
         ticksWithoutBlock = 0;
     }
@@ -199,7 +198,6 @@ void DovraneProcessor::releaseResources()
 {
     const std::lock_guard<std::mutex> lock (preparationLock);
     renderers.reset();
-    carried.held = false;
 }
 
 // Lock-free: the host may call it on any thread while the audio thread runs.
@@ -297,13 +295,7 @@ void DovraneProcessor::followQualityChoice()
             newLatency = renderers.current().latency; // the audio thread has taken a switch
         const auto request = requestedQuality();
         if (! isNonRealtime() && ! renderers.switching() && ! runsRequested (request))
-        {
-            // The same audio goes on through the new renderer: its capture
-            // continues the one so far.
-            const auto captured = capturedReading();
-            if (renderers.beginSwitch (request.choice, request.filter))
-                carried = { true, captured };
-        }
+            renderers.beginSwitch (request.choice, request.filter);
         if (! isNonRealtime() && stopped && renderers.awaitingTake() && ! renderers.awaitingReportedTake())
         {
             newLatency = renderers.current().latency;

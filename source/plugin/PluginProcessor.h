@@ -122,9 +122,9 @@ public:
     juce::String applyGainMatch();
     void clearGainMatch();
 
-    // Message thread: the loudness capture since its last restart. An
-    // oversampling switch does not restart it: the renderer that plays now
-    // measures on from what the renderers before it captured.
+    // Message thread: the loudness capture since its last restart. Neither an
+    // oversampling switch nor a preparation at the same rate restarts it: it
+    // is measured on the audio the host hears.
     qlx::LoudnessMatch::Reading loudnessReading() const;
 
     // Message thread: starts a new loudness capture.
@@ -193,7 +193,6 @@ private:
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
     void publishMeters (const CoreMeters& source) noexcept;
-    qlx::LoudnessMatch::Reading capturedReading() const;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
@@ -205,14 +204,6 @@ private:
     std::atomic<std::uint64_t> spectrumCount{ 0 };
 
     RendererPair renderers;
-    // What the renderers before the current one captured since the loudness
-    // last restarted. Guarded by preparationLock.
-    struct CarriedCapture
-    {
-        bool held = false;
-        qlx::LoudnessMatch::Reading reading;
-    };
-    mutable CarriedCapture carried;
     // Serialises the renderer's preparation between the host's calls (any
     // thread, never while processing) and the message tick; never taken on
     // the audio thread. Guards hostSampleRate's writes too.

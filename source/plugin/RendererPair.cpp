@@ -24,7 +24,13 @@ const CoreMeters& ownMeters (const QualityRender& renderer) noexcept
 }
 } // namespace
 
-RendererPair::RendererPair() = default;
+// The meter measures from the start, as the renderers do before a host
+// prepares them, at their rate until then.
+RendererPair::RendererPair()
+{
+    loudness.prepare (hostRate);
+    loudnessRate = hostRate;
+}
 
 void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
 {
@@ -51,6 +57,19 @@ void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoi
         channel.assign ((size_t) maxBlock, 0.0f);
     for (auto& channel : scratch64)
         channel.assign ((size_t) maxBlock, 0.0);
+    for (auto& channel : dry32)
+        channel.assign ((size_t) maxBlock, 0.0f);
+    for (auto& channel : dry64)
+        channel.assign ((size_t) maxBlock, 0.0);
+
+    // The capture belongs to the audio the host hears, not to a renderer: it
+    // goes on across a preparation at the same rate.
+    if (hostRate != loudnessRate)
+    {
+        loudness.prepare (hostRate);
+        loudnessRate = hostRate;
+    }
+    restartsSeen[(size_t) playing] = renderers[(size_t) playing].primary.loudnessRestarts;
     ready = true;
 }
 
@@ -67,6 +86,7 @@ void RendererPair::reset()
 
     renderers[(size_t) playing].reset();
     renderers[(size_t) (1 - playing)].release();
+    restartsSeen[(size_t) playing] = renderers[(size_t) playing].primary.loudnessRestarts;
     retiredHeld = false;
     ready = false;
 }
@@ -175,6 +195,7 @@ void RendererPair::takeHandedOver() noexcept
 
     playing = 1 - playing;
     crossfading = true;
+    restartsSeen[(size_t) playing] = renderers[(size_t) playing].primary.loudnessRestarts;
     const std::int32_t incomingLatency = renderers[(size_t) playing].latency;
     sequential = incomingLatency != renderers[(size_t) (1 - playing)].latency;
     // The new renderer's first output is its filters filling up: it is heard
@@ -254,6 +275,92 @@ void RendererPair::finishCrossfadeIfDone() noexcept
     crossfading = false;
     stage.store (idle, std::memory_order_release);
 }
+
+RendererPair::MeasureGains RendererPair::gainsOf (const QualityRender& renderer) noexcept
+{
+    const ParallelCore& core = renderer.primary;
+    if (! core.initialised)
+        return {};
+    return { core.heardInputGain(), core.unmeasuredGain(), true };
+}
+
+template <typename Sample>
+void RendererPair::keepDry (const Sample* left, const Sample* right, int count) noexcept
+{
+    auto& dry = dryFor<Sample>();
+    std::copy (left, left + count, dry[0].begin());
+    std::copy (right, right + count, dry[1].begin());
+}
+
+template void RendererPair::keepDry (const float*, const float*, int) noexcept;
+template void RendererPair::keepDry (const double*, const double*, int) noexcept;
+
+// A core restarts the capture where a tonal change has settled (at the start
+// of a block) or after a non-finite input; the outgoing renderer of a switch
+// still hears edits made just before it.
+void RendererPair::followLoudnessRestarts() noexcept
+{
+    bool restart = false;
+    for (int index : { playing, 1 - playing })
+    {
+        if (index != playing && ! crossfading)
+            continue;
+        const std::uint64_t restarts = renderers[(size_t) index].primary.loudnessRestarts;
+        restart = restart || restarts != restartsSeen[(size_t) index];
+        restartsSeen[(size_t) index] = restarts;
+    }
+    if (restart)
+        loudness.reset();
+}
+
+template <typename Sample>
+void RendererPair::measureChunk (const Sample* left, const Sample* right, int count,
+                                 const MeasureGains& before) noexcept
+{
+    followLoudnessRestarts();
+    const QualityRender& heard = renderers[(size_t) playing];
+    if (! heard.outputProcessed)
+        return;
+
+    const MeasureGains after = gainsOf (heard);
+    const MeasureGains start = before.known ? before : after;
+    const auto& dry = dryFor<Sample>();
+
+    // Nothing to scale and nothing changed: one weighting serves both sides.
+    const bool unscaled =
+        start.input == 1.0 && after.input == 1.0 && start.unmeasured == 1.0 && after.unmeasured == 1.0;
+    if (unscaled && std::equal (left, left + count, dry[0].begin()) &&
+        std::equal (right, right + count, dry[1].begin()))
+    {
+        loudness.pushUnprocessed (left, right, count);
+        return;
+    }
+
+    constexpr int kStretch = 64;
+    double input[2 * kStretch];
+    double output[2 * kStretch];
+    const double inputStep = (after.input - start.input) / (double) count;
+    const double unmeasuredStep = (after.unmeasured - start.unmeasured) / (double) count;
+    for (int done = 0; done < count; done += kStretch)
+    {
+        const int stretch = std::min (kStretch, count - done);
+        for (int i = 0; i < stretch; ++i)
+        {
+            const int k = done + i;
+            const double position = (double) (k + 1);
+            const double inputGain = start.input + inputStep * position;
+            const double outputGain = 1.0 / (start.unmeasured + unmeasuredStep * position);
+            input[2 * i] = (double) dry[0][(size_t) k] * inputGain;
+            input[2 * i + 1] = (double) dry[1][(size_t) k] * inputGain;
+            output[2 * i] = (double) left[k] * outputGain;
+            output[2 * i + 1] = (double) right[k] * outputGain;
+        }
+        loudness.pushFrames (input, output, stretch);
+    }
+}
+
+template void RendererPair::measureChunk (const float*, const float*, int, const MeasureGains&) noexcept;
+template void RendererPair::measureChunk (const double*, const double*, int, const MeasureGains&) noexcept;
 
 template <typename Sample>
 void RendererPair::keepInput (const Sample* left, const Sample* right, int count) noexcept

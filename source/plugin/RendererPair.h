@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Controls.h"
+#include "engine/LoudnessMatch.h"
 #include "engine/QualityRender.h"
 
 #include <algorithm>
@@ -26,6 +27,14 @@
 // latency the host was told while no audio flowed has nothing to fade from:
 // the next block takes it whole.
 //
+// The loudness comparison of gain match is measured here, once for both, at
+// the host's rate: the dry input before it is up-sampled and the output the
+// host hears after it is down-sampled, so that a switch or a same-rate
+// preparation never interrupts the capture. The output is measured without
+// the gain-match correction and the listening trim, which the cores apply:
+// their known gain is taken back out, so that a new correction replaces the
+// old one instead of adding to it.
+//
 // Message side means the caller that is not the audio thread; the owner makes
 // sure that only one such call runs at a time.
 class RendererPair
@@ -34,12 +43,22 @@ public:
     RendererPair();
 
     // Not while processing. Prepares the current renderer, abandons any switch
-    // under way and frees the other renderer.
+    // under way and frees the other renderer. The loudness capture goes on
+    // unless the rate changes.
     void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
 
     // Not while processing. Clears the current renderer's state; switching
-    // waits for the next prepare.
+    // waits for the next prepare. The loudness capture goes on.
     void reset();
+
+    // Message side: the loudness comparison of what the host heard since the
+    // capture last restarted (a settled edit, a non-finite input, a new rate
+    // or restartLoudness).
+    qlx::LoudnessMatch::Reading readLoudness() const { return loudness.read(); }
+    const qlx::LoudnessMatch& loudnessMeter() const noexcept { return loudness; }
+
+    // Any thread: the capture starts again at the next block.
+    void restartLoudness() noexcept { loudness.requestRestart(); }
 
     // Message side: the renderer that plays, or that the audio thread takes at
     // its next block.
@@ -105,22 +124,30 @@ public:
     {
         beginBlock();
         auto& incoming = renderers[(size_t) playing];
-        if (! crossfading)
+        const int limit = (int) dryFor<Sample>()[0].size();
+        if (! crossfading && numSamples <= limit)
         {
+            const MeasureGains before = gainsOf (incoming);
+            keepDry (left, right, numSamples);
             incoming.processReading (left, right, numSamples, readControls);
+            measureChunk (left, right, numSamples, before);
+            loudness.publish();
             mixedBlock = false;
             lastHeard = heardMeters();
             countHeard (numSamples);
             return;
         }
 
+        // A block longer than the host announced goes in chunks the dry copy holds.
         auto& outgoing = renderers[(size_t) (1 - playing)];
         Controls target;
-        const int limit = (int) scratchFor<Sample>()[0].size();
         for (int start = 0; start < numSamples; start += limit)
         {
             const int count = std::min (limit, numSamples - start);
-            keepInput (left + start, right + start, count);
+            const MeasureGains before = gainsOf (incoming);
+            keepDry (left + start, right + start, count);
+            if (crossfading)
+                keepInput (left + start, right + start, count);
             if (start == 0)
                 incoming.processReading (left, right, count,
                                          [&]
@@ -130,13 +157,25 @@ public:
                                          });
             else
                 incoming.process (left + start, right + start, count, target);
-            auto& kept = scratchFor<Sample>();
-            outgoing.process (kept[0].data(), kept[1].data(), count, target);
-            mixChunk (left + start, right + start, count);
+            if (crossfading)
+            {
+                auto& kept = scratchFor<Sample>();
+                outgoing.process (kept[0].data(), kept[1].data(), count, target);
+                mixChunk (left + start, right + start, count);
+            }
+            measureChunk (left + start, right + start, count, before);
         }
-        meterMixedBlock (left, right, numSamples);
+        loudness.publish();
+        if (crossfading)
+            meterMixedBlock (left, right, numSamples);
+        else
+        {
+            mixedBlock = false;
+            lastHeard = heardMeters();
+        }
         countHeard (numSamples);
-        finishCrossfadeIfDone();
+        if (crossfading)
+            finishCrossfadeIfDone();
     }
 
     void processBypassed (float* left, float* right, int numSamples) noexcept;
@@ -165,7 +204,40 @@ private:
     }
 
     template <typename Sample>
+    std::array<std::vector<Sample>, 2>& dryFor() noexcept
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return dry32;
+        else
+            return dry64;
+    }
+
+    template <typename Sample>
     void renderBypassed (Sample* left, Sample* right, int numSamples) noexcept;
+
+    // The input gain the dry signal is measured with and the gain the output
+    // is measured without (part of the cores' output scaling), as the
+    // renderer that plays applies them; not known before its first block.
+    struct MeasureGains
+    {
+        double input = 1.0;
+        double unmeasured = 1.0;
+        bool known = false;
+    };
+    static MeasureGains gainsOf (const QualityRender& renderer) noexcept;
+
+    // The host-rate input of a chunk, kept for the loudness comparison.
+    template <typename Sample>
+    void keepDry (const Sample* left, const Sample* right, int count) noexcept;
+
+    // Feeds the comparison with the kept input and the chunk as the host
+    // hears it, after a restart the cores asked for. The gains move linearly
+    // from those before the chunk to those after it. A chunk whose output was
+    // not the processed sound (bypass, or monitoring other than normal) is
+    // left out, input and output alike.
+    template <typename Sample>
+    void measureChunk (const Sample* left, const Sample* right, int count, const MeasureGains& before) noexcept;
+    void followLoudnessRestarts() noexcept;
 
     // The input of a chunk, kept for the outgoing renderer.
     template <typename Sample>
@@ -226,4 +298,12 @@ private:
     CoreMeters lastHeard;                        // what heardMeters() gave for the block before
     std::array<std::vector<float>, 2> scratch32; // the outgoing renderer's copy of the input
     std::array<std::vector<double>, 2> scratch64;
+
+    // The loudness comparison. The audio thread feeds it; it is prepared by
+    // the message side only when the rate changes.
+    qlx::LoudnessMatch loudness;
+    double loudnessRate = 0.0;
+    std::array<std::uint64_t, 2> restartsSeen{}; // each renderer's primary's loudnessRestarts, as followed
+    std::array<std::vector<float>, 2> dry32;     // the host-rate input of the chunk being rendered
+    std::array<std::vector<double>, 2> dry64;
 };

@@ -158,9 +158,13 @@ protected:
     }
 
     // A 1 kHz sine with the output 6 dB up, long enough for every loudness
-    // measurement, so that MATCH INPUT GAIN has a correction to set.
+    // measurement, so that MATCH INPUT GAIN has a correction to set. The walk
+    // may have left the power off or a solo on, and the capture measures only
+    // the processed sound heard.
     void playLouderOutput()
     {
+        setPlain ("global.bypass", 0.0f);
+        setPlain ("monitor.mode", 0.0f);
         setPlain ("output.gain_db", 6.0f);
         juce::AudioBuffer<float> buffer (2, kBlock);
         juce::MidiBuffer midi;

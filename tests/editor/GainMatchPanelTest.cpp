@@ -94,14 +94,14 @@ TEST_F (GainMatchPanelTest, LoudnessRestartsTheMeasurementAndKeepsTheCorrection)
 {
     setPlain ("gain_match.correction_db", 3.0f);
     play (4.0);
-    ASSERT_TRUE (processor.renderer().primary.loudness.read().integratedValid);
+    ASSERT_TRUE (processor.loudnessReading().integratedValid);
 
     desktop->click (panel.restartButton);
     EXPECT_EQ (panel.status, "Measurement restarted. The correction is unchanged.");
     EXPECT_FLOAT_EQ (plain ("gain_match.correction_db"), 3.0f);
 
     play (0.05);
-    const auto reading = processor.renderer().primary.loudness.read();
+    const auto reading = processor.loudnessReading();
     EXPECT_LT (reading.seconds, 0.2) << "the measurement starts again with the next block";
     EXPECT_FALSE (reading.integratedValid);
 }

@@ -424,12 +424,14 @@ TEST (CoreRecovery, NonFiniteInputGivesSilenceThenAFreshStart)
         rest.left[0] = rest.right[0] = 0.0;
 
         auto core = makeCore();
-        render (*core, s, c, 0, kBad + 100);
+        render (*core, s, c, 0, kBad);
+        const std::uint64_t restarts = core->loudnessRestarts;
+        render (*core, s, c, kBad, kBad + 100);
         EXPECT_EQ (core->meters.outputLevelLeft, core->meters.outputLevelLeft); // finite
         EXPECT_EQ (s.left[kBad], 0.0);
         EXPECT_EQ (s.right[kBad], 0.0);
         EXPECT_LT (core->meters.outputLevelLeft, 0.3) << "the level follower starts again from 0";
-        EXPECT_LT (core->loudness.read().seconds, 0.01) << "the loudness comparison restarts";
+        EXPECT_EQ (core->loudnessRestarts, restarts + 1) << "the loudness comparison restarts";
         render (*core, s, c, kBad + 100, kLength);
 
         // A fresh core snapped to the same settings gives the same continuation
@@ -495,31 +497,31 @@ TEST (CoreTonalTracking, RestartsLoudnessOnlyForASettledTonalChange)
     {
         for (int i = 0; i < count; ++i, at += 480)
             core->process (s.left.data() + at, s.right.data() + at, 480, c);
-        return core->loudness.read().seconds;
+        return core->loudnessRestarts;
     };
 
     Controls base;
-    EXPECT_NEAR (blocks (base, 50), 0.5, 1e-9);
+    EXPECT_EQ (blocks (base, 50), 0u);
 
     Controls notTonal = base;
     notTonal.monitorMode = 2;
     notTonal.bypass = true;
     notTonal.gainMatchDb = -4.0;
-    EXPECT_NEAR (blocks (notTonal, 20), 0.7, 1e-9);
+    EXPECT_EQ (blocks (notTonal, 20), 0u);
 
     Controls tonal = base;
     tonal.bands[1].amount = 0.4;
-    EXPECT_NEAR (blocks (tonal, 9), 0.79, 1e-9) << "not yet held for 100 ms";
-    EXPECT_NEAR (blocks (base, 1), 0.80, 1e-9) << "going back cancels the pending change";
-    EXPECT_NEAR (blocks (tonal, 9), 0.89, 1e-9);
+    EXPECT_EQ (blocks (tonal, 9), 0u) << "not yet held for 100 ms";
+    EXPECT_EQ (blocks (base, 1), 0u) << "going back cancels the pending change";
+    EXPECT_EQ (blocks (tonal, 9), 0u);
     Controls other = tonal;
     other.bands[1].amount = 0.5;
-    EXPECT_NEAR (blocks (other, 9), 0.98, 1e-9) << "a further change starts its count again";
-    EXPECT_NEAR (blocks (other, 1), 0.01, 1e-9) << "committed in the block that completes 4800 samples";
+    EXPECT_EQ (blocks (other, 9), 0u) << "a further change starts its count again";
+    EXPECT_EQ (blocks (other, 1), 1u) << "committed in the block that completes 4800 samples";
 
     // The first block after a reset re-arms without a restart of its own.
     core->reset();
-    EXPECT_NEAR (blocks (tonal, 10), 0.1, 1e-9);
+    EXPECT_EQ (blocks (tonal, 10), 1u);
 }
 
 //==============================================================================
@@ -565,7 +567,7 @@ TEST (CoreHandOver, ExchangingTwiceIsTheIdentityAndOnceSwapsTheSounds)
     EXPECT_EQ (held.right, twin.right);
 }
 
-TEST (CoreHandOver, HeldCoreKeepsItsSettingsAndDoesNotFeedLoudness)
+TEST (CoreHandOver, HeldCoreKeepsItsSettingsAndRestartsNoLoudness)
 {
     auto core = makeCore();
     Controls quiet;
@@ -574,7 +576,7 @@ TEST (CoreHandOver, HeldCoreKeepsItsSettingsAndDoesNotFeedLoudness)
     Stereo s = sine (500.0, 0.25, 48000);
     render (*core, s, quiet, 0, 4800);
     render (*core, s, loud, 4800, 4864); // one tick into the glide
-    const double seconds = core->loudness.read().seconds;
+    const std::uint64_t restarts = core->loudnessRestarts;
 
     core->processHeld (s.left.data() + 4864, s.right.data() + 4864, 48000 - 4864);
     const double early = peak (s.left, 5000, 6000);
@@ -582,7 +584,7 @@ TEST (CoreHandOver, HeldCoreKeepsItsSettingsAndDoesNotFeedLoudness)
     EXPECT_NEAR (early, late, 1e-9);
     EXPECT_GT (early, 0.25 * 1.05);
     EXPECT_LT (early, 0.25 * 1.2);
-    EXPECT_EQ (core->loudness.read().seconds, seconds);
+    EXPECT_EQ (core->loudnessRestarts, restarts) << "the held core tracks no tonal change";
 }
 
 TEST (CoreHandOver, CrossfadeToASnappedCoreIsSmoothAndLastsFiftyMilliseconds)

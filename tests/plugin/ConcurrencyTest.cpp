@@ -72,7 +72,7 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
                 processor.undoManager.undo();
                 break;
         }
-        const auto reading = processor.renderer().primary.loudness.read();
+        const auto reading = processor.loudnessReading();
         EXPECT_GE (reading.seconds, 0.0);
         processor.copySpectrum (mid.data(), side.data(), 8192);
         const auto meters = processor.meters();

@@ -6,6 +6,7 @@
 // paired path promises the plain IEEE result of each value, bit for bit.
 //
 // Usage: dovrane_core_scenarios [COUNT] (default 120)
+#include "engine/LoudnessMatch.h"
 #include "engine/ParallelCore.h"
 
 #include <cfloat>
@@ -181,6 +182,21 @@ void addReading (Digest& digest, const qlx::LoudnessMatch::Reading& r)
 }
 
 template <typename Sample>
+void feedMeter (qlx::LoudnessMatch& meter, const std::vector<Sample>& inLeft, const std::vector<Sample>& inRight,
+                const std::vector<Sample>& outLeft, const std::vector<Sample>& outRight, int count)
+{
+    std::vector<double> input, output;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (std::size_t) i;
+        input.insert (input.end(), { (double) inLeft[k], (double) inRight[k] });
+        output.insert (output.end(), { (double) outLeft[k], (double) outRight[k] });
+    }
+    meter.pushFrames (input.data(), output.data(), count);
+    meter.publish();
+}
+
+template <typename Sample>
 std::uint64_t runScenario (std::uint64_t seed)
 {
     Random random (seed);
@@ -197,6 +213,10 @@ std::uint64_t runScenario (std::uint64_t seed)
         core.snap (controls);
 
     std::vector<Sample> left (kMaxBlock), right (kMaxBlock), heldLeft (kMaxBlock), heldRight (kMaxBlock);
+    // The loudness comparison runs beside the core at its rate, on each
+    // block's input and output, so that its paired path is compared too.
+    qlx::LoudnessMatch meter;
+    meter.prepare (rate);
     Digest digest;
     bool handingOver = false;
     for (int block = 0; block < 80; ++block)
@@ -228,6 +248,7 @@ std::uint64_t runScenario (std::uint64_t seed)
         std::copy (left.begin(), left.begin() + count, heldLeft.begin());
         std::copy (right.begin(), right.begin() + count, heldRight.begin());
         core.process (left.data(), right.data(), count, controls);
+        feedMeter (meter, heldLeft, heldRight, left, right, count);
         digest.addBytes (left.data(), sizeof (Sample) * (std::size_t) count);
         digest.addBytes (right.data(), sizeof (Sample) * (std::size_t) count);
         digest.add (core.meters);
@@ -239,9 +260,9 @@ std::uint64_t runScenario (std::uint64_t seed)
             handingOver = chance (random, 0.8);
         }
         if (block % 10 == 9)
-            addReading (digest, core.loudness.read());
+            addReading (digest, meter.read());
     }
-    addReading (digest, core.loudness.read());
+    addReading (digest, meter.read());
     return digest.value;
 }
 } // namespace
