@@ -39,7 +39,7 @@ if(DOVRANE_BUILD_PLUGIN)
   dovrane_link_core(dovrane_plugin_tests)
   dovrane_own_sources(${DOVRANE_PLUGIN_TEST_SOURCES})
   target_include_directories(dovrane_plugin_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  target_link_libraries(dovrane_plugin_tests PRIVATE GTest::gtest)
+  target_link_libraries(dovrane_plugin_tests PRIVATE GTest::gtest PkgConfig::EBUR128)
   gtest_discover_tests(dovrane_plugin_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS plugin ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 
