@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -657,6 +658,61 @@ TEST (LoudnessMatchCorrection, MeasuredCorrectionBringsTheOutputBackToTheInput)
         for (std::int32_t mode : { 0, 1, 2 })
             EXPECT_NEAR (LoudnessMatch::correctionFor (meter.read(), mode), c.expected, 1e-6) << mode;
     }
+}
+
+// Readers keep up with a writer running at 1000 times real time: every read's
+// integrated values include every bucket completed before the read began,
+// also once the hour is full and the writer overwrites the oldest buckets
+// while the reader gates.
+TEST (LoudnessMatchConcurrency, EveryReadIncludesTheBucketsCompletedBeforeIt)
+{
+    constexpr double rate = 2000.0; // 200-sample buckets keep an hour cheap to fill
+    constexpr int kBucket = 200;
+    constexpr std::uint64_t kHour = 36000;
+    LoudnessMatch meter;
+    meter.prepare (rate);
+
+    std::vector<double> frames (2 * kBucket);
+    for (int i = 0; i < kBucket; ++i)
+        frames[2 * static_cast<std::size_t> (i)] = frames[2 * static_cast<std::size_t> (i) + 1] =
+            0.3 * std::sin (2.0 * kPi * 100.0 * i / rate);
+    auto pushBucket = [&]
+    {
+        meter.pushFrames (frames.data(), frames.data(), kBucket);
+        meter.publish();
+    };
+    for (std::uint64_t b = 0; b < kHour + 100; ++b)
+        pushBucket();
+
+    std::atomic<std::uint64_t> completed{ kHour + 100 };
+    std::atomic<bool> stop{ false };
+    std::thread audio (
+        [&]
+        {
+            // 100 ms of audio every 100 microseconds, never in a burst.
+            const auto period = std::chrono::microseconds (100);
+            auto next = std::chrono::steady_clock::now();
+            while (! stop)
+            {
+                pushBucket();
+                completed.fetch_add (1);
+                next = std::max (next + period, std::chrono::steady_clock::now());
+                while (std::chrono::steady_clock::now() < next && ! stop)
+                    std::this_thread::yield();
+            }
+        });
+
+    std::uint64_t stale = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::uint64_t before = completed.load();
+        const Reading r = meter.read();
+        if (! r.integratedValid || meter.integratedThrough() < before)
+            ++stale;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ (stale, 0u) << "reads that missed buckets completed before they began";
 }
 
 TEST (LoudnessMatchConcurrency, ReadersSeeWholeReadingsWhileAudioRunsAndRestarts)
