@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,11 @@ struct CaptureCase
     std::vector<std::pair<double, std::function<void (CaptureRun&)>>> steps;
 };
 
+void PrintTo (const CaptureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::function<void (CaptureRun&)> switchTo (int choice)
 {
     return [choice] (CaptureRun& run) { run.switchTo (choice); };
@@ -199,6 +205,11 @@ struct ListeningCase
     float value;
     int factorChoice;
 };
+
+void PrintTo (const ListeningCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ListeningAside : public ::testing::TestWithParam<ListeningCase>
 {
