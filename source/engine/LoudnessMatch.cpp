@@ -312,6 +312,16 @@ void LoudnessMatch::pushUnprocessed (const double* left, const double* right, st
     pushChannels<false> (left, right, count, feeddetail::NoVisit{});
 }
 
+void LoudnessMatch::pushUnprocessedFinite (const float* left, const float* right, std::int32_t count) noexcept
+{
+    pushChannels<true> (left, right, count, feeddetail::NoVisit{});
+}
+
+void LoudnessMatch::pushUnprocessedFinite (const double* left, const double* right, std::int32_t count) noexcept
+{
+    pushChannels<true> (left, right, count, feeddetail::NoVisit{});
+}
+
 void LoudnessMatch::windowMeans (std::array<WindowMean, 2>& means) const noexcept
 {
     static constexpr std::array<double, 2> kSeconds{ 0.4, 3.0 };

@@ -78,6 +78,11 @@ public:
     void pushUnprocessed (const float* left, const float* right, std::int32_t count) noexcept;
     void pushUnprocessed (const double* left, const double* right, std::int32_t count) noexcept;
 
+    // The same for channels whose samples the caller knows to be finite,
+    // without the clean-up of each sample.
+    void pushUnprocessedFinite (const float* left, const float* right, std::int32_t count) noexcept;
+    void pushUnprocessedFinite (const double* left, const double* right, std::int32_t count) noexcept;
+
     // Audio thread, once per block: publishes momentary and short-term values.
     void publish() noexcept;
 

@@ -327,12 +327,14 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
     const auto& dry = dryFor<Sample>();
 
     // Nothing to scale and nothing changed: one weighting serves both sides.
+    // Such output is finite, since the cores answer a sample that is not
+    // with silence, and NaN never equals itself.
     const bool unscaled =
         start.input == 1.0 && after.input == 1.0 && start.unmeasured == 1.0 && after.unmeasured == 1.0;
     if (unscaled && std::equal (left, left + count, dry[0].begin()) &&
         std::equal (right, right + count, dry[1].begin()))
     {
-        loudness.pushUnprocessed (left, right, count);
+        loudness.pushUnprocessedFinite (left, right, count);
         return;
     }
 
