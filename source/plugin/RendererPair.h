@@ -55,7 +55,6 @@ public:
     // capture last restarted (a settled edit, a non-finite input, a new rate
     // or restartLoudness).
     qlx::LoudnessMatch::Reading readLoudness() const { return loudness.read(); }
-    const qlx::LoudnessMatch& loudnessMeter() const noexcept { return loudness; }
 
     // Any thread: the capture starts again at the next block.
     void restartLoudness() noexcept { loudness.requestRestart(); }
@@ -125,6 +124,13 @@ public:
         beginBlock();
         auto& incoming = renderers[(size_t) playing];
         const int limit = (int) dryFor<Sample>()[0].size();
+        if (limit < 1)
+        {
+            // Never prepared: no room for the input, so nothing is measured.
+            incoming.processReading (left, right, numSamples, readControls);
+            lastHeard = heardMeters();
+            return;
+        }
         if (! crossfading && numSamples <= limit)
         {
             const MeasureGains before = gainsOf (incoming);

@@ -79,6 +79,7 @@ struct CaptureRun
     ReferenceMeter heardOutput;
     Programme programme;
     double played = 0.0;
+    int hostBlock = kBlock; // what the host hands over, whatever it announced
 
     explicit CaptureRun (int factorChoice)
     {
@@ -93,11 +94,11 @@ struct CaptureRun
     {
         const double inputGain = std::pow (10.0, kInputGainDb / 20.0);
         juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, kBlock);
-        for (int done = 0; done < (int) std::lround (seconds * kRate); done += kBlock)
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        for (int done = 0; done < (int) std::lround (seconds * kRate); done += hostBlock)
         {
             std::vector<double> in, out;
-            for (int i = 0; i < kBlock; ++i)
+            for (int i = 0; i < hostBlock; ++i)
             {
                 double l = 0.0, r = 0.0;
                 programme.next (l, r);
@@ -106,12 +107,12 @@ struct CaptureRun
                 in.insert (in.end(), { (double) (float) l * inputGain, (double) (float) r * inputGain });
             }
             processor.processBlock (buffer, midi);
-            for (int i = 0; i < kBlock; ++i)
+            for (int i = 0; i < hostBlock; ++i)
                 out.insert (out.end(),
                             { (double) buffer.getSample (0, i) / kTrim, (double) buffer.getSample (1, i) / kTrim });
             heardInput.add (in);
             heardOutput.add (out);
-            played += kBlock / kRate;
+            played += hostBlock / kRate;
             processor.messageTick();
         }
     }
@@ -127,6 +128,7 @@ struct CaptureCase
 {
     const char* name;
     int startChoice;
+    int hostBlock;
     // The seconds to play before each step, and the step (none after the last).
     std::vector<std::pair<double, std::function<void (CaptureRun&)>>> steps;
 };
@@ -160,6 +162,7 @@ TEST_P (GainMatchCapture, ReadsAsOneUninterruptedCaptureOfTheAudioHeard)
 {
     const auto& c = GetParam();
     CaptureRun run (c.startChoice);
+    run.hostBlock = c.hostBlock;
     for (const auto& [seconds, step] : c.steps)
     {
         run.play (seconds);
@@ -168,7 +171,7 @@ TEST_P (GainMatchCapture, ReadsAsOneUninterruptedCaptureOfTheAudioHeard)
     }
 
     const auto reading = run.processor.loudnessReading();
-    EXPECT_NEAR (reading.seconds, run.played, 0.5 * kBlock / kRate) << "nothing restarted the capture";
+    EXPECT_NEAR (reading.seconds, run.played, 0.5 * c.hostBlock / kRate) << "nothing restarted the capture";
     ASSERT_TRUE (reading.integratedValid);
     EXPECT_NEAR (reading.integratedIn, run.heardInput.integrated(), 0.1);
     EXPECT_NEAR (reading.integratedOut, run.heardOutput.integrated(), 0.1);
@@ -180,9 +183,10 @@ TEST_P (GainMatchCapture, ReadsAsOneUninterruptedCaptureOfTheAudioHeard)
 
 INSTANTIATE_TEST_SUITE_P (
     SwitchesAndPreparations, GainMatchCapture,
-    ::testing::Values (CaptureCase{ "TwoSecondsASwitchAndTwoMore", 1, { { 2.0, switchTo (3) }, { 2.0, {} } } },
+    ::testing::Values (CaptureCase{ "TwoSecondsASwitchAndTwoMore", 1, kBlock, { { 2.0, switchTo (3) }, { 2.0, {} } } },
                        CaptureCase{ "SixSwitchesOneAndAHalfSecondsApart",
                                     1,
+                                    kBlock,
                                     { { 1.5, switchTo (2) },
                                       { 1.5, switchTo (3) },
                                       { 1.5, switchTo (5) },
@@ -190,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P (
                                       { 1.5, switchTo (4) },
                                       { 1.5, switchTo (0) },
                                       { 1.5, {} } } },
-                       CaptureCase{ "APreparationAtTheSameRate", 3, { { 2.0, prepareAgain }, { 2.0, {} } } },
-                       CaptureCase{ "AResetAndAPreparation", 0, { { 2.0, releaseAndPrepare }, { 2.0, {} } } }),
+                       CaptureCase{ "APreparationAtTheSameRate", 3, kBlock, { { 2.0, prepareAgain }, { 2.0, {} } } },
+                       CaptureCase{ "AResetAndAPreparation", 0, kBlock, { { 2.0, releaseAndPrepare }, { 2.0, {} } } },
+                       CaptureCase{
+                           "BlocksLongerThanAnnouncedAndASwitch", 3, 1300, { { 2.0, switchTo (1) }, { 2.0, {} } } }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 // The capture measures the processed sound: stretches where the host hears
