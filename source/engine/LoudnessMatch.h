@@ -13,9 +13,10 @@ namespace qlx
 
 struct LoudnessShared;
 
-// Loudness of the core's dry input and of its processed output, side by side
-// (ITU-R BS.1770 K-weighting, EBU R 128 gating), so that gain match can make
-// the output as loud as the input.
+// Loudness of a dry input and of its processed output, side by side (ITU-R
+// BS.1770 K-weighting, EBU R 128 gating), so that gain match can make the
+// output as loud as the input. The processor measures once, at the host's
+// rate, at the edge of its renderers.
 //
 // The audio thread feeds it with push() and publish() and never waits: it
 // writes a history of 100 ms buckets and a sequence-locked reading. Readers

@@ -30,7 +30,6 @@ void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
     parameter.setValueNotifyingHost (normalised);
     parameter.endChangeGesture();
 }
-
 } // namespace
 
 qlx::LoudnessMatch::Reading DovraneProcessor::loudnessReading() const
