@@ -185,6 +185,7 @@ void RendererPair::takeHandedOver() noexcept
     if (stage.compare_exchange_strong (expected, taken, std::memory_order_acq_rel))
     {
         playing = 1 - playing;
+        restartsSeen[(size_t) playing] = renderers[(size_t) playing].primary.loudnessRestarts;
         stage.store (idle, std::memory_order_release);
         return;
     }
