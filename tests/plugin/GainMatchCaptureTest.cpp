@@ -143,6 +143,17 @@ std::function<void (CaptureRun&)> switchTo (int choice)
     return [choice] (CaptureRun& run) { run.switchTo (choice); };
 }
 
+// Chosen while no audio flows: the next block takes the new renderer without a fade.
+std::function<void (CaptureRun&)> switchWhileStopped (int choice)
+{
+    return [choice] (CaptureRun& run)
+    {
+        setPlain (run.processor, "quality.factor", (float) choice);
+        for (int tick = 0; tick < 4; ++tick)
+            run.processor.messageTick();
+    };
+}
+
 void prepareAgain (CaptureRun& run)
 {
     run.processor.prepareToPlay (kRate, kBlock);
@@ -183,21 +194,22 @@ TEST_P (GainMatchCapture, ReadsAsOneUninterruptedCaptureOfTheAudioHeard)
 
 INSTANTIATE_TEST_SUITE_P (
     SwitchesAndPreparations, GainMatchCapture,
-    ::testing::Values (CaptureCase{ "TwoSecondsASwitchAndTwoMore", 1, kBlock, { { 2.0, switchTo (3) }, { 2.0, {} } } },
-                       CaptureCase{ "SixSwitchesOneAndAHalfSecondsApart",
-                                    1,
-                                    kBlock,
-                                    { { 1.5, switchTo (2) },
-                                      { 1.5, switchTo (3) },
-                                      { 1.5, switchTo (5) },
-                                      { 1.5, switchTo (1) },
-                                      { 1.5, switchTo (4) },
-                                      { 1.5, switchTo (0) },
-                                      { 1.5, {} } } },
-                       CaptureCase{ "APreparationAtTheSameRate", 3, kBlock, { { 2.0, prepareAgain }, { 2.0, {} } } },
-                       CaptureCase{ "AResetAndAPreparation", 0, kBlock, { { 2.0, releaseAndPrepare }, { 2.0, {} } } },
-                       CaptureCase{
-                           "BlocksLongerThanAnnouncedAndASwitch", 3, 1300, { { 2.0, switchTo (1) }, { 2.0, {} } } }),
+    ::testing::Values (
+        CaptureCase{ "TwoSecondsASwitchAndTwoMore", 1, kBlock, { { 2.0, switchTo (3) }, { 2.0, {} } } },
+        CaptureCase{ "SixSwitchesOneAndAHalfSecondsApart",
+                     1,
+                     kBlock,
+                     { { 1.5, switchTo (2) },
+                       { 1.5, switchTo (3) },
+                       { 1.5, switchTo (5) },
+                       { 1.5, switchTo (1) },
+                       { 1.5, switchTo (4) },
+                       { 1.5, switchTo (0) },
+                       { 1.5, {} } } },
+        CaptureCase{ "APreparationAtTheSameRate", 3, kBlock, { { 2.0, prepareAgain }, { 2.0, {} } } },
+        CaptureCase{ "AResetAndAPreparation", 0, kBlock, { { 2.0, releaseAndPrepare }, { 2.0, {} } } },
+        CaptureCase{ "ASwitchWhileStopped", 1, kBlock, { { 2.0, switchWhileStopped (5) }, { 2.0, {} } } },
+        CaptureCase{ "BlocksLongerThanAnnouncedAndASwitch", 3, 1300, { { 2.0, switchTo (1) }, { 2.0, {} } } }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 // The capture measures the processed sound: stretches where the host hears
