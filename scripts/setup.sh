@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tools and the tests need.
-# Idempotent: only packages that are missing are installed.
+# Idempotent: only packages that are missing are installed. Packages named as
+# arguments are installed too (scripts/benchmark-peers.sh names its own).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev lilv-utils serdi
   clang libclang-rt-dev clang-format clang-tidy cppcheck
   xvfb xauth fonts-dejavu-core fontconfig desktop-file-utils
+  "$@"
 )
 
 missing=()
