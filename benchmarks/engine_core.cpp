@@ -3,18 +3,31 @@
 // same run. Run with --benchmark_min_time=... for steadier figures.
 #include "engine/Biquad.h"
 #include "engine/ParallelCore.h"
+#include "engine/VectorPath.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
+// DOVRANE_BENCH_PATH=sse2 measures the pair path on a processor with AVX2.
+const bool pathChosen = []
+{
+    const char* path = std::getenv ("DOVRANE_BENCH_PATH");
+    if (path != nullptr && std::string (path) == "sse2")
+        return qlx::useVectorPath (qlx::VectorPath::sse2);
+    return true;
+}();
+
 constexpr double kRate = 48000.0;
 constexpr std::int32_t kBlock = 512;
 
@@ -147,9 +160,21 @@ void BM_Core (benchmark::State& state)
 
     auto core = std::make_unique<ParallelCore>();
     core->prepare (kRate, kBlock);
-    Signal signal (kBlock);
+    // Every block starts from the same input, as a host's fresh audio would:
+    // processing the last output again would drive the signal to levels no
+    // host sends, where the saturation curves take their slow branch.
+    const Signal input (kBlock);
+    Signal signal = input;
+    auto freshInput = [&]
+    {
+        std::copy (input.left.begin(), input.left.end(), signal.left.begin());
+        std::copy (input.right.begin(), input.right.end(), signal.right.begin());
+    };
     for (int i = 0; i < 2 * 48000 / kBlock; ++i)
+    {
+        freshInput();
         core->process (signal.left.data(), signal.right.data(), kBlock, target);
+    }
 
     double sweep = 0.0;
     const double start = threadSeconds();
@@ -161,6 +186,7 @@ void BM_Core (benchmark::State& state)
             sweep += static_cast<double> (kBlock) / kRate;
             target.bands[1].freqHz = 300.0 * std::pow (2000.0 / 300.0, 0.5 - 0.5 * std::cos (2.0 * 3.14159265 * sweep));
         }
+        freshInput();
         core->process (signal.left.data(), signal.right.data(), kBlock, target);
         benchmark::DoNotOptimize (signal.left.data());
     }

@@ -21,6 +21,7 @@ gtest_discover_tests(dovrane_engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS
 add_library(dovrane_engine_plain STATIC ${DOVRANE_ENGINE_SOURCES})
 target_include_directories(dovrane_engine_plain PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(dovrane_engine_plain PUBLIC DOVRANE_PAIR_SSE2=0)
+target_compile_options(dovrane_engine_plain PRIVATE -ffp-contract=off)
 target_link_libraries(dovrane_engine_plain PUBLIC Threads::Threads)
 foreach(variant IN ITEMS "" "_plain")
   add_executable(dovrane_core_scenarios${variant} tests/engine/differential/CoreScenarios.cpp)

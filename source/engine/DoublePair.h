@@ -2,6 +2,7 @@
 
 #include "engine/Biquad.h"
 #include "engine/FastTanh.h"
+#include "engine/TanhSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,6 +328,22 @@ inline DoublePair heldConstant (double x) noexcept
     return p;
 }
 
+#if DOVRANE_PAIR_SSE2
+// The bit work of fastTanh's exponential on both values of t (TanhSteps.h):
+// the power of two from the top part and the table step from the low five
+// bits of each value.
+inline void powerOfTwoSteps (DoublePair t, const double* exp2Steps, DoublePair& scale, DoublePair& step) noexcept
+{
+    const __m128i bits = _mm_castpd_si128 (t.v);
+    const __m128i exponent =
+        _mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (bits, 5), _mm_set1_epi64x (0x7ff)), _mm_set1_epi64x (1023));
+    scale = DoublePair{ _mm_castsi128_pd (_mm_slli_epi64 (exponent, 52)) };
+    const auto low = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits)) & 31u;
+    const auto high = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits))) & 31u;
+    step = pairOf (exp2Steps[low], exp2Steps[high]);
+}
+#endif
+
 // fastTanh of both values of a pair, bit for bit. Audio keeps both values on
 // one side of the boundary most of the time, so only then are both halves
 // computed.
@@ -337,15 +354,15 @@ public:
     {
 #if DOVRANE_PAIR_SSE2
         const DoublePair ax = absOf (x);
-        const PairMask near = ax < boundary;
+        const PairMask near = ax < steps.boundary;
         switch (maskBits (near))
         {
             case 3:
-                return nearZero (x);
+                return steps.nearZero (x);
             case 0:
-                return away (x, ax);
+                return steps.away (x, ax, kExp2Steps.data());
             default:
-                return select (near, nearZero (x), away (x, ax));
+                return select (near, steps.nearZero (x), steps.away (x, ax, kExp2Steps.data()));
         }
 #else
         return { fastTanh (x.a), fastTanh (x.b) };
@@ -354,57 +371,7 @@ public:
 
 private:
 #if DOVRANE_PAIR_SSE2
-    // The two halves of fastTanh, step for step; see FastTanh.h.
-    DoublePair nearZero (DoublePair x) const noexcept
-    {
-        const DoublePair z = x * x;
-        const DoublePair p = (p2 * z - p1) * z - p0;
-        const DoublePair q = ((z + q2) * z + q1) * z + q0;
-        // q and q + z p are positive here, and a product or quotient of signed
-        // values is exactly the negated one of their magnitudes, so x (...) / q
-        // is copysign (|x| (...) / q, x) bit for bit, zeros included.
-        return x * (q + z * p) / q;
-    }
-
-    DoublePair away (DoublePair x, DoublePair ax) const noexcept
-    {
-        const DoublePair y = two * minOf (ax, twenty);
-        const DoublePair t = y * stepsPerLn2 + shifter;
-        const DoublePair n = t - shifter;
-        const DoublePair r = (y - n * lnHigh) - n * lnLow;
-        const DoublePair r2 = r * r;
-        const DoublePair poly = (one + r) + r2 * ((half + r * sixth) + r2 * ((e24 + r * e120) + r2 * e720));
-
-        const __m128i bits = _mm_castpd_si128 (t.v);
-        const __m128i exponent = _mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (bits, 5), exponentMask), bias);
-        const DoublePair scale{ _mm_castsi128_pd (_mm_slli_epi64 (exponent, 52)) };
-        const auto low = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (bits)) & 31u;
-        const auto high = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits))) & 31u;
-        const DoublePair e = poly * scale * pairOf (kExp2Steps[low], kExp2Steps[high]);
-        return copySign ((e - one) / (e + one), x);
-    }
-
-    DoublePair boundary = heldConstant (0.625);
-    DoublePair p0 = heldConstant (1.61468768441708447952e3);
-    DoublePair p1 = heldConstant (9.92877231001918586564e1);
-    DoublePair p2 = heldConstant (-9.64399179425052238628e-1);
-    DoublePair q0 = heldConstant (4.84406305325125486048e3);
-    DoublePair q1 = heldConstant (2.23548839060100448583e3);
-    DoublePair q2 = heldConstant (1.12811678491632931402e2);
-    DoublePair two = heldConstant (2.0);
-    DoublePair twenty = heldConstant (20.0);
-    DoublePair stepsPerLn2 = heldConstant (32.0 / 0.6931471805599453);
-    DoublePair shifter = heldConstant (6755399441055744.0); // 1.5 * 2^52
-    DoublePair lnHigh = heldConstant (6.93147180369123816490e-01 / 32.0);
-    DoublePair lnLow = heldConstant (1.90821492927058770002e-10 / 32.0);
-    DoublePair one = heldConstant (1.0);
-    DoublePair half = heldConstant (0.5);
-    DoublePair sixth = heldConstant (1.0 / 6.0);
-    DoublePair e24 = heldConstant (1.0 / 24.0);
-    DoublePair e120 = heldConstant (1.0 / 120.0);
-    DoublePair e720 = heldConstant (1.0 / 720.0);
-    __m128i exponentMask = _mm_set1_epi64x (0x7ff);
-    __m128i bias = _mm_set1_epi64x (1023);
+    TanhSteps<DoublePair> steps{ heldConstant };
 #endif
 };
 

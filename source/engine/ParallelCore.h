@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdint>
 
+struct SectionPair;
+
 // The ten meter values of one block, single precision.
 struct CoreMeters
 {
@@ -313,6 +315,7 @@ private:
     void laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept;
     void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
     void driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
+    void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept;
     void voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept; // variation, mono, width, tilt
 
     template <typename Sample>

@@ -7,6 +7,8 @@
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/DoublePair.h"
 #include "engine/ParallelCore.h"
+#include "engine/VectorPath.h"
+#include "engine/WideStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,16 @@
 namespace
 {
 constexpr std::size_t kPairs = 2 * 64; // doubles in one stretch of pairs
+
+// True where the stateless passes run four doubles at a time.
+bool runFourWide() noexcept
+{
+#if DOVRANE_WIDE_AVX2
+    return qlx::fourWide();
+#else
+    return false;
+#endif
+}
 
 // (a + b, a - b) of a pair (a, b): mid and side to left and right, and
 // (halved) left and right to mid and side.
@@ -333,28 +345,151 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
     if (! (tick.transformerDrive > 0.0))
         return;
 
-    SectionPair low;
-    low.load (transformerLow[0], transformerLow[1]);
+    // The low-pass in one pass, the curve (no state) in the next.
+    alignas (16) double low[kPairs];
+    SectionPair lowPass;
+    lowPass.load (transformerLow[0], transformerLow[1]);
+    for (std::int32_t i = 0; i < count; ++i)
+        storePair (low + 2 * i, lowPass.process (loadPair (pairs + 2 * i)));
+    lowPass.storeState (transformerLow[0], transformerLow[1]);
+
+    if (runFourWide())
+    {
+        qlx::wide::transformerCurve (kExp2Steps.data(), pairs, low, 2 * count, tick.transformerDrive,
+                                     tick.transformerInverse);
+        return;
+    }
     const DoublePair drive = splat (tick.transformerDrive);
     const DoublePair inverse = splat (tick.transformerInverse);
     const PairTanh& fastTanhPair = kPairTanh;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        const DoublePair e = loadPair (pairs + 2 * i);
-        const DoublePair lowPart = low.process (e);
-        storePair (pairs + 2 * i, fastTanhPair (drive * lowPart) * inverse + (e - lowPart));
+        const DoublePair lowPart = loadPair (low + 2 * i);
+        storePair (pairs + 2 * i, fastTanhPair (drive * lowPart) * inverse + (loadPair (pairs + 2 * i) - lowPart));
     }
-    low.storeState (transformerLow[0], transformerLow[1]);
 }
 
+namespace
+{
+// The shape of every band design: three sections, on mid and side alike.
+constexpr std::int32_t kBandSections = 3;
+
+bool hasBandShape (const SectionChain& mid, const SectionChain& side) noexcept
+{
+    return mid.count == kBandSections && side.count == kBandSections;
+}
+
+// The fresh contributions, chain (x) trim - x, of `lanes` band lanes of
+// three sections each, all in one pass over the stretch: the lanes'
+// recurrences are independent, so the processor overlaps them instead of
+// waiting for one lane's sections at a time. Each lane's values go through
+// the same steps in the same order as on its own.
+template <std::size_t lanes>
+void bandContributions (std::array<std::array<SectionPair, kBandSections>, 4>& sections,
+                        const std::array<DoublePair, 4>& trims, const double* midSide, std::array<double*, 4> out,
+                        std::int32_t count) noexcept
+{
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const DoublePair x = loadPair (midSide + 2 * i);
+        for (std::size_t l = 0; l < lanes; ++l)
+        {
+            DoublePair y = sections[l][0].process (x);
+            y = sections[l][1].process (y);
+            y = sections[l][2].process (y);
+            storePair (out[l] + 2 * i, y * trims[l] - x);
+        }
+    }
+}
+} // namespace
+
 // Each engaged lane adds its weighted difference from the dry mid and side to
-// the sums, lane after lane. A lane runs in passes: its sections, then the
-// saturation (no state, so successive samples overlap fully), then the sum.
+// the sums, lane after lane. The lanes run in passes: their sections (every
+// lane of the band shape together), then each lane's saturation (no state, so
+// successive samples overlap fully), then each lane's sum, in lane order.
 void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept
 {
-    alignas (16) double fresh[kPairs];
+    alignas (16) double fresh[4][kPairs];
     alignas (16) double old[kPairs];
     std::copy (midSide, midSide + 2 * count, sums);
+
+    auto chainContribution =
+        [&] (SectionChain& mid, SectionChain& side, DoublePair trim, double* out, std::int32_t length)
+    {
+        ChainPair chain;
+        chain.load (mid, side);
+        for (std::int32_t i = 0; i < length; ++i)
+        {
+            const DoublePair x = loadPair (midSide + 2 * i);
+            storePair (out + 2 * i, chain.process (x) * trim - x);
+        }
+        chain.store (mid, side);
+    };
+
+    // The fresh contributions: lanes of the band shape together, any other alone.
+    std::array<std::array<SectionPair, kBandSections>, 4> together;
+    std::array<DoublePair, 4> togetherTrims;
+    std::array<double*, 4> togetherOut{};
+    std::array<std::size_t, 4> togetherLanes{};
+    std::size_t joined = 0;
+    for (std::size_t index = 0; index < lanes.size(); ++index)
+    {
+        if (! tick.laneOn[index])
+            continue;
+        Lane& lane = lanes[index];
+        const DoublePair trim = pairOf (lane.midTrim, lane.sideTrim);
+        if (! hasBandShape (lane.midChain, lane.sideChain))
+        {
+            chainContribution (lane.midChain, lane.sideChain, trim, fresh[index], count);
+            continue;
+        }
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+            together[joined][k].load (lane.midChain.sections[k], lane.sideChain.sections[k]);
+        togetherTrims[joined] = trim;
+        togetherOut[joined] = fresh[index];
+        togetherLanes[joined] = index;
+        ++joined;
+    }
+    switch (joined)
+    {
+        case 1:
+            bandContributions<1> (together, togetherTrims, midSide, togetherOut, count);
+            break;
+        case 2:
+            bandContributions<2> (together, togetherTrims, midSide, togetherOut, count);
+            break;
+        case 3:
+            bandContributions<3> (together, togetherTrims, midSide, togetherOut, count);
+            break;
+        case 4:
+            bandContributions<4> (together, togetherTrims, midSide, togetherOut, count);
+            break;
+        default:
+            break;
+    }
+    for (std::size_t j = 0; j < joined; ++j)
+    {
+        Lane& lane = lanes[togetherLanes[j]];
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+            together[j][k].storeState (lane.midChain.sections[k], lane.sideChain.sections[k]);
+    }
+
+    const PairSaturation saturate;
+    const bool fourWide = runFourWide();
+    auto saturateAll = [&saturate, fourWide] (double* out, std::int32_t length, double depth)
+    {
+        if (depth == 0.0)
+            return;
+        if (fourWide)
+        {
+            qlx::wide::saturate (kExp2Steps.data(), out, 2 * length, depth);
+            return;
+        }
+        const DoublePair depths = splat (depth);
+        for (std::int32_t i = 0; i < length; ++i)
+            storePair (out + 2 * i, saturate (loadPair (out + 2 * i), depths));
+    };
+
     for (std::size_t index = 0; index < lanes.size(); ++index)
     {
         if (! tick.laneOn[index])
@@ -363,40 +498,24 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
         Lane& lane = lanes[index];
         const DoublePair trim = pairOf (lane.midTrim, lane.sideTrim);
         const double depth = tick.saturation[index];
-        auto contribution = [&] (SectionChain& mid, SectionChain& side, double* out, std::int32_t length)
-        {
-            ChainPair chain;
-            chain.load (mid, side);
-            for (std::int32_t i = 0; i < length; ++i)
-            {
-                const DoublePair x = loadPair (midSide + 2 * i);
-                storePair (out + 2 * i, chain.process (x) * trim - x);
-            }
-            chain.store (mid, side);
-            if (depth != 0.0)
-            {
-                const PairSaturation saturate;
-                const DoublePair depths = splat (depth);
-                for (std::int32_t i = 0; i < length; ++i)
-                    storePair (out + 2 * i, saturate (loadPair (out + 2 * i), depths));
-            }
-        };
+        saturateAll (fresh[index], count, depth);
 
         // The fading chains run only for the samples whose fade is still below 1.
         std::int32_t fadingLength = 0;
         for (double f = lane.fade; fadingLength < count && f < 1.0; ++fadingLength)
             f = std::min (f + rampStep, 1.0);
-
-        contribution (lane.midChain, lane.sideChain, fresh, count);
         if (fadingLength > 0)
-            contribution (lane.fadingMid, lane.fadingSide, old, fadingLength);
+        {
+            chainContribution (lane.fadingMid, lane.fadingSide, trim, old, fadingLength);
+            saturateAll (old, fadingLength, depth);
+        }
 
         const DoublePair weight = pairOf (tick.midWeight[index], tick.sideWeight[index]);
         const PairMask weighted = weight != splat (0.0);
         const bool bothWeighted = maskBits (weighted) == 3;
         for (std::int32_t i = 0; i < count; ++i)
         {
-            DoublePair c = loadPair (fresh + 2 * i);
+            DoublePair c = loadPair (fresh[index] + 2 * i);
             if (i < fadingLength)
             {
                 lane.fade = std::min (lane.fade + rampStep, 1.0);
@@ -453,50 +572,81 @@ void ParallelCore::shelfStage (double* sums, std::int32_t count, const Tick& tic
 }
 
 // Drive with focus, left and right side by side, each with its level hold.
-// The saturation and the hold run as two passes: each is a long chain of
-// steps for one sample, and shorter chains let more samples overlap.
+// The stage runs in three passes: the emphasis and split sections, the curve
+// (no state, so successive samples overlap fully, and four doubles at a time
+// where the processor can), then the de-emphasis with the level hold. One
+// pass for all would hold too many steps per sample for the processor to
+// overlap the sections' recurrences of successive samples.
 void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
 {
     const double amount = tick.driveAmount;
     if (! (amount > 0.0))
         return;
 
+    alignas (16) double emphasised[kPairs];
+    alignas (16) double split[kPairs];
     alignas (16) double shaped[kPairs];
-    SectionPair emphasis, split, deemphasis;
+    SectionPair emphasis, splitLow, deemphasis;
     emphasis.load (driveEmphasis[0], driveEmphasis[1]);
-    split.load (driveSplit[0], driveSplit[1]);
+    splitLow.load (driveSplit[0], driveSplit[1]);
     deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
-    const DoublePair full = splat (amount);
-    const DoublePair quarter = splat (amount * 0.25);
-    const DoublePair inverse = splat (tick.driveInverse);
-    const DoublePair four = heldConstant (4.0);
-    const PairTanh& fastTanhPair = kPairTanh;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair y1 = emphasis.process (loadPair (pairs + 2 * i));
-        const DoublePair y2 = split.process (y1);
-        // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication
-        // by 1/A instead of two divisions.
-        const DoublePair s = (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverse;
-        storePair (shaped + 2 * i, deemphasis.process (s));
+        storePair (emphasised + 2 * i, y1);
+        storePair (split + 2 * i, splitLow.process (y1));
     }
     emphasis.storeState (driveEmphasis[0], driveEmphasis[1]);
-    split.storeState (driveSplit[0], driveSplit[1]);
-    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+    splitLow.storeState (driveSplit[0], driveSplit[1]);
 
+    // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication by
+    // 1/A instead of two divisions.
+    if (runFourWide())
+    {
+        qlx::wide::driveCurve (kExp2Steps.data(), emphasised, split, shaped, 2 * count, amount, amount * 0.25,
+                               tick.driveInverse);
+    }
+    else
+    {
+        const DoublePair full = splat (amount);
+        const DoublePair quarter = splat (amount * 0.25);
+        const DoublePair inverse = splat (tick.driveInverse);
+        const DoublePair four = heldConstant (4.0);
+        const PairTanh& fastTanhPair = kPairTanh;
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const DoublePair y1 = loadPair (emphasised + 2 * i);
+            const DoublePair y2 = loadPair (split + 2 * i);
+            storePair (shaped + 2 * i,
+                       (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverse);
+        }
+    }
+    holdLevel (pairs, shaped, count, deemphasis);
+    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+}
+
+// The de-emphasis and the level keepers in one pass: pairs holds the drive's
+// input and receives its output, curved holds the curve's output. The
+// de-emphasis and the powers are short recurrences that overlap here; the
+// ratio's root and quotient lie off them.
+void ParallelCore::holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept
+{
     DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
     DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
     DoublePair gain = pairOf (driveHold[0].gain, driveHold[1].gain);
     const DoublePair coeff = splat (holdCoeff);
     const DoublePair one = splat (1.0);
+    const DoublePair four = heldConstant (4.0);
+    const DoublePair inFloor = heldConstant (1e-10);
+    const DoublePair outFloor = heldConstant (1e-12);
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair x = loadPair (pairs + 2 * i);
-        const DoublePair y3 = loadPair (shaped + 2 * i);
+        const DoublePair y3 = deemphasis.process (loadPair (curved + 2 * i));
         powerIn = powerIn + coeff * (x * x - powerIn);
         powerOut = powerOut + coeff * (y3 * y3 - powerOut);
-        const PairMask measurable = powerIn > splat (1e-10) && powerOut > splat (1e-12);
-        const DoublePair ratio = select (measurable, clampOf (sqrtOf (powerIn / powerOut), one, splat (4.0)), one);
+        const PairMask measurable = powerIn > inFloor && powerOut > outFloor;
+        const DoublePair ratio = select (measurable, clampOf (sqrtOf (powerIn / powerOut), one, four), one);
         gain = gain + coeff * (ratio - gain);
         const PairMask finite = finiteMask (gain);
         if (maskBits (finite) != 3)

@@ -5,9 +5,13 @@
 // engine.simd_matches_plain requires the two to print the same digests: the
 // paired path promises the plain IEEE result of each value, bit for bit.
 //
-// Usage: dovrane_core_scenarios [COUNT] (default 120)
+// On the paired build, a path name (sse2 or avx2) forces that vector path;
+// the program exits with 2 when this processor cannot run it.
+//
+// Usage: dovrane_core_scenarios [COUNT] [PATH] (default 120, the widest path)
 #include "engine/LoudnessMatch.h"
 #include "engine/ParallelCore.h"
+#include "engine/VectorPath.h"
 
 #include <cfloat>
 #include <cinttypes>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -270,6 +275,13 @@ std::uint64_t runScenario (std::uint64_t seed)
 int main (int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol (argv[1], nullptr, 10) : 120;
+    if (argc > 2)
+    {
+        const std::string name = argv[2];
+        const qlx::VectorPath path = name == "avx2" ? qlx::VectorPath::avx2 : qlx::VectorPath::sse2;
+        if ((name != "avx2" && name != "sse2") || ! qlx::useVectorPath (path))
+            return 2;
+    }
     for (long i = 0; i < count; ++i)
         std::printf ("scenario %ld float %016" PRIx64 " double %016" PRIx64 "\n", i,
                      runScenario<float> ((std::uint64_t) i), runScenario<double> ((std::uint64_t) i));

@@ -1,0 +1,182 @@
+// Built with -mavx2 (and without fused multiply-add): nothing here may be
+// shared with the rest of the program, which runs on any x86-64, so every
+// helper is file-local, only intrinsics and the tanh steps' template
+// (instantiated on this file's own type) are used, and nothing runs before
+// a caller that found AVX2 calls in: no object here is built at start-up,
+// and fastTanh's table comes from the caller.
+#include "engine/WideStages.h"
+
+#if DOVRANE_WIDE_AVX2
+
+#include "engine/TanhSteps.h"
+
+#include <immintrin.h>
+
+namespace
+{
+// Four doubles that go through the same steps side by side.
+struct DoubleQuad
+{
+    __m256d v;
+};
+
+DoubleQuad splat (double x) noexcept
+{
+    return { _mm256_set1_pd (x) };
+}
+DoubleQuad load (const double* p) noexcept
+{
+    return { _mm256_loadu_pd (p) };
+}
+void store (double* p, DoubleQuad x) noexcept
+{
+    _mm256_storeu_pd (p, x.v);
+}
+DoubleQuad operator+ (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return { _mm256_add_pd (x.v, y.v) };
+}
+DoubleQuad operator- (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return { _mm256_sub_pd (x.v, y.v) };
+}
+DoubleQuad operator* (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return { _mm256_mul_pd (x.v, y.v) };
+}
+DoubleQuad operator/ (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return { _mm256_div_pd (x.v, y.v) };
+}
+DoubleQuad absOf (DoubleQuad x) noexcept
+{
+    return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), x.v) };
+}
+DoubleQuad copySign (DoubleQuad magnitude, DoubleQuad sign) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    return { _mm256_or_pd (_mm256_andnot_pd (signBit, magnitude.v), _mm256_and_pd (signBit, sign.v)) };
+}
+// As the pair's minOf: std::min (x, y), NaNs and zeros included.
+DoubleQuad minOf (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return { _mm256_min_pd (y.v, x.v) };
+}
+__m256d lessThan (DoubleQuad x, DoubleQuad y) noexcept
+{
+    return _mm256_cmp_pd (x.v, y.v, _CMP_LT_OQ);
+}
+DoubleQuad select (__m256d mask, DoubleQuad ifTrue, DoubleQuad ifFalse) noexcept
+{
+    return { _mm256_blendv_pd (ifFalse.v, ifTrue.v, mask) };
+}
+
+// The bit work of fastTanh's exponential on four values (TanhSteps.h).
+void powerOfTwoSteps (DoubleQuad t, const double* exp2Steps, DoubleQuad& scale, DoubleQuad& step) noexcept
+{
+    const __m256i bits = _mm256_castpd_si256 (t.v);
+    const __m256i exponent = _mm256_add_epi64 (
+        _mm256_and_si256 (_mm256_srli_epi64 (bits, 5), _mm256_set1_epi64x (0x7ff)), _mm256_set1_epi64x (1023));
+    scale = DoubleQuad{ _mm256_castsi256_pd (_mm256_slli_epi64 (exponent, 52)) };
+    const __m256i index = _mm256_and_si256 (bits, _mm256_set1_epi64x (31));
+    step = DoubleQuad{ _mm256_i64gather_pd (exp2Steps, index, 8) };
+}
+
+// fastTanh of four values, bit for bit: both halves only where the values
+// straddle the boundary.
+struct QuadTanh
+{
+    const double* exp2Steps;
+    TanhSteps<DoubleQuad> steps{ splat };
+
+    DoubleQuad operator() (DoubleQuad x) const noexcept
+    {
+        const DoubleQuad ax = absOf (x);
+        const __m256d near = lessThan (ax, steps.boundary);
+        switch (_mm256_movemask_pd (near))
+        {
+            case 15:
+                return steps.nearZero (x);
+            case 0:
+                return steps.away (x, ax, exp2Steps);
+            default:
+                return select (near, steps.nearZero (x), steps.away (x, ax, exp2Steps));
+        }
+    }
+};
+
+} // namespace
+
+namespace qlx::wide
+{
+void saturate (const double* steps, double* values, std::int32_t count, double depth) noexcept
+{
+    const QuadTanh quadTanh{ steps };
+    const DoubleQuad oneAndAHalf = splat (1.5);
+    const DoubleQuad depths = splat (depth);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const DoubleQuad c = load (values + i);
+        store (values + i, c + (quadTanh (oneAndAHalf * c) / oneAndAHalf - c) * depths);
+    }
+    if (i < count)
+    {
+        // The last pair: the same steps on a quad whose upper half is unused.
+        alignas (32) double tail[4] = { values[i], values[i + 1], 0.0, 0.0 };
+        const DoubleQuad c = load (tail);
+        store (tail, c + (quadTanh (oneAndAHalf * c) / oneAndAHalf - c) * depths);
+        values[i] = tail[0];
+        values[i + 1] = tail[1];
+    }
+}
+
+void transformerCurve (const double* steps, double* values, const double* low, std::int32_t count, double drive,
+                       double inverse) noexcept
+{
+    const QuadTanh quadTanh{ steps };
+    const DoubleQuad drives = splat (drive);
+    const DoubleQuad inverses = splat (inverse);
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const DoubleQuad lowPart = load (low + i);
+        store (values + i, quadTanh (drives * lowPart) * inverses + (load (values + i) - lowPart));
+    }
+    if (i < count)
+    {
+        alignas (32) double tail[4] = { values[i], values[i + 1], 0.0, 0.0 };
+        alignas (32) double tailLow[4] = { low[i], low[i + 1], 0.0, 0.0 };
+        const DoubleQuad lowPart = load (tailLow);
+        store (tail, quadTanh (drives * lowPart) * inverses + (load (tail) - lowPart));
+        values[i] = tail[0];
+        values[i + 1] = tail[1];
+    }
+}
+
+void driveCurve (const double* steps, const double* y1, const double* y2, double* shaped, std::int32_t count,
+                 double amount, double quarter, double inverse) noexcept
+{
+    const QuadTanh quadTanh{ steps };
+    const DoubleQuad full = splat (amount);
+    const DoubleQuad quarters = splat (quarter);
+    const DoubleQuad inverses = splat (inverse);
+    const DoubleQuad four = splat (4.0);
+    auto curve = [&] (DoubleQuad a, DoubleQuad b)
+    { return (quadTanh (full * b) + four * quadTanh (quarters * (a - b))) * inverses; };
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        store (shaped + i, curve (load (y1 + i), load (y2 + i)));
+    if (i < count)
+    {
+        alignas (32) double a[4] = { y1[i], y1[i + 1], 0.0, 0.0 };
+        alignas (32) double b[4] = { y2[i], y2[i + 1], 0.0, 0.0 };
+        store (a, curve (load (a), load (b)));
+        shaped[i] = a[0];
+        shaped[i + 1] = a[1];
+    }
+}
+
+} // namespace qlx::wide
+
+#endif
