@@ -313,6 +313,10 @@ private:
     // (left, right) or (mid, side), in the order the sound flows.
     void transformerStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
     void laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept;
+    void pairBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined, const double* midSide,
+                                double (*fresh)[2 * kStretch], std::int32_t count) noexcept;
+    void wideBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined, const double* midSide,
+                                double (*fresh)[2 * kStretch], std::int32_t count) noexcept;
     void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
     void driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
     void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept;

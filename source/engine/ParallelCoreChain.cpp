@@ -403,6 +403,93 @@ void bandContributions (std::array<std::array<SectionPair, kBandSections>, 4>& s
 }
 } // namespace
 
+// The fresh contributions of the given lanes (each of the band shape), all in
+// one pass, as pairs.
+void ParallelCore::pairBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined,
+                                          const double* midSide, double (*fresh)[kPairs], std::int32_t count) noexcept
+{
+    std::array<std::array<SectionPair, kBandSections>, 4> sections;
+    std::array<DoublePair, 4> trims;
+    std::array<double*, 4> out{};
+    for (std::size_t j = 0; j < joined; ++j)
+    {
+        const Lane& lane = lanes[which[j]];
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+            sections[j][k].load (lane.midChain.sections[k], lane.sideChain.sections[k]);
+        trims[j] = pairOf (lane.midTrim, lane.sideTrim);
+        out[j] = fresh[which[j]];
+    }
+    switch (joined)
+    {
+        case 1:
+            bandContributions<1> (sections, trims, midSide, out, count);
+            break;
+        case 2:
+            bandContributions<2> (sections, trims, midSide, out, count);
+            break;
+        case 3:
+            bandContributions<3> (sections, trims, midSide, out, count);
+            break;
+        case 4:
+            bandContributions<4> (sections, trims, midSide, out, count);
+            break;
+        default:
+            break;
+    }
+    for (std::size_t j = 0; j < joined; ++j)
+    {
+        Lane& lane = lanes[which[j]];
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+            sections[j][k].storeState (lane.midChain.sections[k], lane.sideChain.sections[k]);
+    }
+}
+
+// The same, two lanes to a vector of four doubles.
+void ParallelCore::wideBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined,
+                                          const double* midSide, double (*fresh)[kPairs], std::int32_t count) noexcept
+{
+#if DOVRANE_WIDE_AVX2
+    std::array<qlx::wide::BandLanePack, 4> packs;
+    for (std::size_t j = 0; j < joined; ++j)
+    {
+        const Lane& lane = lanes[which[j]];
+        auto& pack = packs[j];
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+        {
+            const Biquad& m = lane.midChain.sections[k];
+            const Biquad& sd = lane.sideChain.sections[k];
+            const std::array<std::array<double, 2>, 7> values{ { { m.b0, sd.b0 },
+                                                                 { m.b1, sd.b1 },
+                                                                 { m.b2, sd.b2 },
+                                                                 { m.a1, sd.a1 },
+                                                                 { m.a2, sd.a2 },
+                                                                 { m.s1, sd.s1 },
+                                                                 { m.s2, sd.s2 } } };
+            for (std::size_t v = 0; v < values.size(); ++v)
+                for (std::size_t side = 0; side < 2; ++side)
+                    pack.sections[k][v][side] = values[v][side];
+        }
+        pack.trim[0] = lane.midTrim;
+        pack.trim[1] = lane.sideTrim;
+        pack.out = fresh[which[j]];
+    }
+    qlx::wide::bandContributions (packs.data(), static_cast<std::int32_t> (joined), midSide, count);
+    for (std::size_t j = 0; j < joined; ++j)
+    {
+        Lane& lane = lanes[which[j]];
+        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
+        {
+            lane.midChain.sections[k].s1 = packs[j].sections[k][5][0];
+            lane.sideChain.sections[k].s1 = packs[j].sections[k][5][1];
+            lane.midChain.sections[k].s2 = packs[j].sections[k][6][0];
+            lane.sideChain.sections[k].s2 = packs[j].sections[k][6][1];
+        }
+    }
+#else
+    pairBandContributions (which, joined, midSide, fresh, count);
+#endif
+}
+
 // Each engaged lane adds its weighted difference from the dry mid and side to
 // the sums, lane after lane. The lanes run in passes: their sections (every
 // lane of the band shape together), then each lane's saturation (no state, so
@@ -427,9 +514,6 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
     };
 
     // The fresh contributions: lanes of the band shape together, any other alone.
-    std::array<std::array<SectionPair, kBandSections>, 4> together;
-    std::array<DoublePair, 4> togetherTrims;
-    std::array<double*, 4> togetherOut{};
     std::array<std::size_t, 4> togetherLanes{};
     std::size_t joined = 0;
     for (std::size_t index = 0; index < lanes.size(); ++index)
@@ -437,42 +521,16 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
         if (! tick.laneOn[index])
             continue;
         Lane& lane = lanes[index];
-        const DoublePair trim = pairOf (lane.midTrim, lane.sideTrim);
-        if (! hasBandShape (lane.midChain, lane.sideChain))
-        {
-            chainContribution (lane.midChain, lane.sideChain, trim, fresh[index], count);
-            continue;
-        }
-        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
-            together[joined][k].load (lane.midChain.sections[k], lane.sideChain.sections[k]);
-        togetherTrims[joined] = trim;
-        togetherOut[joined] = fresh[index];
-        togetherLanes[joined] = index;
-        ++joined;
+        if (hasBandShape (lane.midChain, lane.sideChain))
+            togetherLanes[joined++] = index;
+        else
+            chainContribution (lane.midChain, lane.sideChain, pairOf (lane.midTrim, lane.sideTrim), fresh[index],
+                               count);
     }
-    switch (joined)
-    {
-        case 1:
-            bandContributions<1> (together, togetherTrims, midSide, togetherOut, count);
-            break;
-        case 2:
-            bandContributions<2> (together, togetherTrims, midSide, togetherOut, count);
-            break;
-        case 3:
-            bandContributions<3> (together, togetherTrims, midSide, togetherOut, count);
-            break;
-        case 4:
-            bandContributions<4> (together, togetherTrims, midSide, togetherOut, count);
-            break;
-        default:
-            break;
-    }
-    for (std::size_t j = 0; j < joined; ++j)
-    {
-        Lane& lane = lanes[togetherLanes[j]];
-        for (std::size_t k = 0; k < static_cast<std::size_t> (kBandSections); ++k)
-            together[j][k].storeState (lane.midChain.sections[k], lane.sideChain.sections[k]);
-    }
+    if (runFourWide())
+        wideBandContributions (togetherLanes, joined, midSide, fresh, count);
+    else
+        pairBandContributions (togetherLanes, joined, midSide, fresh, count);
 
     const PairSaturation saturate;
     const bool fourWide = runFourWide();

@@ -11,6 +11,21 @@
 // table (kExp2Steps).
 namespace qlx::wide
 {
+// One band lane of three sections on mid and side: for each section its b0,
+// b1, b2, a1, a2, s1 and s2, each as (mid, side), the lane's two trims and
+// where its contributions go. The states are read and written back.
+struct BandLanePack
+{
+    double sections[3][7][2];
+    double trim[2];
+    double* out;
+};
+
+// out = chain (x) trim - x for each lane over `frames` (mid, side) frames,
+// two lanes to a vector and every lane in one pass.
+void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
+                        std::int32_t frames) noexcept;
+
 // values = values + (fastTanh (1.5 values) / 1.5 - values) depth: the band saturation.
 void saturate (const double* exp2Steps, double* values, std::int32_t count, double depth) noexcept;
 

@@ -105,10 +105,144 @@ struct QuadTanh
     }
 };
 
+// The transposed direct form II section of Biquad, on any vector of doubles.
+template <typename V>
+struct Section
+{
+    V b0, b1, b2, a1, a2, s1, s2;
+
+    V process (V x) noexcept
+    {
+        const V y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// Two doubles (one lane's mid and side) in the lower half of a register.
+struct DoubleHalf
+{
+    __m128d v;
+};
+DoubleHalf operator+ (DoubleHalf x, DoubleHalf y) noexcept
+{
+    return { _mm_add_pd (x.v, y.v) };
+}
+DoubleHalf operator- (DoubleHalf x, DoubleHalf y) noexcept
+{
+    return { _mm_sub_pd (x.v, y.v) };
+}
+DoubleHalf operator* (DoubleHalf x, DoubleHalf y) noexcept
+{
+    return { _mm_mul_pd (x.v, y.v) };
+}
+
+using QuadSection = Section<DoubleQuad>;
+using HalfSection = Section<DoubleHalf>;
+
+// Lanes a and b side by side: (mid a, side a, mid b, side b).
+QuadSection quadSection (const qlx::wide::BandLanePack& a, const qlx::wide::BandLanePack& b, int k) noexcept
+{
+    auto both = [&] (int value)
+    { return DoubleQuad{ _mm256_loadu2_m128d (b.sections[k][value], a.sections[k][value]) }; };
+    return { both (0), both (1), both (2), both (3), both (4), both (5), both (6) };
+}
+
+void storeState (const QuadSection& s, qlx::wide::BandLanePack& a, qlx::wide::BandLanePack& b, int k) noexcept
+{
+    _mm256_storeu2_m128d (b.sections[k][5], a.sections[k][5], s.s1.v);
+    _mm256_storeu2_m128d (b.sections[k][6], a.sections[k][6], s.s2.v);
+}
+
+HalfSection halfSection (const qlx::wide::BandLanePack& a, int k) noexcept
+{
+    auto one = [&] (int value) { return DoubleHalf{ _mm_loadu_pd (a.sections[k][value]) }; };
+    return { one (0), one (1), one (2), one (3), one (4), one (5), one (6) };
+}
+
+void storeState (const HalfSection& s, qlx::wide::BandLanePack& a, int k) noexcept
+{
+    _mm_storeu_pd (a.sections[k][5], s.s1.v);
+    _mm_storeu_pd (a.sections[k][6], s.s2.v);
+}
+
+// quads lane pairs in vectors of four and, with half, one lane more in a
+// vector of two, all in one pass.
+template <int quads, bool half>
+void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32_t frames) noexcept
+{
+    QuadSection quad[2][3];
+    DoubleQuad quadTrim[2];
+    HalfSection single[3];
+    DoubleHalf singleTrim{ _mm_setzero_pd() };
+    for (int q = 0; q < quads; ++q)
+    {
+        for (int k = 0; k < 3; ++k)
+            quad[q][k] = quadSection (lanes[2 * q], lanes[2 * q + 1], k);
+        quadTrim[q] = DoubleQuad{ _mm256_loadu2_m128d (lanes[2 * q + 1].trim, lanes[2 * q].trim) };
+    }
+    qlx::wide::BandLanePack* const last = half ? lanes + 2 * quads : nullptr;
+    if (half)
+    {
+        for (int k = 0; k < 3; ++k)
+            single[k] = halfSection (*last, k);
+        singleTrim = DoubleHalf{ _mm_loadu_pd (last->trim) };
+    }
+
+    for (std::int32_t i = 0; i < frames; ++i)
+    {
+        const DoubleQuad x{ _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (midSide + 2 * i)) };
+        for (int q = 0; q < quads; ++q)
+        {
+            DoubleQuad y = quad[q][0].process (x);
+            y = quad[q][1].process (y);
+            y = quad[q][2].process (y);
+            _mm256_storeu2_m128d (lanes[2 * q + 1].out + 2 * i, lanes[2 * q].out + 2 * i, (y * quadTrim[q] - x).v);
+        }
+        if (half)
+        {
+            const DoubleHalf xs{ _mm256_castpd256_pd128 (x.v) };
+            DoubleHalf y = single[0].process (xs);
+            y = single[1].process (y);
+            y = single[2].process (y);
+            _mm_storeu_pd (last->out + 2 * i, (y * singleTrim - xs).v);
+        }
+    }
+
+    for (int q = 0; q < quads; ++q)
+        for (int k = 0; k < 3; ++k)
+            storeState (quad[q][k], lanes[2 * q], lanes[2 * q + 1], k);
+    if (half)
+        for (int k = 0; k < 3; ++k)
+            storeState (single[k], *last, k);
+}
 } // namespace
 
 namespace qlx::wide
 {
+void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
+                        std::int32_t frames) noexcept
+{
+    switch (laneCount)
+    {
+        case 1:
+            runLanes<0, true> (lanes, midSide, frames);
+            break;
+        case 2:
+            runLanes<1, false> (lanes, midSide, frames);
+            break;
+        case 3:
+            runLanes<1, true> (lanes, midSide, frames);
+            break;
+        case 4:
+            runLanes<2, false> (lanes, midSide, frames);
+            break;
+        default:
+            break;
+    }
+}
+
 void saturate (const double* steps, double* values, std::int32_t count, double depth) noexcept
 {
     const QuadTanh quadTanh{ steps };
