@@ -623,9 +623,25 @@ void ParallelCore::shelfStage (double* sums, std::int32_t count, const Tick& tic
         side.fade = secondOf (fade);
     };
 
-    if (tick.hpfActive || hpfMid.fade < 1.0 || hpfSide.fade < 1.0)
+    const bool highPass = tick.hpfActive || hpfMid.fade < 1.0 || hpfSide.fade < 1.0;
+    const bool lowPass = tick.lpfActive || lpfMid.fade < 1.0 || lpfSide.fade < 1.0;
+    auto settled = [] (const ShelfPath& mid, const ShelfPath& side) { return mid.fade >= 1.0 && side.fade >= 1.0; };
+    if (highPass && lowPass && settled (hpfMid, hpfSide) && settled (lpfMid, lpfSide))
+    {
+        // Both paths at rest: one pass, so that their recurrences overlap.
+        ChainPair high;
+        ChainPair low;
+        high.load (hpfMid.chain, hpfSide.chain);
+        low.load (lpfMid.chain, lpfSide.chain);
+        for (std::int32_t i = 0; i < count; ++i)
+            storePair (sums + 2 * i, low.process (high.process (loadPair (sums + 2 * i))));
+        high.store (hpfMid.chain, hpfSide.chain);
+        low.store (lpfMid.chain, lpfSide.chain);
+        return;
+    }
+    if (highPass)
         runPaths (hpfMid, hpfSide);
-    if (tick.lpfActive || lpfMid.fade < 1.0 || lpfSide.fade < 1.0)
+    if (lowPass)
         runPaths (lpfMid, lpfSide);
 }
 
