@@ -4,25 +4,28 @@
 #include <cstdint>
 
 // One normalised second-order section (a0 = 1) with its own state, run in
-// transposed direct form II. Designing a section replaces the five
-// coefficients only, so a running section can be redesigned without a click.
-struct Biquad
+// transposed direct form II, written once for any sample type: a double, or
+// a vector of doubles that run the same recurrence side by side (a pair in
+// DoublePair.h), each value through the same operations in the same order.
+template <typename Value>
+struct BiquadOf
 {
-    double b0 = 1.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
-    double s1 = 0.0;
-    double s2 = 0.0;
+    Value b0, b1, b2, a1, a2, s1, s2;
 
-    double process (double x) noexcept
+    Value process (Value x) noexcept
     {
-        const double y = b0 * x + s1;
+        const Value y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
         return y;
     }
+};
+
+// The plain section. Designing it replaces the five coefficients only, so a
+// running section can be redesigned without a click.
+struct Biquad : BiquadOf<double>
+{
+    Biquad() noexcept : BiquadOf<double>{ 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 } {}
 
     void setIdentity() noexcept
     {

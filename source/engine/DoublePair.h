@@ -383,20 +383,9 @@ inline DoublePair fastTanhPair (DoublePair x) noexcept
     return kPairTanh (x);
 }
 
-// Two Biquads run side by side: the same transposed direct form II, in the
-// same order of operations, on each value of a pair.
-struct SectionPair
+// Two Biquads run side by side: the section of Biquad.h on a pair.
+struct SectionPair : BiquadOf<DoublePair>
 {
-    DoublePair b0, b1, b2, a1, a2, s1, s2;
-
-    DoublePair process (DoublePair x) noexcept
-    {
-        const DoublePair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-
     void load (const Biquad& first, const Biquad& second) noexcept
     {
         b0 = pairOf (first.b0, second.b0);

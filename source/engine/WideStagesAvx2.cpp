@@ -8,6 +8,7 @@
 
 #if DOVRANE_WIDE_AVX2
 
+#include "engine/Biquad.h" // for BiquadOf only: none of its inline functions is used here
 #include "engine/TanhSteps.h"
 
 #include <immintrin.h>
@@ -105,21 +106,6 @@ struct QuadTanh
     }
 };
 
-// The transposed direct form II section of Biquad, on any vector of doubles.
-template <typename V>
-struct Section
-{
-    V b0, b1, b2, a1, a2, s1, s2;
-
-    V process (V x) noexcept
-    {
-        const V y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
 // Two doubles (one lane's mid and side) in the lower half of a register.
 struct DoubleHalf
 {
@@ -138,8 +124,9 @@ DoubleHalf operator* (DoubleHalf x, DoubleHalf y) noexcept
     return { _mm_mul_pd (x.v, y.v) };
 }
 
-using QuadSection = Section<DoubleQuad>;
-using HalfSection = Section<DoubleHalf>;
+// The section of Biquad.h, on this file's own vector types.
+using QuadSection = BiquadOf<DoubleQuad>;
+using HalfSection = BiquadOf<DoubleHalf>;
 
 // Lanes a and b side by side: (mid a, side a, mid b, side b).
 QuadSection quadSection (const qlx::wide::BandLanePack& a, const qlx::wide::BandLanePack& b, int k) noexcept
