@@ -10,8 +10,27 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTrimUp = 1.0115794542598986;                // +0.1 dB
 constexpr double kTransformerLowRadians = 1068.1415022205297; // 2 pi 170 Hz
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 constexpr std::int32_t kLow = 0, kContour = 1, kMid = 2, kHigh = 3;
+
+// The band voicing's quality factors: each band's narrowest Q (at the
+// smallest bandwidth) and the factor by which its whole bandwidth range
+// widens it.
+constexpr double kShelvingBandQ = 0.35; // low and high bands
+constexpr double kShelvingBandWidening = 25.0 / 7.0;
+constexpr double kMidBandQ = 0.3;
+constexpr double kMidBandWidening = 25.0 / 3.0;
+constexpr double kContourQ = 0.3;
+constexpr double kContourWidening = 10.0 / 3.0;
+static_assert (kShelvingBandWidening == 3.5714285714285716 && kMidBandWidening == 8.333333333333334 &&
+               kContourWidening == 3.3333333333333335);
+constexpr double kLowBandNarrowing = 0.85; // the low band's Q is this much of the shelving base
+constexpr double kHighCutNarrowing = 0.5;  // and the high band's, when it cuts
+
+// The contour band's loudness trim stays within +-1.5 dB.
+constexpr double kContourTrimLimitDb = 1.5;
+constexpr double kContourTrimFloor = 0.8413951416451951; // 10^(-1.5/20)
 
 std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, std::complex<double> z2) noexcept
 {
@@ -19,10 +38,16 @@ std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, s
 }
 
 // Corner of a shelving path: 20..250 Hz for the high-pass, 700..20000 Hz for the low-pass.
+constexpr double kHighPassLowestHz = 20.0;
+constexpr double kHighPassSpan = 250.0 / 20.0;
+constexpr double kLowPassLowestHz = 700.0;
+constexpr double kLowPassSpan = 20000.0 / 700.0;
+static_assert (kHighPassSpan == 12.5 && kLowPassSpan == 28.571428571428573);
+
 double shelfCorner (bool highPass, double position) noexcept
 {
-    return highPass ? 20.0 * std::pow (12.5, (position - 0.02) / 0.98)
-                    : 700.0 * std::pow (28.571428571428573, position / 0.98);
+    return highPass ? kHighPassLowestHz * std::pow (kHighPassSpan, (position - 0.02) / 0.98)
+                    : kLowPassLowestHz * std::pow (kLowPassSpan, position / 0.98);
 }
 
 bool shelfPathOn (bool highPass, double position) noexcept
@@ -186,16 +211,16 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
     switch (kind)
     {
         case kLow:
-            base = 0.35 * std::pow (3.5714285714285716, p) * 0.85;
+            base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * kLowBandNarrowing;
             break;
         case kHigh:
-            base = 0.35 * std::pow (3.5714285714285716, p) * (band.boost ? 1.0 : 0.5);
+            base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * (band.boost ? 1.0 : kHighCutNarrowing);
             break;
         case kMid:
-            base = 0.3 * std::pow (8.333333333333334, p);
+            base = kMidBandQ * std::pow (kMidBandWidening, p);
             break;
         default:
-            base = 0.3 * std::pow (3.3333333333333335, p);
+            base = kContourQ * std::pow (kContourWidening, p);
             break;
     }
 
@@ -272,7 +297,7 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
         return;
 
     const double r = 20.0 * std::log10 (std::sqrt (grid.weightSum / power));
-    trim = r < -1.5 ? 0.8413951416451951 : std::pow (10.0, std::min (r, 1.5) / 20.0);
+    trim = r < -kContourTrimLimitDb ? kContourTrimFloor : std::pow (10.0, std::min (r, kContourTrimLimitDb) / 20.0);
 }
 
 std::complex<double> ParallelCore::chainResponse (const SectionArray& sections, std::int32_t count,
@@ -389,8 +414,8 @@ ParallelCore::Transfer ParallelCore::evaluateResponse (const ResponseDesign& d, 
 
     return { 20.0 * std::log10 (std::max (std::abs (mid), 1e-12)) + d.trimDb,
              20.0 * std::log10 (std::max (std::abs (side), 1e-12)) + d.trimDb,
-             std::atan2 (mid.imag(), mid.real()) * 57.29577951308232,
-             std::atan2 (side.imag(), side.real()) * 57.29577951308232 };
+             std::atan2 (mid.imag(), mid.real()) * kDegreesPerRadian,
+             std::atan2 (side.imag(), side.real()) * kDegreesPerRadian };
 }
 
 std::int32_t ParallelCore::handOverSamples (double rate) noexcept
