@@ -520,8 +520,11 @@ void ParallelCore::resetProcessing() noexcept
     for (StereoSection* stereo : { &transformerLow, &driveEmphasis, &driveDeemphasis, &driveSplit, &variationLow,
                                    &variationHigh, &tiltLow, &tiltHigh })
         setIdentity (*stereo);
-    for (DesignKey* key : { &transformerKey, &focusKey, &splitKey, &variationKey, &tiltKey })
-        key->valid = false;
+    transformerKey.valid = false;
+    splitKey.valid = false;
+    focusKey.valid = false;
+    tiltKey.valid = false;
+    variationKey.valid = false;
 }
 
 void ParallelCore::snap (const Controls& target) noexcept
@@ -759,8 +762,7 @@ void ParallelCore::updateLane (std::size_t index) noexcept
     lane.designed = true;
     lane.lastBoost = band.boost;
 
-    if (lane.key.changed ({ a, band.boost ? 1.0 : 0.0, band.freqHz, band.bandwidth, band.offsetOct,
-                            static_cast<double> (band.kind), sampleRate, 0.0 }))
+    if (lane.key.changed ({ a, band.boost, band.freqHz, band.bandwidth, band.offsetOct, band.kind, sampleRate }))
     {
         designBand (band, lane.midChain.sections, lane.midChain.count, sampleRate, false, lane.midTrim, trimGrid);
         designBand (band, lane.sideChain.sections, lane.sideChain.count, sampleRate, true, lane.sideTrim, trimGrid);
@@ -787,7 +789,7 @@ void ParallelCore::redesign() noexcept
         path.designed = true;
         path.lastSteep = steep;
         path.active = on;
-        if (! path.key.changed ({ on ? 1.0 : 0.0, steep ? 1.0 : 0.0, on ? position : 0.0, sampleRate }))
+        if (! path.key.changed ({ on, steep, on ? position : 0.0, sampleRate }))
             return;
         path.chain.count = 0;
         if (on)
@@ -828,8 +830,7 @@ void ParallelCore::redesign() noexcept
     const double variation = std::clamp (c.variationAmountPct / 100.0, 0.0, 1.0);
     const std::int32_t leftChannel = std::clamp (c.variationChannel, 1, 20);
     const std::int32_t rightChannel = c.variationAnalog ? (c.variationChannel < 20 ? leftChannel + 1 : 1) : leftChannel;
-    if (variationKey.changed (
-            { variation, static_cast<double> (leftChannel), static_cast<double> (rightChannel), sampleRate }))
+    if (variationKey.changed ({ variation, leftChannel, rightChannel, sampleRate }))
     {
         designVoicing (variationLow[0], variationHigh[0], leftChannel, variation, sampleRate);
         designVoicing (variationLow[1], variationHigh[1], rightChannel, variation, sampleRate);

@@ -43,19 +43,79 @@ class ParallelCore
 public:
     // The inputs a filter design was made from; a redesign is skipped while
     // they stay equal. Exact comparison, so a NaN input always redesigns.
+    template <typename Inputs>
     struct DesignKey
     {
-        std::array<double, 8> values{};
+        Inputs inputs{};
         bool valid = false;
 
         // True (and remembers the inputs) when a redesign is needed.
-        bool changed (std::array<double, 8> inputs) noexcept
+        bool changed (const Inputs& now) noexcept
         {
-            if (valid && inputs == values)
+            if (valid && now == inputs)
                 return false;
-            values = inputs;
+            inputs = now;
             valid = true;
             return true;
+        }
+    };
+
+    // What a band lane's two chains are designed from.
+    struct LaneInputs
+    {
+        double amount = 0.0;
+        bool boost = false;
+        double freqHz = 0.0;
+        double bandwidth = 0.0;
+        double offsetOct = 0.0;
+        std::int32_t kind = 0;
+        double rate = 0.0;
+        bool operator== (const LaneInputs& o) const noexcept
+        {
+            return amount == o.amount && boost == o.boost && freqHz == o.freqHz && bandwidth == o.bandwidth &&
+                   offsetOct == o.offsetOct && kind == o.kind && rate == o.rate;
+        }
+    };
+
+    // What a shelving path's chain is designed from (the position only while on).
+    struct PathInputs
+    {
+        bool on = false;
+        bool steep = false;
+        double position = 0.0;
+        double rate = 0.0;
+        bool operator== (const PathInputs& o) const noexcept
+        {
+            return on == o.on && steep == o.steep && position == o.position && rate == o.rate;
+        }
+    };
+
+    // A pair of shelves of opposite gains at a fixed frequency (focus, tilt).
+    struct ShelfGainInputs
+    {
+        double gainDb = 0.0;
+        double rate = 0.0;
+        bool operator== (const ShelfGainInputs& o) const noexcept { return gainDb == o.gainDb && rate == o.rate; }
+    };
+
+    // A fixed filter at the rate (the transformer's and the split's low-pass).
+    struct RateInputs
+    {
+        double rate = 0.0;
+        bool operator== (const RateInputs& o) const noexcept { return rate == o.rate; }
+    };
+
+    // The two channels' voicings.
+    struct VoicingInputs
+    {
+        double amount = 0.0;
+        std::int32_t leftChannel = 0;
+        std::int32_t rightChannel = 0;
+        double rate = 0.0;
+        bool operator== (const VoicingInputs& o) const noexcept
+        {
+            return amount == o.amount && leftChannel == o.leftChannel && rightChannel == o.rightChannel &&
+                   rate == o.rate;
         }
     };
 
@@ -71,7 +131,7 @@ public:
         bool lastBoost = false;
         double midTrim = 1.0;
         double sideTrim = 1.0;
-        DesignKey key;
+        DesignKey<LaneInputs> key;
     };
 
     struct ShelfPath
@@ -82,7 +142,7 @@ public:
         bool designed = false;
         bool lastSteep = false;
         bool active = false;
-        DesignKey key;
+        DesignKey<PathInputs> key;
     };
 
     // Keeps the drive stage's output level up with its input.
@@ -199,7 +259,9 @@ private:
     StereoSection transformerLow{}, driveEmphasis{}, driveDeemphasis{}, driveSplit{};
     std::array<LevelHold, 2> driveHold{};
     StereoSection variationLow{}, variationHigh{}, tiltLow{}, tiltHigh{};
-    DesignKey transformerKey, focusKey, splitKey, variationKey, tiltKey;
+    DesignKey<RateInputs> transformerKey, splitKey;
+    DesignKey<ShelfGainInputs> focusKey, tiltKey;
+    DesignKey<VoicingInputs> variationKey;
 
     double smoothedTilt = 0.0;
     double monoLowMid = 0.0;
