@@ -1,0 +1,35 @@
+#pragma once
+
+// The design helpers the parallel core's control tick and its small-signal
+// model share: one home for each curve from a setting to a filter. For the
+// core's own files only.
+
+#include "engine/Biquad.h"
+
+#include <cstdint>
+
+namespace qlx::coredesign
+{
+inline constexpr double kTwoPi = 6.283185307179586;
+
+// Corner of a shelving path: 20..250 Hz for the high-pass, 700..20000 Hz for the low-pass.
+double shelfCorner (bool highPass, double position) noexcept;
+bool shelfPathOn (bool highPass, double position) noexcept;
+
+// A pass filter built from -12 dB shelves: one at the corner, or two at 0.8
+// and 1.25 times the corner for the steep slope.
+void designShelfChain (SectionChain& chain, bool steep, bool highPass, double position, double rate) noexcept;
+
+// The width stage's gains of mid and side.
+void widthFactors (double widthPct, double& mid, double& side) noexcept;
+
+// The mono-below corner, 20 Hz at 0.02 to 250 Hz at 1.
+double monoCorner (double position) noexcept;
+
+// Shelf corner of a fixed-frequency stage, pulled below 0.45 fs at low rates.
+double stageFrequency (double nominal, double rate) noexcept;
+
+// Each channel number's own fixed pair of tiny shelves, from an integer hash
+// so that a channel sounds the same in every session.
+void designVoicing (Biquad& low, Biquad& high, std::int32_t channel, double amount, double rate) noexcept;
+} // namespace qlx::coredesign
