@@ -382,6 +382,7 @@ private:
     void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
     void driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
     void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept;
+    void wideHoldLevel (double* pairs, const double* curved, std::int32_t count) noexcept;
     void voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept; // variation, mono, width, tilt
 
     template <typename Sample>

@@ -367,8 +367,47 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
                        (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverse);
         }
     }
+    if (runFourWide())
+    {
+        wideHoldLevel (pairs, shaped, count);
+        return;
+    }
     holdLevel (pairs, shaped, count, deemphasis);
     deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+}
+
+// The same, two frames at a time.
+void ParallelCore::wideHoldLevel (double* pairs, const double* curved, std::int32_t count) noexcept
+{
+#if DOVRANE_WIDE_AVX2
+    qlx::wide::DriveHoldPack pack{};
+    const std::array<const Biquad*, 2> sections{ &driveDeemphasis[0], &driveDeemphasis[1] };
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const Biquad& b = *sections[ch];
+        const std::array<double, 7> values{ b.b0, b.b1, b.b2, b.a1, b.a2, b.s1, b.s2 };
+        for (std::size_t v = 0; v < values.size(); ++v)
+            pack.deemphasis[v][ch] = values[v];
+        pack.powerIn[ch] = driveHold[ch].powerIn;
+        pack.powerOut[ch] = driveHold[ch].powerOut;
+        pack.gain[ch] = driveHold[ch].gain;
+    }
+    pack.coeff = holdCoeff;
+    qlx::wide::driveHold (pack, pairs, curved, count);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        driveDeemphasis[ch].s1 = pack.deemphasis[5][ch];
+        driveDeemphasis[ch].s2 = pack.deemphasis[6][ch];
+        driveHold[ch].powerIn = pack.powerIn[ch];
+        driveHold[ch].powerOut = pack.powerOut[ch];
+        driveHold[ch].gain = pack.gain[ch];
+    }
+#else
+    SectionPair deemphasis;
+    deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
+    holdLevel (pairs, curved, count, deemphasis);
+    deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
+#endif
 }
 
 // The de-emphasis and the level keepers in one pass: pairs holds the drive's

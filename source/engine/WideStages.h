@@ -37,4 +37,21 @@ void transformerCurve (const double* exp2Steps, double* values, const double* lo
 void driveCurve (const double* exp2Steps, const double* y1, const double* y2, double* shaped, std::int32_t count,
                  double amount, double quarter, double inverse) noexcept;
 
+// The drive's de-emphasis section and level keepers for left and right: the
+// section's b0, b1, b2, a1, a2, s1 and s2 and the keepers' powers and gains,
+// each as (left, right), and the keepers' one-pole coefficient.
+struct DriveHoldPack
+{
+    double deemphasis[7][2];
+    double powerIn[2];
+    double powerOut[2];
+    double gain[2];
+    double coeff;
+};
+
+// The de-emphasis and the level keepers over `frames` (left, right) frames:
+// pairs holds the drive's input and receives its output, curved holds the
+// curve's output. Two frames at a time, so that the keepers' roots and
+// quotients of two frames share one vector.
+void driveHold (DriveHoldPack& pack, double* pairs, const double* curved, std::int32_t frames) noexcept;
 } // namespace qlx::wide

@@ -154,6 +154,43 @@ void storeState (const HalfSection& s, qlx::wide::BandLanePack& a, int k) noexce
     _mm_storeu_pd (a.sections[k][6], s.s2.v);
 }
 
+// The level keeper's steps on one frame of (left, right), as the pair path
+// takes them.
+struct HoldHalf
+{
+    __m128d coeff, one, four, inFloor, outFloor;
+
+    __m128d power (__m128d power, __m128d value) const noexcept
+    {
+        return _mm_add_pd (power, _mm_mul_pd (coeff, _mm_sub_pd (_mm_mul_pd (value, value), power)));
+    }
+    // select (measurable, clamp (sqrt (in / out), 1, 4), 1) with the pair path's
+    // clamp: r < 1 ? 1 : min (r, 4).
+    __m128d ratio (__m128d in, __m128d out) const noexcept
+    {
+        const __m128d measurable = _mm_and_pd (_mm_cmpgt_pd (in, inFloor), _mm_cmpgt_pd (out, outFloor));
+        const __m128d r = _mm_sqrt_pd (_mm_div_pd (in, out));
+        const __m128d clamped = _mm_blendv_pd (_mm_min_pd (four, r), one, _mm_cmplt_pd (r, one));
+        return _mm_blendv_pd (one, clamped, measurable);
+    }
+    __m128d gainStep (__m128d gain, __m128d ratio) const noexcept
+    {
+        return _mm_add_pd (gain, _mm_mul_pd (coeff, _mm_sub_pd (ratio, gain)));
+    }
+    // Starts a channel's keeper again where its gain is not finite; true
+    // when one was.
+    static bool restart (__m128d& in, __m128d& out, __m128d& gain, __m128d one) noexcept
+    {
+        const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (gain, gain), _mm_setzero_pd());
+        if (_mm_movemask_pd (finite) == 3)
+            return false;
+        in = _mm_and_pd (finite, in);
+        out = _mm_and_pd (finite, out);
+        gain = _mm_blendv_pd (one, gain, finite);
+        return true;
+    }
+};
+
 // quads lane pairs in vectors of four and, with half, one lane more in a
 // vector of two, all in one pass.
 template <int quads, bool half>
@@ -298,6 +335,78 @@ void driveCurve (const double* steps, const double* y1, const double* y2, double
     }
 }
 
+void driveHold (DriveHoldPack& pack, double* pairs, const double* curved, std::int32_t frames) noexcept
+{
+    auto value = [&] (int v) { return DoubleHalf{ _mm_loadu_pd (pack.deemphasis[v]) }; };
+    HalfSection deemphasis{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
+    const HoldHalf hold{ _mm_set1_pd (pack.coeff), _mm_set1_pd (1.0), _mm_set1_pd (4.0), _mm_set1_pd (1e-10),
+                         _mm_set1_pd (1e-12) };
+    const DoubleQuad one = splat (1.0);
+    const DoubleQuad four = splat (4.0);
+    const DoubleQuad inFloor = splat (1e-10);
+    const DoubleQuad outFloor = splat (1e-12);
+    __m128d powerIn = _mm_loadu_pd (pack.powerIn);
+    __m128d powerOut = _mm_loadu_pd (pack.powerOut);
+    __m128d gain = _mm_loadu_pd (pack.gain);
+
+    // One frame on its own, every step on the pair.
+    auto single = [&] (std::int32_t i, __m128d y3)
+    {
+        const __m128d x = _mm_loadu_pd (pairs + 2 * i);
+        powerIn = hold.power (powerIn, x);
+        powerOut = hold.power (powerOut, y3);
+        gain = hold.gainStep (gain, hold.ratio (powerIn, powerOut));
+        HoldHalf::restart (powerIn, powerOut, gain, hold.one);
+        _mm_storeu_pd (pairs + 2 * i, _mm_mul_pd (y3, gain));
+    };
+
+    std::int32_t i = 0;
+    for (; i + 2 <= frames; i += 2)
+    {
+        const __m128d y30 = deemphasis.process (DoubleHalf{ _mm_loadu_pd (curved + 2 * i) }).v;
+        const __m128d y31 = deemphasis.process (DoubleHalf{ _mm_loadu_pd (curved + 2 * i + 2) }).v;
+        const __m128d x0 = _mm_loadu_pd (pairs + 2 * i);
+        const __m128d x1 = _mm_loadu_pd (pairs + 2 * i + 2);
+        __m128d in0 = hold.power (powerIn, x0);
+        __m128d out0 = hold.power (powerOut, y30);
+        const __m128d in1 = hold.power (in0, x1);
+        const __m128d out1 = hold.power (out0, y31);
+
+        // Both frames' ratios in one vector: the same steps as the pair's.
+        const DoubleQuad in{ _mm256_set_m128d (in1, in0) };
+        const DoubleQuad out{ _mm256_set_m128d (out1, out0) };
+        const __m256d measurable =
+            _mm256_and_pd (_mm256_cmp_pd (in.v, inFloor.v, _CMP_GT_OQ), _mm256_cmp_pd (out.v, outFloor.v, _CMP_GT_OQ));
+        const DoubleQuad r = DoubleQuad{ _mm256_sqrt_pd ((in / out).v) };
+        const DoubleQuad ratios = select (measurable, select (lessThan (r, one), one, minOf (r, four)), one);
+
+        __m128d gain0 = hold.gainStep (gain, _mm256_castpd256_pd128 (ratios.v));
+        if (HoldHalf::restart (in0, out0, gain0, hold.one))
+        {
+            // A restart changes the powers the second frame starts from.
+            powerIn = in0;
+            powerOut = out0;
+            gain = gain0;
+            _mm_storeu_pd (pairs + 2 * i, _mm_mul_pd (y30, gain0));
+            single (i + 1, y31);
+            continue;
+        }
+        _mm_storeu_pd (pairs + 2 * i, _mm_mul_pd (y30, gain0));
+        powerIn = in1;
+        powerOut = out1;
+        gain = hold.gainStep (gain0, _mm256_extractf128_pd (ratios.v, 1));
+        HoldHalf::restart (powerIn, powerOut, gain, hold.one);
+        _mm_storeu_pd (pairs + 2 * i + 2, _mm_mul_pd (y31, gain));
+    }
+    if (i < frames)
+        single (i, deemphasis.process (DoubleHalf{ _mm_loadu_pd (curved + 2 * i) }).v);
+
+    _mm_storeu_pd (pack.deemphasis[5], deemphasis.s1.v);
+    _mm_storeu_pd (pack.deemphasis[6], deemphasis.s2.v);
+    _mm_storeu_pd (pack.powerIn, powerIn);
+    _mm_storeu_pd (pack.powerOut, powerOut);
+    _mm_storeu_pd (pack.gain, gain);
+}
 } // namespace qlx::wide
 
 #endif
