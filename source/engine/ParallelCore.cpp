@@ -24,11 +24,6 @@ bool landedOn (const Controls& current, const Controls& target) noexcept
            current.gainMatchDb == target.gainMatchDb && sameTonal (current, target);
 }
 
-void resetHold (ParallelCore::LevelHold& hold) noexcept
-{
-    hold = ParallelCore::LevelHold{};
-}
-
 void clearChains (ParallelCore::Lane& lane) noexcept
 {
     for (SectionChain* chain : { &lane.midChain, &lane.sideChain, &lane.fadingMid, &lane.fadingSide })
@@ -154,15 +149,10 @@ void ParallelCore::resetProcessing() noexcept
     for (ShelfPath* path : { &hpfMid, &hpfSide, &lpfMid, &lpfSide })
         clearPath (*path);
 
-    for (LevelHold& hold : driveHold)
-        resetHold (hold);
-
-    for (StereoSection* stereo : { &transformerLow, &driveEmphasis, &driveDeemphasis, &driveSplit, &variationLow,
-                                   &variationHigh, &tiltLow, &tiltHigh })
+    drive.reset();
+    for (StereoSection* stereo : { &transformerLow, &variationLow, &variationHigh, &tiltLow, &tiltHigh })
         setIdentity (*stereo);
     transformerKey.valid = false;
-    splitKey.valid = false;
-    focusKey.valid = false;
     tiltKey.valid = false;
     variationKey.valid = false;
 }
@@ -195,17 +185,12 @@ void ParallelCore::exchangeProcessing (ParallelCore& other) noexcept
     swap (lpfMid, other.lpfMid);
     swap (lpfSide, other.lpfSide);
     swap (transformerLow, other.transformerLow);
-    swap (driveEmphasis, other.driveEmphasis);
-    swap (driveDeemphasis, other.driveDeemphasis);
-    swap (driveSplit, other.driveSplit);
-    swap (driveHold, other.driveHold);
+    swap (drive, other.drive);
     swap (variationLow, other.variationLow);
     swap (variationHigh, other.variationHigh);
     swap (tiltLow, other.tiltLow);
     swap (tiltHigh, other.tiltHigh);
     swap (transformerKey, other.transformerKey);
-    swap (focusKey, other.focusKey);
-    swap (splitKey, other.splitKey);
     swap (variationKey, other.variationKey);
     swap (tiltKey, other.tiltKey);
     swap (smoothedTilt, other.smoothedTilt);
@@ -364,8 +349,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     tick.driveAmount = 3.0 * u * u;
     tick.driveInverse = tick.driveAmount > 0.0 ? 1.0 / tick.driveAmount : 0.0;
     if (! transparent && ! (tick.driveAmount > 0.0))
-        for (LevelHold& hold : driveHold)
-            resetHold (hold);
+        drive.resetHolds();
 
     tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
     tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
@@ -444,28 +428,7 @@ void ParallelCore::redesign() noexcept
         for (Biquad& s : transformerLow)
             designLowPass (s, kTransformerLowRadians / kTwoPi, sampleRate);
 
-    const double focus = -9.0 * std::clamp (c.driveFocusPct / 100.0, -1.0, 1.0);
-    if (focusKey.changed ({ focus, sampleRate }))
-    {
-        if (std::abs (focus) < 1e-9)
-        {
-            setIdentity (driveEmphasis);
-            setIdentity (driveDeemphasis);
-        }
-        else
-        {
-            const double hz = stageFrequency (700.0, sampleRate);
-            for (std::size_t ch = 0; ch < 2; ++ch)
-            {
-                designLowShelf (driveEmphasis[ch], hz, focus, sampleRate);
-                designLowShelf (driveDeemphasis[ch], hz, -focus, sampleRate);
-            }
-        }
-    }
-
-    if (splitKey.changed ({ sampleRate }))
-        for (Biquad& s : driveSplit)
-            designLowPass (s, std::min (0.45 * sampleRate, 3500.0), sampleRate);
+    drive.design (c.driveFocusPct, sampleRate);
 
     const double variation = std::clamp (c.variationAmountPct / 100.0, 0.0, 1.0);
     const std::int32_t leftChannel = std::clamp (c.variationChannel, 1, 20);

@@ -256,11 +256,41 @@ private:
     ShelfPath hpfMid, hpfSide, lpfMid, lpfSide;
 
     using StereoSection = std::array<Biquad, 2>; // left, right
-    StereoSection transformerLow{}, driveEmphasis{}, driveDeemphasis{}, driveSplit{};
-    std::array<LevelHold, 2> driveHold{};
+
+    // Drive with focus, for left and right: its sections, their design keys,
+    // its level keepers and its loop.
+    class DriveStage
+    {
+    public:
+        // Identity sections, keepers at rest, designs to be made again.
+        void reset() noexcept;
+        void resetHolds() noexcept;
+
+        // The focus shelves (g = -9 focus dB at 700 Hz, and the inverse) and
+        // the split low-pass at min (0.45 fs, 3500 Hz); only where an input changed.
+        void design (double focusPct, double rate) noexcept;
+
+        // amount > 0: A = 3 u^2 of the drive amount u, inverse = 1 / A;
+        // holdCoeff the keepers' 30 ms one-pole coefficient.
+        void process (double* pairs, std::int32_t count, double amount, double inverse, double holdCoeff) noexcept;
+
+        StereoSection driveEmphasis{}, driveDeemphasis{}, driveSplit{};
+        std::array<LevelHold, 2> driveHold{};
+
+    private:
+        void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis,
+                        double holdCoeff) noexcept;
+        void wideHoldLevel (double* pairs, const double* curved, std::int32_t count, double holdCoeff) noexcept;
+
+        DesignKey<ShelfGainInputs> focusKey;
+        DesignKey<RateInputs> splitKey;
+    };
+
+    StereoSection transformerLow{};
+    DriveStage drive;
     StereoSection variationLow{}, variationHigh{}, tiltLow{}, tiltHigh{};
-    DesignKey<RateInputs> transformerKey, splitKey;
-    DesignKey<ShelfGainInputs> focusKey, tiltKey;
+    DesignKey<RateInputs> transformerKey;
+    DesignKey<ShelfGainInputs> tiltKey;
     DesignKey<VoicingInputs> variationKey;
 
     double smoothedTilt = 0.0;
@@ -380,9 +410,6 @@ private:
     void wideBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined, const double* midSide,
                                 double (*fresh)[2 * kStretch], std::int32_t count) noexcept;
     void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
-    void driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
-    void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept;
-    void wideHoldLevel (double* pairs, const double* curved, std::int32_t count) noexcept;
     void voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept; // variation, mono, width, tilt
 
     template <typename Sample>

@@ -251,7 +251,8 @@ void ParallelCore::runChain (Sample* left, Sample* right, std::int32_t count, co
     for (std::int32_t i = 0; i < count; ++i)
         storePair (wet + 2 * i, sumAndDifference (loadPair (wet + 2 * i)));
 
-    driveStage (wet, count, tick);
+    if (tick.driveAmount > 0.0)
+        drive.process (wet, count, tick.driveAmount, tick.driveInverse, holdCoeff);
     voicingStage (wet, count, tick);
     outputStage (left, right, dry, wet, count, tick, glideTrimFirst, block);
 }

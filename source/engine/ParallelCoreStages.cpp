@@ -1,6 +1,7 @@
 // The core's stages over one stretch of pairs, in the order the sound flows:
 // transformer, band lanes, shelving paths, drive, voicing. The output stage
 // and the block around them are in ParallelCoreChain.cpp.
+#include "engine/ParallelCoreDesign.h"
 #include "engine/ParallelCoreStretch.h"
 #include "engine/WideStages.h"
 
@@ -31,13 +32,14 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
                                      tick.transformerInverse);
         return;
     }
-    const DoublePair drive = splat (tick.transformerDrive);
+    const DoublePair transformerDrive = splat (tick.transformerDrive);
     const DoublePair inverse = splat (tick.transformerInverse);
     const PairTanh& fastTanhPair = kPairTanh;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const DoublePair lowPart = loadPair (low + 2 * i);
-        storePair (pairs + 2 * i, fastTanhPair (drive * lowPart) * inverse + (loadPair (pairs + 2 * i) - lowPart));
+        storePair (pairs + 2 * i,
+                   fastTanhPair (transformerDrive * lowPart) * inverse + (loadPair (pairs + 2 * i) - lowPart));
     }
 }
 
@@ -323,12 +325,50 @@ void ParallelCore::shelfStage (double* sums, std::int32_t count, const Tick& tic
 // where the processor can), then the de-emphasis with the level hold. One
 // pass for all would hold too many steps per sample for the processor to
 // overlap the sections' recurrences of successive samples.
-void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& tick) noexcept
+void ParallelCore::DriveStage::reset() noexcept
 {
-    const double amount = tick.driveAmount;
-    if (! (amount > 0.0))
-        return;
+    driveEmphasis = StereoSection{};
+    driveDeemphasis = StereoSection{};
+    driveSplit = StereoSection{};
+    resetHolds();
+    focusKey.valid = false;
+    splitKey.valid = false;
+}
 
+void ParallelCore::DriveStage::resetHolds() noexcept
+{
+    driveHold = std::array<LevelHold, 2>{};
+}
+
+void ParallelCore::DriveStage::design (double focusPct, double rate) noexcept
+{
+    const double focus = -9.0 * std::clamp (focusPct / 100.0, -1.0, 1.0);
+    if (focusKey.changed ({ focus, rate }))
+    {
+        if (std::abs (focus) < 1e-9)
+        {
+            driveEmphasis = StereoSection{};
+            driveDeemphasis = StereoSection{};
+        }
+        else
+        {
+            const double hz = qlx::coredesign::stageFrequency (700.0, rate);
+            for (std::size_t ch = 0; ch < 2; ++ch)
+            {
+                designLowShelf (driveEmphasis[ch], hz, focus, rate);
+                designLowShelf (driveDeemphasis[ch], hz, -focus, rate);
+            }
+        }
+    }
+
+    if (splitKey.changed ({ rate }))
+        for (Biquad& s : driveSplit)
+            designLowPass (s, std::min (0.45 * rate, 3500.0), rate);
+}
+
+void ParallelCore::DriveStage::process (double* pairs, std::int32_t count, double amount, double inverse,
+                                        double holdCoeff) noexcept
+{
     alignas (16) double emphasised[kPairs];
     alignas (16) double split[kPairs];
     alignas (16) double shaped[kPairs];
@@ -349,14 +389,13 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
     // 1/A instead of two divisions.
     if (runFourWide())
     {
-        qlx::wide::driveCurve (kExp2Steps.data(), emphasised, split, shaped, 2 * count, amount, amount * 0.25,
-                               tick.driveInverse);
+        qlx::wide::driveCurve (kExp2Steps.data(), emphasised, split, shaped, 2 * count, amount, amount * 0.25, inverse);
     }
     else
     {
         const DoublePair full = splat (amount);
         const DoublePair quarter = splat (amount * 0.25);
-        const DoublePair inverse = splat (tick.driveInverse);
+        const DoublePair inverses = splat (inverse);
         const DoublePair four = heldConstant (4.0);
         const PairTanh& fastTanhPair = kPairTanh;
         for (std::int32_t i = 0; i < count; ++i)
@@ -364,20 +403,21 @@ void ParallelCore::driveStage (double* pairs, std::int32_t count, const Tick& ti
             const DoublePair y1 = loadPair (emphasised + 2 * i);
             const DoublePair y2 = loadPair (split + 2 * i);
             storePair (shaped + 2 * i,
-                       (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverse);
+                       (fastTanhPair (full * y2) + four * fastTanhPair (quarter * (y1 - y2))) * inverses);
         }
     }
     if (runFourWide())
     {
-        wideHoldLevel (pairs, shaped, count);
+        wideHoldLevel (pairs, shaped, count, holdCoeff);
         return;
     }
-    holdLevel (pairs, shaped, count, deemphasis);
+    holdLevel (pairs, shaped, count, deemphasis, holdCoeff);
     deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
 }
 
 // The same, two frames at a time.
-void ParallelCore::wideHoldLevel (double* pairs, const double* curved, std::int32_t count) noexcept
+void ParallelCore::DriveStage::wideHoldLevel (double* pairs, const double* curved, std::int32_t count,
+                                              double holdCoeff) noexcept
 {
 #if DOVRANE_WIDE_AVX2
     qlx::wide::DriveHoldPack pack{};
@@ -405,7 +445,7 @@ void ParallelCore::wideHoldLevel (double* pairs, const double* curved, std::int3
 #else
     SectionPair deemphasis;
     deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
-    holdLevel (pairs, curved, count, deemphasis);
+    holdLevel (pairs, curved, count, deemphasis, holdCoeff);
     deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
 #endif
 }
@@ -414,7 +454,8 @@ void ParallelCore::wideHoldLevel (double* pairs, const double* curved, std::int3
 // input and receives its output, curved holds the curve's output. The
 // de-emphasis and the powers are short recurrences that overlap here; the
 // ratio's root and quotient lie off them.
-void ParallelCore::holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis) noexcept
+void ParallelCore::DriveStage::holdLevel (double* pairs, const double* curved, std::int32_t count,
+                                          SectionPair& deemphasis, double holdCoeff) noexcept
 {
     DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
     DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
