@@ -26,12 +26,14 @@ void ParallelCore::transformerStage (double* pairs, std::int32_t count, const Ti
         storePair (low + 2 * i, lowPass.process (loadPair (pairs + 2 * i)));
     lowPass.storeState (transformerLow[0], transformerLow[1]);
 
+#if DOVRANE_WIDE_AVX2
     if (runFourWide())
     {
         qlx::wide::transformerCurve (kExp2Steps.data(), pairs, low, 2 * count, tick.transformerDrive,
                                      tick.transformerInverse);
         return;
     }
+#endif
     const DoublePair transformerDrive = splat (tick.transformerDrive);
     const DoublePair inverse = splat (tick.transformerInverse);
     const PairTanh& fastTanhPair = kPairTanh;
@@ -212,11 +214,13 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
     {
         if (depth == 0.0)
             return;
+#if DOVRANE_WIDE_AVX2
         if (fourWide)
         {
             qlx::wide::saturate (kExp2Steps.data(), out, 2 * length, depth);
             return;
         }
+#endif
         const DoublePair depths = splat (depth);
         for (std::int32_t i = 0; i < length; ++i)
             storePair (out + 2 * i, saturate (loadPair (out + 2 * i), depths));
@@ -387,11 +391,14 @@ void ParallelCore::DriveStage::process (double* pairs, std::int32_t count, doubl
 
     // tanh (A y2) / A + tanh (A/4 (y1 - y2)) / (A/4), one multiplication by
     // 1/A instead of two divisions.
-    if (runFourWide())
-    {
+#if DOVRANE_WIDE_AVX2
+    const bool fourWide = runFourWide();
+    if (fourWide)
         qlx::wide::driveCurve (kExp2Steps.data(), emphasised, split, shaped, 2 * count, amount, amount * 0.25, inverse);
-    }
-    else
+#else
+    const bool fourWide = false;
+#endif
+    if (! fourWide)
     {
         const DoublePair full = splat (amount);
         const DoublePair quarter = splat (amount * 0.25);
