@@ -226,6 +226,41 @@ void ParallelCore::laneStage (const double* midSide, double* sums, std::int32_t 
             storePair (out + 2 * i, saturate (loadPair (out + 2 * i), depths));
     };
 
+    bool anyFading = false;
+    for (std::size_t index = 0; index < lanes.size(); ++index)
+        anyFading = anyFading || (tick.laneOn[index] && lanes[index].fade < 1.0);
+    if (! anyFading)
+    {
+        // The usual case: every lane's sum in one pass, still added lane after lane.
+        std::array<std::size_t, 4> on{};
+        std::array<DoublePair, 4> weights;
+        std::array<PairMask, 4> weighted;
+        std::array<bool, 4> bothWeighted{};
+        std::size_t engaged = 0;
+        for (std::size_t index = 0; index < lanes.size(); ++index)
+        {
+            if (! tick.laneOn[index])
+                continue;
+            saturateAll (fresh[index], count, tick.saturation[index]);
+            on[engaged] = index;
+            weights[engaged] = pairOf (tick.midWeight[index], tick.sideWeight[index]);
+            weighted[engaged] = weights[engaged] != splat (0.0);
+            bothWeighted[engaged] = maskBits (weighted[engaged]) == 3;
+            ++engaged;
+        }
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            DoublePair sum = loadPair (sums + 2 * i);
+            for (std::size_t j = 0; j < engaged; ++j)
+            {
+                const DoublePair c = loadPair (fresh[on[j]] + 2 * i);
+                sum = bothWeighted[j] ? sum + weights[j] * c : select (weighted[j], sum + weights[j] * c, sum);
+            }
+            storePair (sums + 2 * i, sum);
+        }
+        return;
+    }
+
     for (std::size_t index = 0; index < lanes.size(); ++index)
     {
         if (! tick.laneOn[index])
