@@ -83,7 +83,10 @@ AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
 
 float AnalysisView::lengthScale (float viewHeight) noexcept
 {
-    return viewHeight < 1.0f ? 1.0f : viewHeight / 330.0f;
+    // The labels are 10 s high: s stops where they reach the smallest
+    // readable height, and the margins that hold them stop with it.
+    constexpr float smallest = kSmallestText / 10.0f;
+    return viewHeight < 1.0f ? 1.0f : std::max (smallest, viewHeight / 330.0f);
 }
 
 juce::Rectangle<float> AnalysisView::plotArea (juce::Rectangle<float> bounds) noexcept
