@@ -6,6 +6,7 @@
 #include "editor/GesturePrefs.h"
 #include "editor/look/FocusVisibility.h"
 #include "editor/look/KeyText.h"
+#include "editor/look/Legend.h"
 #include "editor/look/Palette.h"
 #include "editor/look/ValueBoxText.h"
 #include "editor/menus/LetterMenu.h"
@@ -454,19 +455,22 @@ void DovraneEditor::paint (juce::Graphics& g)
                                 { x + w - inset, y + h - inset } })
         look.paintRivet (g, centre.x, centre.y, rivet);
 
-    g.setFont (qlx::makeFont ((float) juce::jmax (1, stripScaled (18))));
+    // The brand line, whole at a readable height or left out.
+    g.setFont (qlx::makeFont (qlx::readableHeight ((float) stripScaled (18))));
     const juce::String brand ("Quorlax   DOVRANE");
+    const auto brandArea =
+        juce::Rectangle<int> (stripScaled (36), stripScaled (14), stripScaled (320), stripScaled (28)).toFloat();
+    const float brandHeight =
+        qlx::legendHeight (g, brand, brandArea.withHeight (juce::jmax (brandArea.getHeight(), qlx::kSmallestText)));
+    if (brandHeight <= 0.0f)
+        return;
+    g.setFont (qlx::makeFont (brandHeight));
     look.paintLegendBacking (
-        g, qlx::legendBounds (
-               g.getCurrentFont(), brand,
-               juce::Rectangle<int> (stripScaled (36), stripScaled (14), stripScaled (320), stripScaled (28)).toFloat(),
-               juce::Justification::centredLeft));
+        g, qlx::legendBounds (g.getCurrentFont(), brand, brandArea, juce::Justification::centredLeft));
     g.setColour (juce::Colours::black.withAlpha (0.65f));
-    g.drawText (brand, stripScaled (37), stripScaled (15), stripScaled (320), stripScaled (28),
-                juce::Justification::centredLeft, true);
+    g.drawText (brand, brandArea.translated (1.0f, 1.0f), juce::Justification::centredLeft, false);
     g.setColour (qlx::palette::brightInk);
-    g.drawText (brand, stripScaled (36), stripScaled (14), stripScaled (320), stripScaled (28),
-                juce::Justification::centredLeft, true);
+    g.drawText (brand, brandArea, juce::Justification::centredLeft, false);
 }
 
 void DovraneEditor::timerCallback()

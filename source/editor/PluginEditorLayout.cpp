@@ -96,9 +96,13 @@ void DovraneEditor::resized()
     placeLeft (p.soloSide, 78);
     placeLeft (p.delta, 78);
     placeLeft (p.random, 90);
-    placeLeft (p.previousChannel, 36);
-    placeLeft (p.channelLabel, 36);
-    placeLeft (p.nextChannel, 36);
+    // The channel's two digits and the arrows beside them keep a readable
+    // width in the smallest windows.
+    const auto placeNarrow = [&] (juce::Component& c, int width, int least)
+    { c.setBounds (keyIn (keyStrip.removeFromLeft (juce::jmax (strip (width), least)), strip (3), strip (14))); };
+    placeNarrow (p.previousChannel, 36, 12);
+    placeNarrow (p.channelLabel, 36, 22);
+    placeNarrow (p.nextChannel, 36, 12);
 
     const std::pair<juce::Component*, juce::Label*> cells[] = { { &p.variationKnob, &p.variationLabel },
                                                                 { &p.monoKnob, &p.monoLabel },
@@ -119,7 +123,8 @@ void DovraneEditor::resized()
     placeRight (p.spectrumView, 100);
     placeRight (p.tiltStep, 88);
     placeRight (p.eqView, 70);
-    p.twinVu.setBounds (centredIn (keyStrip, strip (120), strip (32)));
+    p.twinVu.setBounds (
+        centredIn (keyStrip, strip (120), juce::jmin (keyStrip.getHeight(), juce::jmax (strip (32), 12))));
 
     // Display area: the analysis view, and at its right the meter column.
     if (displayOpen)

@@ -1,13 +1,19 @@
 // One walker over the live editor at every scale, presentation, view and
-// lighting, and with each menu and panel open: every text of a key or label
-// fits its box in the font the look paints it with (or is left out), no two
+// lighting, at sizes a host sets, and with each menu and panel open: every
+// text of a key or label fits its box in the font the look paints it with
+// (or is left out), no text is drawn below the smallest readable height, the
+// keys of a row and the value boxes of a kind share one text height, no two
 // sibling controls overlap, and every component lies inside the window.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
 #include "OverlayOf.h"
 #include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
+#include "editor/look/KeyText.h"
 #include "editor/look/RackLookAndFeel.h"
+
+#include <map>
+#include <typeinfo>
 
 #include <sstream>
 
@@ -44,14 +50,14 @@ protected:
     {
         if (auto* key = dynamic_cast<juce::TextButton*> (&c))
         {
-            if (look().textHeight (*key) <= 0.0f || key->getButtonText().isEmpty())
+            const auto shown = qlx::keytext::shownText (*key);
+            if (shown.height <= 0.0f)
                 return; // left out: the key keeps its accessible title
-            const auto font = look().getTextButtonFont (*key, key->getHeight());
+            const auto font = qlx::makeFont (shown.height);
             const auto area = RackLookAndFeel::textArea (*key);
-            if (qlx::textWidth (font, key->getButtonText()) > (float) area.getWidth() ||
+            if (qlx::textWidth (font, shown.text) > (float) area.getWidth() ||
                 font.getHeight() > (float) area.getHeight() + 0.01f)
-                faults << "key \"" << key->getButtonText() << "\" in " << area.toString() << " at " << font.getHeight()
-                       << "\n";
+                faults << "key \"" << shown.text << "\" in " << area.toString() << " at " << font.getHeight() << "\n";
         }
         else if (auto* label = dynamic_cast<juce::Label*> (&c))
         {
@@ -103,6 +109,7 @@ protected:
                                            controls.push_back (&c);
                                    });
         std::ostringstream out;
+        out << sizeFaults (root, runs);
         for (size_t i = 0; i < runs.size(); ++i)
         {
             const auto area = runs[i].area.getIntersection (root.getLocalBounds());
@@ -117,6 +124,58 @@ protected:
                     out << "text at " << area.toString() << " over \"" << control->getName() << "\" "
                         << drawn.toString() << "\n";
         }
+        return out.str();
+    }
+
+    // The heights the texts are really drawn at, from the glyph runs: none
+    // below the smallest readable height; the keys of one row (same parent,
+    // same centre line) one height; the value boxes of one kind (knobs of the
+    // same kind of panel) one height.
+    std::string sizeFaults (juce::Component& root, const std::vector<editortest::TextRecordingRenderer::Run>& runs)
+    {
+        std::ostringstream out;
+        for (const auto& run : runs)
+            if (run.height < qlx::kSmallestText - 0.01f && ! run.area.getIntersection (root.getLocalBounds()).isEmpty())
+                out << "text at " << run.area.toString() << " drawn " << run.height << " px high\n";
+
+        // The height of the text drawn inside a component, or 0 for none.
+        const auto heightIn = [&] (juce::Component& c)
+        {
+            const auto area = areaIn (root, c);
+            for (const auto& run : runs)
+                if (area.contains (run.area.getCentre()) && run.ink.getAlpha() == 255)
+                    return run.height;
+            return 0.0f;
+        };
+        std::map<std::string, std::vector<std::pair<juce::Component*, float>>> groups;
+        driving::forEachComponent (
+            root,
+            [&] (juce::Component& c)
+            {
+                if (! visibleInWindow (c))
+                    return;
+                const float height = heightIn (c);
+                if (height <= 0.0f)
+                    return;
+                auto* parent = c.getParentComponent();
+                if (dynamic_cast<juce::TextButton*> (&c) != nullptr)
+                {
+                    const int centre = areaIn (root, c).getCentreY();
+                    std::ostringstream row;
+                    row << "keys of " << (const void*) parent << " at y " << (centre / 3);
+                    groups[row.str()].push_back ({ &c, height });
+                }
+                else if (auto* box = dynamic_cast<juce::Label*> (&c); box != nullptr &&
+                                                                      dynamic_cast<juce::Slider*> (parent) != nullptr &&
+                                                                      parent->getParentComponent() != nullptr)
+                    groups[std::string ("value boxes of ") + typeid (*parent->getParentComponent()).name()].push_back (
+                        { &c, height });
+            });
+        for (const auto& [group, members] : groups)
+            for (const auto& [component, height] : members)
+                if (std::abs (height - members.front().second) > 0.05f)
+                    out << group << ": \"" << component->getName() << "\" " << height << " px, \""
+                        << members.front().first->getName() << "\" " << members.front().second << " px\n";
         return out.str();
     }
 
@@ -195,6 +254,27 @@ TEST_F (LayoutWalk, EveryScalePresentationViewAndLighting)
                         << scale << " %, presentation " << (int) presentation << (flat ? ", flat" : ", realism")
                         << (day ? ", day" : ", dusk");
                 }
+        }
+}
+
+// Sizes a host may set, across its limits: the smallest, below and at the
+// 25 % size, tall, wide, the largest and a few between.
+TEST_F (LayoutWalk, SizesAHostSets)
+{
+    const juce::Point<int> sizes[] = { { 400, 160 },  { 400, 1400 },  { 2400, 160 },  { 420, 250 },
+                                       { 600, 400 },  { 840, 500 },   { 1000, 1300 }, { 1300, 700 },
+                                       { 2400, 600 }, { 1100, 1400 }, { 2400, 1400 } };
+    openEditor();
+    for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        for (const auto& size : sizes)
+        {
+            session->setPresentation (presentation);
+            session->resizeByHost (size.x, size.y);
+            session->tick();
+            EXPECT_EQ (faults() + paintedTextFaults (editor()), "")
+                << size.x << " x " << size.y << ", presentation " << (int) presentation;
+            EXPECT_FLOAT_EQ (editor().getScalePercent(), 75.0f);
+            EXPECT_FLOAT_EQ (processor.zoom.load(), 75.0f);
         }
 }
 

@@ -81,6 +81,14 @@ void paintPlate (juce::Graphics& g, juce::Rectangle<float> bounds)
     g.drawLine (14.0f, h - 2.0f, w - 14.0f, h - 2.0f, 2.0f);
 }
 
+// A design text height raised to the smallest readable height in pixels,
+// through the scale the panel is painted at.
+float readableDesign (juce::Graphics& g, float design)
+{
+    const float pixels = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return pixels > 0.0f ? std::max (design, kSmallestText / pixels) : design;
+}
+
 // The face's painted scale: the arc with its red zone, the marks and labels.
 void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
 {
@@ -94,7 +102,14 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
     arc (kLowestAngle, kZeroVuAngle, kScaleInk, 1.8f);
     arc (kZeroVuAngle, -kLowestAngle, kRedZone, 2.6f);
 
-    g.setFont (makeFont (9.0f, juce::Font::bold));
+    // Numerals grown to a readable height; one that would run into the last
+    // one drawn is left out (its mark stays), and all of them on a face too
+    // small to hold them at that height.
+    const float numeral = readableDesign (g, 9.0f);
+    const float growth = numeral / 9.0f;
+    const bool numbered = growth < 1.5f;
+    g.setFont (makeFont (numeral, juce::Font::bold));
+    juce::Rectangle<float> lastNumeral;
     for (const float vu : { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, 0.0f, 1.0f, 2.0f, 3.0f })
     {
         const float angle = TwinVuPanel::vuAngle (vu);
@@ -107,9 +122,15 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
         }
         radialLine (g, pivot, angle, radius - 6.0f, radius + 2.5f, 1.5f);
         const auto at = polar (pivot, radius + 11.5f, angle);
+        const auto text = signedWhole (vu);
+        const auto box = juce::Rectangle<float> (24.0f * growth, 12.0f * growth).withCentre (at.roundToInt().toFloat());
+        // Each glyph's box taken an em wide, as far as any glyph may reach.
+        const auto glyphs = box.withSizeKeepingCentre ((float) text.length() * numeral, numeral);
+        if (! numbered || glyphs.intersects (lastNumeral))
+            continue;
+        lastNumeral = glyphs;
         g.setColour (vu > 0.05f ? kRedNumerals : kScaleInk);
-        g.drawText (signedWhole (vu), juce::roundToInt (at.x) - 12, juce::roundToInt (at.y) - 6, 24, 12,
-                    juce::Justification::centred, false);
+        g.drawText (text, box, juce::Justification::centred, false);
     }
 }
 
@@ -244,7 +265,7 @@ void TwinVuPanel::paint (juce::Graphics& g)
             rack->paintRivet (g, corner.x, corner.y, 8.0f);
 
     const juce::Rectangle<float> titleStrip (0.0f, 0.0f, w, std::min (h, 36.0f));
-    g.setFont (makeFont (12.5f));
+    g.setFont (makeFont (readableDesign (g, 12.5f)));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, true);
     g.setColour (juce::Colour (0xffe6f0f5));
@@ -256,7 +277,7 @@ void TwinVuPanel::paint (juce::Graphics& g)
 
     const float strip = std::min (h, 26.0f);
     g.setColour (palette::quietInk);
-    g.setFont (makeFont (11.0f));
+    g.setFont (makeFont (readableDesign (g, 11.0f)));
     g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
                 juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
 }
@@ -309,10 +330,10 @@ void TwinVuPanel::paintVuWindow (juce::Graphics& g, juce::Rectangle<float> r, fl
     paintScale (g, pivot, radius);
 
     g.setColour (kLegendInk);
-    g.setFont (makeFont (11.5f, juce::Font::bold));
+    g.setFont (makeFont (readableDesign (g, 11.5f), juce::Font::bold));
     g.drawText ("VU", juce::roundToInt (f.getCentreX() - 18.0f), juce::roundToInt (f.getBottom() - 34.0f), 36, 14,
                 juce::Justification::centred, false);
-    g.setFont (makeFont (10.5f, juce::Font::bold));
+    g.setFont (makeFont (readableDesign (g, 10.5f), juce::Font::bold));
     g.drawText (label, juce::roundToInt (f.getX() + 8.0f), juce::roundToInt (f.getBottom() - 22.0f), 18, 14,
                 juce::Justification::centredLeft, false);
 

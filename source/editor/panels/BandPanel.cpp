@@ -131,7 +131,11 @@ void BandPanel::resized()
         boost.setBounds (keys.removeFromTop (keyHeight).reduced (s.x (2), s.y (2)));
         cut.setBounds (keys.removeFromTop (keyHeight).reduced (s.x (2), s.y (2)));
     }
-    const int gainWidth = juce::jmin (s.x (136), knobRow.getWidth());
+    // The knob is drawn as the largest square of its bounds, centred: no
+    // larger than leaves the read-out below it free.
+    const int readoutReach = 2 * (s.textStrip (16) - s.y (8));
+    const int gainWidth =
+        juce::jmin (s.x (136), knobRow.getWidth(), juce::jmax (1, knobRow.getHeight() - readoutReach));
     gain.setBounds (knobRow.getX() + (knobRow.getWidth() - gainWidth) / 2, knobRow.getY(), gainWidth,
                     knobRow.getHeight());
     gainReadoutArea = gain.getBounds().removeFromBottom (s.textStrip (16)).translated (0, s.y (8));
