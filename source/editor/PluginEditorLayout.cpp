@@ -101,8 +101,11 @@ void DovraneEditor::resized()
     const auto placeNarrow = [&] (juce::Component& c, int width, int least)
     { c.setBounds (keyIn (keyStrip.removeFromLeft (juce::jmax (strip (width), least)), strip (3), strip (14))); };
     placeNarrow (p.previousChannel, 36, 12);
-    placeNarrow (p.channelLabel, 36, 22);
+    placeNarrow (p.channelLabel, 36, 18);
     placeNarrow (p.nextChannel, 36, 12);
+    // Its digits stay within its cell, clear of the arrows.
+    p.channelLabel.setFont (p.channelLabel.getFont().withHeight (
+        juce::jmin (13.0f, 0.6f * (float) p.channelLabel.getWidth())));
 
     const std::pair<juce::Component*, juce::Label*> cells[] = { { &p.variationKnob, &p.variationLabel },
                                                                 { &p.monoKnob, &p.monoLabel },

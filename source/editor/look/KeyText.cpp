@@ -10,15 +10,23 @@ const juce::Identifier kLongest{ "keyLongestText" };
 const juce::Identifier kShort{ "keyShortLabel" };
 const juce::Identifier kShortenable{ "keyShortenable" };
 const juce::Identifier kRowHeight{ "keyRowHeight" };
+constexpr int kSmallKey = 16;
+
+// The tallest text a key holds: a pixel below its text area's height, as
+// glyphs reach a little past their font's height; on a small key (under 16
+// pixels), whose text area already keeps clear of the outline and the
+// highlight line, the whole of it.
+float tallestText (const juce::TextButton& key)
+{
+    return (float) textArea (key).getHeight() - (key.getHeight() < kSmallKey ? 0.0f : 1.0f);
+}
 
 float preferredHeight (const juce::TextButton& key)
 {
     // 13 on the largest keys, 42 % of the key's height below, but no smaller
-    // than 10 where the key is tall enough; a pixel below the text area's
-    // height, as glyphs reach a little past their font's height.
+    // than 10 where the key is tall enough.
     const float h = (float) key.getHeight();
-    const auto area = textArea (key);
-    return juce::jmin (13.0f, (float) area.getHeight() - 1.0f, juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
+    return juce::jmin (13.0f, tallestText (key), juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
 }
 
 bool fitsAt (const juce::String& text, float width, float height)
@@ -65,10 +73,14 @@ void setShortenable (juce::TextButton& key)
 juce::Rectangle<int> textArea (const juce::TextButton& key)
 {
     // At least 2 pixels in from the sides, so that on the smallest keys the
-    // text stays off the key's outline, and 2 from the top and bottom (1 on a
-    // key under 16 pixels, whose outline the glyphs' ascent does not reach).
+    // text stays off the key's outline, and 2 from the top and bottom; a
+    // small key keeps 3 at the top, below its outline and highlight line,
+    // and 1 at the bottom, where the descent leaves room.
     const auto bounds = key.getLocalBounds();
-    return bounds.reduced (juce::jmax (2, juce::jmin (4, bounds.getWidth() / 8)), bounds.getHeight() < 16 ? 1 : 2);
+    const int dx = juce::jmax (2, juce::jmin (4, bounds.getWidth() / 8));
+    if (bounds.getHeight() < kSmallKey)
+        return bounds.reduced (dx, 0).withTrimmedTop (3).withTrimmedBottom (1);
+    return bounds.reduced (dx, 2);
 }
 
 float ownHeight (const juce::TextButton& key, const juce::String& text)
@@ -104,7 +116,7 @@ Shown shownText (const juce::TextButton& key)
     if (text.isEmpty())
         return {};
     const float width = (float) textArea (key).getWidth();
-    const float maximum = (float) textArea (key).getHeight() - 1.0f;
+    const float maximum = tallestText (key);
     if (! properties.contains (kRowHeight))
     {
         // Outside any row (menus, panels drawn at a fixed size): the text's own height.
