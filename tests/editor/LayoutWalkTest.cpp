@@ -278,6 +278,49 @@ TEST_F (LayoutWalk, SizesAHostSets)
         }
 }
 
+// A value box keeps its text height while its knob turns: "333 Hz" and
+// "100 Hz" in the low band's box, "15.0 kHz" and "1.00 kHz" in the high
+// band's, at each scale, measured from what is drawn.
+TEST_F (LayoutWalk, ValueBoxesKeepTheirTextHeightWhileAKnobTurns)
+{
+    openEditor (false);
+    const auto drawnHeight = [this] (juce::Slider& knob)
+    {
+        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                           juce::SoftwareImageType());
+        editortest::TextRecordingRenderer context (image, false);
+        {
+            juce::Graphics g (context);
+            editor().paintEntireComponent (g, true);
+        }
+        const auto box = areaIn (editor(), knob).removeFromBottom (knob.getTextBoxHeight());
+        for (const auto& run : context.runs)
+            if (box.contains (run.area.getCentre()))
+                return run.height;
+        return 0.0f;
+    };
+    const struct
+    {
+        const char* id;
+        size_t band;
+        float first, second;
+    } cases[] = { { "low.freq_hz", 0, 100.0f, 187.5f }, { "high.freq_hz", 3, 1000.0f, 15000.0f } };
+    for (const int scale : { 50, 75, 100 })
+    {
+        session->chooseScale (scale);
+        for (const auto& c : cases)
+        {
+            auto& knob = parts().bandPanels[c.band].frequency;
+            setPlain (c.id, c.first);
+            const float before = drawnHeight (knob);
+            setPlain (c.id, c.second);
+            const float after = drawnHeight (knob);
+            EXPECT_GE (before, qlx::kSmallestText) << c.id << " at " << scale << " %";
+            EXPECT_FLOAT_EQ (before, after) << c.id << " at " << scale << " %";
+        }
+    }
+}
+
 TEST_F (LayoutWalk, EachMenuAndPanelOpen)
 {
     for (const auto& name : qlx::snapshot::EditorSession::overlayNames)
