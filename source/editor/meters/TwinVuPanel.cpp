@@ -226,13 +226,16 @@ void TwinVuPanel::resized()
     auto place = [k] (juce::Component& key, float x, float y, float width, float height)
     { key.setBounds ((juce::Rectangle<float> (x, y, width, height) * k).toNearestInt()); };
 
+    // Keys at least 12 pixels high where the panel has the room, enough for
+    // a readable text.
+    const float lowestKey = 12.0f / k;
     const float sourceWidth = std::max (0.0f, std::min (w - 56.0f, 92.0f));
-    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, 24.0f));
+    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, std::max (24.0f, lowestKey)));
     place (inputButton, 28.0f, 8.0f, sourceWidth, sourceHeight);
     place (outputButton, w - 28.0f - sourceWidth, 8.0f, sourceWidth, sourceHeight);
 
     const float stepWidth = std::max (0.0f, std::min (w - 56.0f, 32.0f));
-    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, 20.0f));
+    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, std::max (20.0f, lowestKey)));
     const float stepY = h - 4.0f - stepHeight;
     place (downButton, 28.0f, stepY, stepWidth, stepHeight);
     place (upButton, w - 28.0f - stepWidth, stepY, stepWidth, stepHeight);
