@@ -226,16 +226,16 @@ void TwinVuPanel::resized()
     auto place = [k] (juce::Component& key, float x, float y, float width, float height)
     { key.setBounds ((juce::Rectangle<float> (x, y, width, height) * k).toNearestInt()); };
 
-    // Keys at least 12 pixels high where the panel has the room, enough for
-    // a readable text.
+    // Keys at least 12 pixels high where the margins above and below the
+    // windows have the room, enough for a readable text.
     const float lowestKey = 12.0f / k;
     const float sourceWidth = std::max (0.0f, std::min (w - 56.0f, 92.0f));
-    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, std::max (24.0f, lowestKey)));
+    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, std::max (24.0f, std::min (lowestKey, 28.0f))));
     place (inputButton, 28.0f, 8.0f, sourceWidth, sourceHeight);
     place (outputButton, w - 28.0f - sourceWidth, 8.0f, sourceWidth, sourceHeight);
 
     const float stepWidth = std::max (0.0f, std::min (w - 56.0f, 32.0f));
-    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, std::max (20.0f, lowestKey)));
+    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, std::max (20.0f, std::min (lowestKey, 24.0f))));
     const float stepY = h - 4.0f - stepHeight;
     place (downButton, 28.0f, stepY, stepWidth, stepHeight);
     place (upButton, w - 28.0f - stepWidth, stepY, stepWidth, stepHeight);
@@ -267,12 +267,18 @@ void TwinVuPanel::paint (juce::Graphics& g)
                                     juce::Point<float> (12.0f, h - 12.0f), juce::Point<float> (w - 12.0f, h - 12.0f) })
             rack->paintRivet (g, corner.x, corner.y, 8.0f);
 
+    // The title between the source keys and the calibration line between the
+    // calibration keys: each whole, or left out where the panel is too small
+    // to hold it at a readable height.
     const juce::Rectangle<float> titleStrip (0.0f, 0.0f, w, std::min (h, 36.0f));
     g.setFont (makeFont (readableDesign (g, 12.5f)));
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, true);
-    g.setColour (juce::Colour (0xffe6f0f5));
-    g.drawText ("TWIN VU", titleStrip, juce::Justification::centred, true);
+    if (textWidth (g.getCurrentFont(), "TWIN VU") <= w - 2.0f * (28.0f + 92.0f + 4.0f))
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, false);
+        g.setColour (juce::Colour (0xffe6f0f5));
+        g.drawText ("TWIN VU", titleStrip, juce::Justification::centred, false);
+    }
 
     const float calibration = processor.vuCalibration.load();
     paintVuWindow (g, designLeftWindow (w, h), levelLeft, "L", calibration);
@@ -281,8 +287,9 @@ void TwinVuPanel::paint (juce::Graphics& g)
     const float strip = std::min (h, 26.0f);
     g.setColour (palette::quietInk);
     g.setFont (makeFont (readableDesign (g, 11.0f)));
-    g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
-                juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
+    const auto reference = "0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak";
+    if (textWidth (g.getCurrentFont(), reference) <= w - 2.0f * (28.0f + 32.0f + 4.0f))
+        g.drawText (reference, juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, false);
 }
 
 float TwinVuPanel::vuAngle (float vu) noexcept
