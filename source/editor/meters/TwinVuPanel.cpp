@@ -47,18 +47,37 @@ float designScale (int width) noexcept
     return width < 1 ? 1.0f : (float) width / kDesignWidth;
 }
 
-// The left meter window in design units of a panel of this design size.
-juce::Rectangle<float> designLeftWindow (float width, float height) noexcept
+// The keys' heights in design units: their design heights, but at least 12
+// pixels where the panel is drawn small, so that they hold a readable text.
+float sourceKeyHeight (float k) noexcept
+{
+    return std::max (24.0f, 12.0f / k);
+}
+
+float stepKeyHeight (float k) noexcept
+{
+    return std::max (20.0f, 12.0f / k);
+}
+
+// The calibration keys' width: wide enough for their sign as well.
+float stepKeyWidth (float k) noexcept
+{
+    return std::max (32.0f, 16.0f / k);
+}
+
+// The left meter window in design units of a panel of this design size,
+// drawn at scale k: below the source keys, above the calibration keys.
+juce::Rectangle<float> designLeftWindow (float width, float height, float k) noexcept
 {
     const float usable = width - 32.0f;
-    const float top = std::min (38.0f, std::max (0.0f, height));
-    const float bottomMargin = std::min (28.0f, height - top);
+    const float top = std::min (std::max (38.0f, 8.0f + sourceKeyHeight (k) + 6.0f), std::max (0.0f, height));
+    const float bottomMargin = std::min (std::max (28.0f, stepKeyHeight (k) + 8.0f), height - top);
     return { 16.0f, top, std::max (0.0f, (usable - 14.0f) / 2.0f), std::max (0.0f, height - top - bottomMargin) };
 }
 
-juce::Rectangle<float> designRightWindow (float width, float height) noexcept
+juce::Rectangle<float> designRightWindow (float width, float height, float k) noexcept
 {
-    const auto left = designLeftWindow (width, height);
+    const auto left = designLeftWindow (width, height, k);
     const float usable = width - 32.0f;
     const float x = left.getRight() + 14.0f;
     return { x, left.getY(), std::max (0.0f, 16.0f + usable - x), left.getHeight() };
@@ -226,16 +245,13 @@ void TwinVuPanel::resized()
     auto place = [k] (juce::Component& key, float x, float y, float width, float height)
     { key.setBounds ((juce::Rectangle<float> (x, y, width, height) * k).toNearestInt()); };
 
-    // Keys at least 12 pixels high where the margins above and below the
-    // windows have the room, enough for a readable text.
-    const float lowestKey = 12.0f / k;
     const float sourceWidth = std::max (0.0f, std::min (w - 56.0f, 92.0f));
-    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, std::max (24.0f, std::min (lowestKey, 28.0f))));
+    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, sourceKeyHeight (k)));
     place (inputButton, 28.0f, 8.0f, sourceWidth, sourceHeight);
     place (outputButton, w - 28.0f - sourceWidth, 8.0f, sourceWidth, sourceHeight);
 
-    const float stepWidth = std::max (0.0f, std::min (w - 56.0f, 32.0f));
-    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, std::max (20.0f, std::min (lowestKey, 24.0f))));
+    const float stepWidth = std::max (0.0f, std::min (w - 56.0f, stepKeyWidth (k)));
+    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, stepKeyHeight (k)));
     const float stepY = h - 4.0f - stepHeight;
     place (downButton, 28.0f, stepY, stepWidth, stepHeight);
     place (upButton, w - 28.0f - stepWidth, stepY, stepWidth, stepHeight);
@@ -244,13 +260,13 @@ void TwinVuPanel::resized()
 juce::Rectangle<float> TwinVuPanel::leftWindow (int width, int height) noexcept
 {
     const float k = designScale (width);
-    return designLeftWindow (kDesignWidth, (float) height / k) * k;
+    return designLeftWindow (kDesignWidth, (float) height / k, k) * k;
 }
 
 juce::Rectangle<float> TwinVuPanel::rightWindow (int width, int height) noexcept
 {
     const float k = designScale (width);
-    return designRightWindow (kDesignWidth, (float) height / k) * k;
+    return designRightWindow (kDesignWidth, (float) height / k, k) * k;
 }
 
 void TwinVuPanel::paint (juce::Graphics& g)
@@ -281,14 +297,14 @@ void TwinVuPanel::paint (juce::Graphics& g)
     }
 
     const float calibration = processor.vuCalibration.load();
-    paintVuWindow (g, designLeftWindow (w, h), levelLeft, "L", calibration);
-    paintVuWindow (g, designRightWindow (w, h), levelRight, "R", calibration);
+    paintVuWindow (g, designLeftWindow (w, h, k), levelLeft, "L", calibration);
+    paintVuWindow (g, designRightWindow (w, h, k), levelRight, "R", calibration);
 
     const float strip = std::min (h, 26.0f);
     g.setColour (palette::quietInk);
     g.setFont (makeFont (readableDesign (g, 11.0f)));
     const auto reference = "0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak";
-    if (textWidth (g.getCurrentFont(), reference) <= w - 2.0f * (28.0f + 32.0f + 4.0f))
+    if (textWidth (g.getCurrentFont(), reference) <= w - 2.0f * (28.0f + stepKeyWidth (k) + 4.0f))
         g.drawText (reference, juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, false);
 }
 
