@@ -50,9 +50,13 @@ void DovraneEditor::resized()
     placeTop (p.power, 90, 8, 12);
     placeTop (p.undoButton, 64, 4, 14);
     placeTop (p.redoButton, 64, 4, 14);
-    placeTop (p.preset, 180, 6, 12);
+    // The letters keep a readable width in the smallest windows, taken from
+    // the preset name, which can be shortened.
+    const int letterCell = juce::jmax (strip (36), 12);
+    const int presetCell = strip (180) - 5 * (letterCell - strip (36));
+    p.preset.setBounds (keyIn (top.removeFromLeft (presetCell), strip (6), strip (12)));
     for (auto& letter : p.compare)
-        placeTop (letter, 36, 3, 14);
+        letter.setBounds (keyIn (top.removeFromLeft (letterCell), strip (3), strip (14)));
     placeTop (p.autoGainOn, 52, 4, 12);
     placeTop (p.autoGain, 108, 4, 12);
     placeTop (p.quality, 100, 4, 12);

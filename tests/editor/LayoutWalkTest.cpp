@@ -12,6 +12,7 @@
 #include "editor/look/KeyText.h"
 #include "editor/look/RackLookAndFeel.h"
 
+#include <algorithm>
 #include <map>
 #include <typeinfo>
 
@@ -275,6 +276,45 @@ TEST_F (LayoutWalk, SizesAHostSets)
                 << size.x << " x " << size.y << ", presentation " << (int) presentation;
             EXPECT_FLOAT_EQ (editor().getScalePercent(), 75.0f);
             EXPECT_FLOAT_EQ (processor.zoom.load(), 75.0f);
+        }
+}
+
+// At 25 % every key carries a label, its name or its short label (the power
+// cap of the rendered view aside, which is a sign of its own), drawn at a
+// readable height.
+TEST_F (LayoutWalk, EveryKeyCarriesALabelAtTwentyFivePercent)
+{
+    openEditor (false);
+    session->chooseScale (25);
+    for (const bool flat : { false, true })
+        for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        {
+            qlx::GesturePrefs::current().viewMode = flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;
+            session->setPresentation (presentation);
+            session->tick();
+            juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                               juce::SoftwareImageType());
+            editortest::TextRecordingRenderer context (image, false);
+            {
+                juce::Graphics g (context);
+                editor().paintEntireComponent (g, true);
+            }
+            driving::forEachComponent (
+                editor(),
+                [&] (juce::Component& c)
+                {
+                    auto* key = dynamic_cast<juce::TextButton*> (&c);
+                    if (key == nullptr || ! visibleInWindow (c) || (! flat && key->getButtonText() == "POWER"))
+                        return;
+                    const auto area = areaIn (editor(), c);
+                    const bool labelled = std::any_of (context.runs.begin(), context.runs.end(),
+                                                       [&] (const auto& run) {
+                                                           return area.contains (run.area.getCentre()) &&
+                                                                  run.height >= qlx::kSmallestText;
+                                                       });
+                    EXPECT_TRUE (labelled) << "\"" << c.getName() << "\" " << area.toString() << ", presentation "
+                                           << (int) presentation << (flat ? ", flat" : ", realism");
+                });
         }
 }
 
