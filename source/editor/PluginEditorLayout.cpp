@@ -108,8 +108,8 @@ void DovraneEditor::resized()
     placeNarrow (p.channelLabel, 36, 18);
     placeNarrow (p.nextChannel, 36, 12);
     // Its digits stay within its cell, clear of the arrows.
-    p.channelLabel.setFont (p.channelLabel.getFont().withHeight (
-        juce::jmin (13.0f, 0.6f * (float) p.channelLabel.getWidth())));
+    p.channelLabel.setFont (
+        p.channelLabel.getFont().withHeight (juce::jmin (13.0f, 0.6f * (float) p.channelLabel.getWidth())));
 
     const std::pair<juce::Component*, juce::Label*> cells[] = { { &p.variationKnob, &p.variationLabel },
                                                                 { &p.monoKnob, &p.monoLabel },
