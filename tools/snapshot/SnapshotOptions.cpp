@@ -19,8 +19,8 @@ juce::Result parseSize (const juce::String& text, int& width, int& height)
                                        kLargestWidth, w);
         parsed.failed())
         return parsed;
-    if (auto parsed = cli::parseWhole ("--size height", text.fromFirstOccurrenceOf ("x", false, false),
-                                       kSmallestHeight, kLargestHeight, h);
+    if (auto parsed = cli::parseWhole ("--size height", text.fromFirstOccurrenceOf ("x", false, false), kSmallestHeight,
+                                       kLargestHeight, h);
         parsed.failed())
         return parsed;
     width = w;
