@@ -29,8 +29,17 @@ inline float textWidth (const juce::Font& font, const juce::String& text)
 #endif
 }
 
-// Below this height a text is left out rather than drawn as a smudge.
-inline constexpr float kSmallestText = 4.0f;
+// Below this height a text is left out rather than drawn as a smudge: the
+// smallest height at which digits such as 3 and 8 or 2 and 3 still read apart.
+inline constexpr float kSmallestText = 8.0f;
+
+// A design height scaled to a plate, raised to the smallest readable height:
+// texts shrink with their plate down to kSmallestText and no further (they
+// are left out where even that does not fit).
+inline float readableHeight (float scaledHeight)
+{
+    return scaledHeight < kSmallestText ? kSmallestText : scaledHeight;
+}
 
 // The largest height up to `preferred` at which a one-line text fits a width,
 // or 0 when even kSmallestText is too large: a text is drawn whole or not at

@@ -5,7 +5,10 @@
 #include "editor/FrontPanel.h"
 #include "editor/GesturePrefs.h"
 #include "editor/look/FocusVisibility.h"
+#include "editor/look/KeyText.h"
+#include "editor/look/Legend.h"
 #include "editor/look/Palette.h"
+#include "editor/look/ValueBoxText.h"
 #include "editor/menus/LetterMenu.h"
 #include "plugin/PluginProcessor.h"
 
@@ -16,11 +19,10 @@ namespace
 {
 constexpr int kBaseWidth = 1680;
 
-int baseHeight (const DovraneProcessor& processor)
+// n * percent / 100 in single precision, halves to even.
+int scaledAt (float percent, int n) noexcept
 {
-    if (processor.displayOpen.load())
-        return 1000;
-    return processor.twinVuOpen.load() ? 864 : 654;
+    return (int) std::nearbyint ((float) n * percent / 100.0f);
 }
 
 // Floor and ceiling of the meter pairs in dB for a meter range preference.
@@ -127,6 +129,7 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
         knob->setPopupDisplayEnabled (true, true, this, 2000);
 
     styleLabels();
+    labelKeys();
     showChannel();
     parts->wire (*this);
     parts->preset.setButtonText (processor.presetName);
@@ -245,6 +248,99 @@ void DovraneEditor::styleLabels()
         style (*caption, 11.0f);
 }
 
+void DovraneEditor::labelKeys()
+{
+    // Short labels for small windows: a letter or sign for each key, learned
+    // once; the full name stays the key's accessible title and tooltip.
+    namespace kt = qlx::keytext;
+    auto& p = *parts;
+    const std::pair<juce::TextButton*, const char*> labels[] = {
+        { &p.power, "P" },
+        { &p.undoButton, "U" },
+        { &p.redoButton, "R" },
+        { &p.autoGain, "AG" },
+        { &p.settings, "SET" },
+        { &p.soloMid, "M" },
+        { &p.soloSide, "S" },
+        { &p.delta, "D" },
+        { &p.random, "?" },
+        { &p.twinVu, "VU" },
+        { &p.eqView, "EQ" },
+        { &p.spectrumView, "SP" },
+        { &p.fold, "F" },
+        { &p.tiltStep, "T" },
+        { &p.autoGainOn, "O" },
+        { &p.scaleButton, "75" },
+        { &p.quality, "1x" },
+        { &p.twinVuPanel.inputButton, "IN" },
+        { &p.twinVuPanel.outputButton, "OUT" },
+    };
+    for (const auto& [key, label] : labels)
+        kt::setShortLabel (*key, label);
+    for (auto& band : p.bandPanels)
+    {
+        kt::setShortLabel (band.boost, "B");
+        kt::setShortLabel (band.cut, "C");
+    }
+    // One shelf or two.
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+    {
+        kt::setShortLabel (column->smooth, "1");
+        kt::setShortLabel (column->steep, "2");
+    }
+
+    // Keys whose text changes keep the row's size for their longest text.
+    kt::setLongestText (p.autoGainOn, "OFF");
+    kt::setLongestText (p.scaleButton, "100%");
+    kt::setLongestText (p.quality, "16x Standard");
+    kt::setLongestText (p.tiltStep, "TILT +6.0");
+    // A preset's name is shortened with an ellipsis: a name, not a number.
+    kt::setShortenable (p.preset);
+}
+
+void DovraneEditor::fitKeyRows()
+{
+    auto& p = *parts;
+    std::vector<juce::TextButton*> top{ &p.power,    &p.undoButton, &p.redoButton,  &p.preset,  &p.autoGainOn,
+                                        &p.autoGain, &p.quality,    &p.scaleButton, &p.settings };
+    for (auto& letter : p.compare)
+        top.push_back (&letter);
+    qlx::keytext::fitKeyRow (top);
+    qlx::keytext::fitKeyRow ({ &p.soloMid, &p.soloSide, &p.delta, &p.random, &p.previousChannel, &p.nextChannel,
+                               &p.twinVu, &p.eqView, &p.tiltStep, &p.spectrumView, &p.fold });
+
+    std::vector<juce::TextButton*> bandKeys, columnKeys;
+    for (auto& band : p.bandPanels)
+        if (band.hasBoost)
+        {
+            bandKeys.push_back (&band.boost);
+            bandKeys.push_back (&band.cut);
+        }
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+    {
+        columnKeys.push_back (&column->smooth);
+        columnKeys.push_back (&column->steep);
+    }
+    qlx::keytext::fitKeyRow (bandKeys);
+    qlx::keytext::fitKeyRow (columnKeys);
+    auto& vu = p.twinVuPanel;
+    qlx::keytext::fitKeyRow ({ &vu.inputButton, &vu.outputButton, &vu.downButton, &vu.upButton });
+
+    // One text height per kind of value box.
+    std::vector<juce::Slider*> bandBoxes, columnBoxes;
+    for (auto& band : p.bandPanels)
+    {
+        bandBoxes.push_back (&band.frequency);
+        bandBoxes.push_back (&band.bandwidth);
+    }
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+        for (int i = 0; i < column->controlCount(); ++i)
+            columnBoxes.push_back (&column->knobs[(size_t) i]);
+    qlx::valuebox::fitKind (bandBoxes);
+    qlx::valuebox::fitKind (columnBoxes);
+    qlx::valuebox::fitKind ({ &p.variationKnob, &p.monoKnob, &p.widthKnob, &p.tiltKnob });
+}
+
 void DovraneEditor::showChannel()
 {
     if (auto* channel =
@@ -268,15 +364,41 @@ void DovraneEditor::giveFocusOrder()
         component->setExplicitFocusOrder (order++);
 }
 
+int DovraneEditor::baseHeight() const
+{
+    if (processor.displayOpen.load())
+        return 1000;
+    return processor.twinVuOpen.load() ? 864 : 654;
+}
+
+float DovraneEditor::fittingPercent() const
+{
+    // At the size of its own scale the window keeps that scale exactly (the
+    // folded height 490 at 75 % is a hair under 654 * 0.75); any other size
+    // a host sets gets the scale whose base size just fits it.
+    if (getWidth() == scaledAt (scalePercent, kBaseWidth) && getHeight() == scaledAt (scalePercent, baseHeight()))
+        return scalePercent;
+    return 100.0f * juce::jmin ((float) getWidth() / (float) kBaseWidth, (float) getHeight() / (float) baseHeight());
+}
+
 void DovraneEditor::layout()
 {
-    setSize (scaled (kBaseWidth), scaled (baseHeight (processor)));
+    setSize (scaledAt (scalePercent, kBaseWidth), scaledAt (scalePercent, baseHeight()));
     resized();
 }
 
 int DovraneEditor::scaled (int n) const noexcept
 {
-    return (int) std::nearbyint ((float) n * scalePercent / 100.0f);
+    return scaledAt (layoutPercent, n);
+}
+
+int DovraneEditor::stripScaled (int n) const noexcept
+{
+    // The strips of keys (and the brand line beside them) keep the 25 %
+    // layout as long as the window is that wide: below that size the keys
+    // shrink only as far as the window's width makes them.
+    const float widthPercent = 100.0f * (float) getWidth() / (float) kBaseWidth;
+    return scaledAt (juce::jmax (layoutPercent, juce::jmin (25.0f, widthPercent)), n);
 }
 
 void DovraneEditor::applyPresentation()
@@ -333,16 +455,22 @@ void DovraneEditor::paint (juce::Graphics& g)
                                 { x + w - inset, y + h - inset } })
         look.paintRivet (g, centre.x, centre.y, rivet);
 
-    g.setFont (qlx::makeFont ((float) juce::jmax (1, scaled (18))));
+    // The brand line, whole at a readable height or left out.
+    g.setFont (qlx::makeFont (qlx::readableHeight ((float) stripScaled (18))));
     const juce::String brand ("Quorlax   DOVRANE");
+    const auto brandArea =
+        juce::Rectangle<int> (stripScaled (36), stripScaled (14), stripScaled (320), stripScaled (28)).toFloat();
+    const float brandHeight =
+        qlx::legendHeight (g, brand, brandArea.withHeight (juce::jmax (brandArea.getHeight(), qlx::kSmallestText)));
+    if (brandHeight <= 0.0f)
+        return;
+    g.setFont (qlx::makeFont (brandHeight));
     look.paintLegendBacking (
-        g, qlx::legendBounds (g.getCurrentFont(), brand,
-                              juce::Rectangle<int> (scaled (36), scaled (14), scaled (320), scaled (28)).toFloat(),
-                              juce::Justification::centredLeft));
+        g, qlx::legendBounds (g.getCurrentFont(), brand, brandArea, juce::Justification::centredLeft));
     g.setColour (juce::Colours::black.withAlpha (0.65f));
-    g.drawText (brand, scaled (37), scaled (15), scaled (320), scaled (28), juce::Justification::centredLeft, true);
+    g.drawText (brand, brandArea.translated (1.0f, 1.0f), juce::Justification::centredLeft, false);
     g.setColour (qlx::palette::brightInk);
-    g.drawText (brand, scaled (36), scaled (14), scaled (320), scaled (28), juce::Justification::centredLeft, true);
+    g.drawText (brand, brandArea, juce::Justification::centredLeft, false);
 }
 
 void DovraneEditor::timerCallback()
@@ -427,15 +555,24 @@ void DovraneEditor::refreshTexts()
     auto& p = *parts;
     p.preset.setButtonText (processor.presetName);
     showChannel();
-    p.quality.setButtonText (processor.qualityStatus());
-    p.scaleButton.setButtonText (juce::String (juce::roundToInt (scalePercent)) + "%");
+    const auto quality = processor.qualityStatus();
+    p.quality.setButtonText (quality);
+    qlx::keytext::setShortLabel (p.quality, quality.upToFirstOccurrenceOf (" ", false, false));
+    const juce::String percent (juce::roundToInt (scalePercent));
+    p.scaleButton.setButtonText (percent + "%");
+    qlx::keytext::setShortLabel (p.scaleButton, percent);
 
     const float tilt = processor.value ("curve.tilt");
     p.tiltStep.setButtonText (tiltText (tilt));
+    qlx::keytext::setShortLabel (p.tiltStep, std::abs (tilt) < 0.05f
+                                                 ? juce::String ("T")
+                                                 : tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false));
     setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
 
     const bool corrected = std::abs (processor.value ("gain_match.correction_db")) > 0.05f;
     p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
+    // The signs of a power switch: I on, O off.
+    qlx::keytext::setShortLabel (p.autoGainOn, corrected ? "I" : "O");
     setToggle (p.autoGainOn, corrected);
     setToggle (p.autoGain, p.gainPanelOpen);
 }

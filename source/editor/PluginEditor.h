@@ -35,11 +35,18 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    // A design length at the current scale: n * scalePercent / 100 in single
-    // precision, rounded to the nearest integer with halves to even.
+    // A design length at the scale the layout runs at: n * layoutPercent / 100
+    // in single precision, rounded to the nearest integer with halves to even.
     int scaled (int n) const noexcept;
+    // A design length in the strips of keys at the top and bottom.
+    int stripScaled (int n) const noexcept;
 
     float getScalePercent() const noexcept { return scalePercent; }
+
+    // The scale the lengths of the layout follow: scalePercent while the
+    // window has the size of that scale, otherwise the largest scale whose
+    // base size fits the size the host set.
+    float getLayoutPercent() const noexcept { return layoutPercent; }
     int getTimerHz() const noexcept { return timerHz; }
 
     // The front panel, for the editor's own folder and its tests.
@@ -69,6 +76,8 @@ private:
     void styleLabels();
     void showChannel();
     void giveFocusOrder();
+    void labelKeys();
+    void fitKeyRows();
     void refreshKeys();
     void refreshTexts();
     void refreshMeters();
@@ -78,6 +87,8 @@ private:
     void placeOversamplingMenu();
     void placeGainPanel();
     void placePresetMenu();
+    int baseHeight() const;
+    float fittingPercent() const;
 
     DovraneProcessor& processor;
     std::unique_ptr<Parts> parts;
@@ -88,6 +99,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltips;
     int timerHz = 0;
     float scalePercent = 75.0f;
+    float layoutPercent = 75.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DovraneEditor)
 };

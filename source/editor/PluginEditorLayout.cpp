@@ -19,6 +19,14 @@ Area centredIn (const Area& area, int width, int height)
              height };
 }
 
+// A key's cell inset by its design margins, the vertical one reduced where
+// the strip is too low to leave the key a readable text (12 pixels high).
+Area keyIn (const Area& cell, int dx, int dy)
+{
+    constexpr int lowestKey = 12;
+    return cell.reduced (dx, juce::jlimit (0, dy, (cell.getHeight() - lowestKey) / 2));
+}
+
 Area nonNegative (int x, int y, int width, int height)
 {
     return { x, y, juce::jmax (0, width), juce::jmax (0, height) };
@@ -30,31 +38,45 @@ void DovraneEditor::resized()
     auto& p = *parts;
     const bool displayOpen = processor.displayOpen.load();
     const bool twinVuOpen = processor.twinVuOpen.load();
+    layoutPercent = fittingPercent();
+    const auto strip = [this] (int n) { return stripScaled (n); };
     auto window = getLocalBounds();
 
     // Top strip, right of the brand line.
-    auto top = window.removeFromTop (scaled (56));
-    top.removeFromLeft (scaled (330));
+    auto top = window.removeFromTop (strip (56));
+    top.removeFromLeft (strip (330));
     auto placeTop = [&] (juce::Component& c, int width, int dx, int dy)
-    { c.setBounds (top.removeFromLeft (scaled (width)).reduced (scaled (dx), scaled (dy))); };
+    { c.setBounds (keyIn (top.removeFromLeft (strip (width)), strip (dx), strip (dy))); };
     placeTop (p.power, 90, 8, 12);
     placeTop (p.undoButton, 64, 4, 14);
     placeTop (p.redoButton, 64, 4, 14);
-    placeTop (p.preset, 180, 6, 12);
+    // The letters keep a readable width in the smallest windows, taken from
+    // the preset name, which can be shortened.
+    const int letterCell = juce::jmax (strip (36), 12);
+    const int presetCell = strip (180) - 5 * (letterCell - strip (36));
+    p.preset.setBounds (keyIn (top.removeFromLeft (presetCell), strip (6), strip (12)));
     for (auto& letter : p.compare)
-        placeTop (letter, 36, 3, 14);
+        letter.setBounds (keyIn (top.removeFromLeft (letterCell), strip (3), strip (14)));
     placeTop (p.autoGainOn, 52, 4, 12);
     placeTop (p.autoGain, 108, 4, 12);
     placeTop (p.quality, 100, 4, 12);
     placeTop (p.scaleButton, 72, 4, 12);
     placeTop (p.settings, 100, 4, 12);
 
-    // Bottom area: the display area above the bottom strip.
-    auto bottom = window.removeFromBottom (scaled (displayOpen ? 424 : twinVuOpen ? 288 : 78));
+    // Bottom area: the bottom strip below the display area. Room the host
+    // gives beyond the layout's own height goes half to the display, half to
+    // the band panels (all to the panels while the display is folded).
+    const int bottomDesign = displayOpen ? 424 : twinVuOpen ? 288 : 78;
+    const int displayDesign = displayOpen ? 346 : twinVuOpen ? 210 : 0;
+    const int stripHeight = strip (bottomDesign) - strip (displayDesign);
+    const int naturalHeight = strip (56) + stripHeight + scaled (displayDesign) + scaled (520);
+    const int spare = juce::jmax (0, getHeight() - naturalHeight);
+    const int displayHeight = scaled (displayDesign) + (displayOpen ? spare / 2 : 0);
+    auto bottom = window.removeFromBottom (stripHeight + displayHeight);
     Area display;
     if (displayOpen || twinVuOpen)
-        display = bottom.removeFromBottom (scaled (displayOpen ? 346 : 210));
-    auto strip = bottom;
+        display = bottom.removeFromBottom (displayHeight);
+    auto keyStrip = bottom;
 
     // Middle area: the two columns and the four band panels between them.
     auto middle = window.reduced (scaled (8));
@@ -71,16 +93,23 @@ void DovraneEditor::resized()
 
     // Bottom strip: keys from the left, knob cells, view keys from the right,
     // TWIN VU centred in what is left.
-    strip = strip.reduced (scaled (8), scaled (4));
+    keyStrip = keyStrip.reduced (strip (8), strip (4));
     auto placeLeft = [&] (juce::Component& c, int width)
-    { c.setBounds (strip.removeFromLeft (scaled (width)).reduced (scaled (3), scaled (14))); };
+    { c.setBounds (keyIn (keyStrip.removeFromLeft (strip (width)), strip (3), strip (14))); };
     placeLeft (p.soloMid, 78);
     placeLeft (p.soloSide, 78);
     placeLeft (p.delta, 78);
     placeLeft (p.random, 90);
-    placeLeft (p.previousChannel, 36);
-    placeLeft (p.channelLabel, 36);
-    placeLeft (p.nextChannel, 36);
+    // The channel's two digits and the arrows beside them keep a readable
+    // width in the smallest windows.
+    const auto placeNarrow = [&] (juce::Component& c, int width, int least)
+    { c.setBounds (keyIn (keyStrip.removeFromLeft (juce::jmax (strip (width), least)), strip (3), strip (14))); };
+    placeNarrow (p.previousChannel, 36, 12);
+    placeNarrow (p.channelLabel, 36, 18);
+    placeNarrow (p.nextChannel, 36, 12);
+    // Its digits stay within its cell, clear of the arrows.
+    p.channelLabel.setFont (
+        p.channelLabel.getFont().withHeight (juce::jmin (13.0f, 0.6f * (float) p.channelLabel.getWidth())));
 
     const std::pair<juce::Component*, juce::Label*> cells[] = { { &p.variationKnob, &p.variationLabel },
                                                                 { &p.monoKnob, &p.monoLabel },
@@ -88,20 +117,21 @@ void DovraneEditor::resized()
                                                                 { &p.tiltKnob, &p.tiltLabel } };
     for (const auto& [knob, caption] : cells)
     {
-        auto cell = strip.removeFromLeft (scaled (96)).reduced (scaled (2), 0);
-        caption->setBounds (cell.removeFromTop (scaled (13)));
-        caption->setFont (caption->getFont().withHeight ((float) juce::jmax (1, scaled (11))));
-        cell.removeFromTop (scaled (2));
+        auto cell = keyStrip.removeFromLeft (strip (96)).reduced (strip (2), 0);
+        caption->setBounds (cell.removeFromTop (strip (13)));
+        caption->setFont (caption->getFont().withHeight ((float) juce::jmax (1, strip (11))));
+        cell.removeFromTop (strip (2));
         knob->setBounds (cell);
     }
 
     auto placeRight = [&] (juce::Component& c, int width)
-    { c.setBounds (strip.removeFromRight (scaled (width)).reduced (scaled (3), scaled (8))); };
+    { c.setBounds (keyIn (keyStrip.removeFromRight (strip (width)), strip (3), strip (8))); };
     placeRight (p.fold, 70);
     placeRight (p.spectrumView, 100);
     placeRight (p.tiltStep, 88);
     placeRight (p.eqView, 70);
-    p.twinVu.setBounds (centredIn (strip, scaled (120), scaled (32)));
+    p.twinVu.setBounds (
+        centredIn (keyStrip, strip (120), juce::jmin (keyStrip.getHeight(), juce::jmax (strip (32), 12))));
 
     // Display area: the analysis view, and at its right the meter column.
     if (displayOpen)
@@ -138,6 +168,8 @@ void DovraneEditor::resized()
     p.twinVuPanel.setVisible (twinVuOpen);
     p.showAnalysisMode();
     p.twinVu.setToggleState (twinVuOpen, juce::dontSendNotification);
+
+    fitKeyRows();
 
     // Raised in this order, each above the ones before: the Twin VU over the
     // display, the gain-match panel, then the menus with their shades.

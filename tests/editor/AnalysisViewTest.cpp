@@ -144,12 +144,18 @@ TEST (AnalysisMaps, PlotAreaOfTheFullSizeView)
     EXPECT_NEAR (plot.getHeight(), kPlot.getHeight(), 0.001f);
 
     EXPECT_TRUE (View::plotArea ({ 0.0f, 0.0f, 0.5f, 300.0f }).isEmpty()) << "no room left and right";
-    // Lengths follow the height: a tenth of the height gives a tenth of
-    // every margin, whatever the width.
-    const auto small = View::plotArea ({ 0.0f, 0.0f, 700.0f, 33.0f });
-    EXPECT_NEAR (small.getY(), 2.0f, 0.001f) << "below a title strip of 1.6";
-    EXPECT_NEAR (small.getHeight(), 28.6f, 0.001f);
-    EXPECT_NEAR (small.getX(), 3.6f, 0.001f);
+    // Lengths follow the height: nine tenths of the height give nine tenths
+    // of every margin, whatever the width.
+    const auto smaller = View::plotArea ({ 0.0f, 0.0f, 700.0f, 297.0f });
+    EXPECT_NEAR (smaller.getY(), 18.0f, 0.001f) << "below a title strip of 14.4";
+    EXPECT_NEAR (smaller.getHeight(), 257.4f, 0.001f);
+    EXPECT_NEAR (smaller.getX(), 32.4f, 0.001f);
+    // They stop at 0.8 of the full size, where the labels (10 s) reach the
+    // smallest readable height: a low view keeps margins that hold them.
+    const auto low = View::plotArea ({ 0.0f, 0.0f, 700.0f, 100.0f });
+    EXPECT_NEAR (low.getY(), 16.0f, 0.001f);
+    EXPECT_NEAR (low.getHeight(), 100.0f - 16.0f - 19.2f, 0.001f);
+    EXPECT_NEAR (low.getX(), 28.8f, 0.001f);
 }
 
 TEST (AnalysisMaps, FrequencyAxis)

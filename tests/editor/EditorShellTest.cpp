@@ -302,14 +302,42 @@ TEST_F (EditorShell, AtOneHundredPercentTheRegionsHaveTheirDesignSizes)
     EXPECT_EQ (button ("SOLO M").getBounds(), Box (11, 576 + 4 + 14, 72, 70 - 28));
 }
 
-TEST_F (EditorShell, HostSizesFollowTheBoundsWithoutNegativeSizes)
+// A size the host sets is laid out at the scale whose base size fits it:
+// wider than that scale's window, the band panels and the plot take the
+// width; the scale the editor is at stays. (Below 50 % the keys keep a
+// readable height and depart from these lengths.)
+TEST_F (EditorShell, HostSizesFollowTheScaleThatFitsThem)
 {
     openEditor (false);
-    const std::pair<int, int> sizes[] = { { 400, 160 }, { 2400, 1400 }, { 900, 300 } };
+    const struct
+    {
+        int width, height, fitting;
+    } wide[] = { { 2400, 500, 50 }, { 2400, 750, 75 }, { 2400, 1000, 100 }, { 2100, 750, 75 }, { 1260, 750, 75 } };
+    for (const auto& size : wide)
+    {
+        editor().setSize (size.width, size.height);
+        expectLayout (LayoutModel (size.fitting, size.width, size.height, true, false));
+        EXPECT_EQ (session->editor().getScalePercent(), 75.0f);
+        EXPECT_EQ (processor.zoom.load(), 75.0f);
+    }
+}
+
+// Height beyond the fitting scale's own goes half to the display, half to
+// the band panels; every size within the limits gives sizes of 0 or more.
+TEST_F (EditorShell, HostSizesGiveTheSpareHeightToThePlotAndThePanels)
+{
+    openEditor (false);
+    editor().setSize (840, 500);
+    const int plot = parts().analysisView.getHeight();
+    const int band = parts().bandPanels[0].getHeight();
+    editor().setSize (840, 900);
+    EXPECT_EQ (parts().analysisView.getHeight(), plot + 200);
+    EXPECT_EQ (parts().bandPanels[0].getHeight(), band + 200);
+
+    const std::pair<int, int> sizes[] = { { 400, 160 }, { 2400, 1400 }, { 900, 300 }, { 400, 1400 }, { 2400, 160 } };
     for (const auto& [w, h] : sizes)
     {
         editor().setSize (w, h);
-        expectLayout (LayoutModel (75, w, h, true, false));
         for (auto* child : editor().getChildren())
         {
             EXPECT_GE (child->getWidth(), 0) << child->getName();

@@ -1,13 +1,20 @@
 // One walker over the live editor at every scale, presentation, view and
-// lighting, and with each menu and panel open: every text of a key or label
-// fits its box in the font the look paints it with (or is left out), no two
+// lighting, at sizes a host sets, and with each menu and panel open: every
+// text of a key or label fits its box in the font the look paints it with
+// (or is left out), no text is drawn below the smallest readable height, the
+// keys of a row and the value boxes of a kind share one text height, no two
 // sibling controls overlap, and every component lies inside the window.
 #include "ControlDriving.h"
 #include "EditorFixture.h"
 #include "OverlayOf.h"
 #include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
+#include "editor/look/KeyText.h"
 #include "editor/look/RackLookAndFeel.h"
+
+#include <algorithm>
+#include <map>
+#include <typeinfo>
 
 #include <sstream>
 
@@ -44,14 +51,14 @@ protected:
     {
         if (auto* key = dynamic_cast<juce::TextButton*> (&c))
         {
-            if (look().textHeight (*key) <= 0.0f || key->getButtonText().isEmpty())
+            const auto shown = qlx::keytext::shownText (*key);
+            if (shown.height <= 0.0f)
                 return; // left out: the key keeps its accessible title
-            const auto font = look().getTextButtonFont (*key, key->getHeight());
+            const auto font = qlx::makeFont (shown.height);
             const auto area = RackLookAndFeel::textArea (*key);
-            if (qlx::textWidth (font, key->getButtonText()) > (float) area.getWidth() ||
+            if (qlx::textWidth (font, shown.text) > (float) area.getWidth() ||
                 font.getHeight() > (float) area.getHeight() + 0.01f)
-                faults << "key \"" << key->getButtonText() << "\" in " << area.toString() << " at " << font.getHeight()
-                       << "\n";
+                faults << "key \"" << shown.text << "\" in " << area.toString() << " at " << font.getHeight() << "\n";
         }
         else if (auto* label = dynamic_cast<juce::Label*> (&c))
         {
@@ -103,6 +110,7 @@ protected:
                                            controls.push_back (&c);
                                    });
         std::ostringstream out;
+        out << sizeFaults (root, runs);
         for (size_t i = 0; i < runs.size(); ++i)
         {
             const auto area = runs[i].area.getIntersection (root.getLocalBounds());
@@ -117,6 +125,58 @@ protected:
                     out << "text at " << area.toString() << " over \"" << control->getName() << "\" "
                         << drawn.toString() << "\n";
         }
+        return out.str();
+    }
+
+    // The heights the texts are really drawn at, from the glyph runs: none
+    // below the smallest readable height; the keys of one row (same parent,
+    // same centre line) one height; the value boxes of one kind (knobs of the
+    // same kind of panel) one height.
+    std::string sizeFaults (juce::Component& root, const std::vector<editortest::TextRecordingRenderer::Run>& runs)
+    {
+        std::ostringstream out;
+        for (const auto& run : runs)
+            if (run.height < qlx::kSmallestText - 0.01f && ! run.area.getIntersection (root.getLocalBounds()).isEmpty())
+                out << "text at " << run.area.toString() << " drawn " << run.height << " px high\n";
+
+        // The height of the text drawn inside a component, or 0 for none.
+        const auto heightIn = [&] (juce::Component& c)
+        {
+            const auto area = areaIn (root, c);
+            for (const auto& run : runs)
+                if (area.contains (run.area.getCentre()) && run.ink.getAlpha() == 255)
+                    return run.height;
+            return 0.0f;
+        };
+        std::map<std::string, std::vector<std::pair<juce::Component*, float>>> groups;
+        driving::forEachComponent (
+            root,
+            [&] (juce::Component& c)
+            {
+                if (! visibleInWindow (c))
+                    return;
+                const float height = heightIn (c);
+                if (height <= 0.0f)
+                    return;
+                auto* parent = c.getParentComponent();
+                if (dynamic_cast<juce::TextButton*> (&c) != nullptr)
+                {
+                    const int centre = areaIn (root, c).getCentreY();
+                    std::ostringstream row;
+                    row << "keys of " << (const void*) parent << " at y " << (centre / 3);
+                    groups[row.str()].push_back ({ &c, height });
+                }
+                else if (auto* box = dynamic_cast<juce::Label*> (&c); box != nullptr &&
+                                                                      dynamic_cast<juce::Slider*> (parent) != nullptr &&
+                                                                      parent->getParentComponent() != nullptr)
+                    groups[std::string ("value boxes of ") + typeid (*parent->getParentComponent()).name()].push_back (
+                        { &c, height });
+            });
+        for (const auto& [group, members] : groups)
+            for (const auto& [component, height] : members)
+                if (std::abs (height - members.front().second) > 0.05f)
+                    out << group << ": \"" << component->getName() << "\" " << height << " px, \""
+                        << members.front().first->getName() << "\" " << members.front().second << " px\n";
         return out.str();
     }
 
@@ -196,6 +256,109 @@ TEST_F (LayoutWalk, EveryScalePresentationViewAndLighting)
                         << (day ? ", day" : ", dusk");
                 }
         }
+}
+
+// Sizes a host may set, across its limits: the smallest, below and at the
+// 25 % size, tall, wide, the largest and a few between.
+TEST_F (LayoutWalk, SizesAHostSets)
+{
+    const juce::Point<int> sizes[] = { { 400, 160 },  { 400, 1400 },  { 2400, 160 },  { 420, 250 },
+                                       { 600, 400 },  { 840, 500 },   { 1000, 1300 }, { 1300, 700 },
+                                       { 2400, 600 }, { 1100, 1400 }, { 2400, 1400 } };
+    openEditor();
+    for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        for (const auto& size : sizes)
+        {
+            session->setPresentation (presentation);
+            session->resizeByHost (size.x, size.y);
+            session->tick();
+            EXPECT_EQ (faults() + paintedTextFaults (editor()), "")
+                << size.x << " x " << size.y << ", presentation " << (int) presentation;
+            EXPECT_FLOAT_EQ (editor().getScalePercent(), 75.0f);
+            EXPECT_FLOAT_EQ (processor.zoom.load(), 75.0f);
+        }
+}
+
+// At 25 % every key carries a label, its name or its short label (the power
+// cap of the rendered view aside, which is a sign of its own), drawn at a
+// readable height.
+TEST_F (LayoutWalk, EveryKeyCarriesALabelAtTwentyFivePercent)
+{
+    openEditor (false);
+    session->chooseScale (25);
+    for (const bool flat : { false, true })
+        for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        {
+            qlx::GesturePrefs::current().viewMode = flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;
+            session->setPresentation (presentation);
+            session->tick();
+            juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                               juce::SoftwareImageType());
+            editortest::TextRecordingRenderer context (image, false);
+            {
+                juce::Graphics g (context);
+                editor().paintEntireComponent (g, true);
+            }
+            driving::forEachComponent (
+                editor(),
+                [&] (juce::Component& c)
+                {
+                    auto* key = dynamic_cast<juce::TextButton*> (&c);
+                    if (key == nullptr || ! visibleInWindow (c) || (! flat && key->getButtonText() == "POWER"))
+                        return;
+                    const auto area = areaIn (editor(), c);
+                    const bool labelled = std::any_of (context.runs.begin(), context.runs.end(),
+                                                       [&] (const auto& run) {
+                                                           return area.contains (run.area.getCentre()) &&
+                                                                  run.height >= qlx::kSmallestText;
+                                                       });
+                    EXPECT_TRUE (labelled) << "\"" << c.getName() << "\" " << area.toString() << ", presentation "
+                                           << (int) presentation << (flat ? ", flat" : ", realism");
+                });
+        }
+}
+
+// A value box keeps its text height while its knob turns: "333 Hz" and
+// "100 Hz" in the low band's box, "15.0 kHz" and "1.00 kHz" in the high
+// band's, at each scale, measured from what is drawn.
+TEST_F (LayoutWalk, ValueBoxesKeepTheirTextHeightWhileAKnobTurns)
+{
+    openEditor (false);
+    const auto drawnHeight = [this] (juce::Slider& knob)
+    {
+        juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), true,
+                           juce::SoftwareImageType());
+        editortest::TextRecordingRenderer context (image, false);
+        {
+            juce::Graphics g (context);
+            editor().paintEntireComponent (g, true);
+        }
+        const auto box = areaIn (editor(), knob).removeFromBottom (knob.getTextBoxHeight());
+        for (const auto& run : context.runs)
+            if (box.contains (run.area.getCentre()))
+                return run.height;
+        return 0.0f;
+    };
+    const struct
+    {
+        const char* id;
+        size_t band;
+        float first, second;
+    } cases[] = { { "low.freq_hz", 0, 100.0f, 187.5f }, { "high.freq_hz", 3, 1000.0f, 15000.0f } };
+    for (const int scale : { 50, 75, 100 })
+    {
+        session->chooseScale (scale);
+        for (const auto& c : cases)
+        {
+            auto& knob = parts().bandPanels[c.band].frequency;
+            setPlain (c.id, c.first);
+            const float before = drawnHeight (knob);
+            setPlain (c.id, c.second);
+            const float after = drawnHeight (knob);
+            EXPECT_GE (before, qlx::kSmallestText) << c.id << " at " << scale << " %";
+            EXPECT_FLOAT_EQ (before, after) << c.id << " at " << scale << " %";
+        }
+    }
 }
 
 TEST_F (LayoutWalk, EachMenuAndPanelOpen)

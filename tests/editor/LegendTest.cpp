@@ -88,9 +88,13 @@ TEST_P (LegendFit, IsWholeOrLeftOut)
 INSTANTIATE_TEST_SUITE_P (Cases, LegendFit,
                           ::testing::Values (LegendCase{ "M/S WEIGHT", 200.0f, 11.0f, LegendCase::full },
                                              LegendCase{ "FREQ   20 Hz - 200 Hz", 200.0f, 10.0f, LegendCase::full },
-                                             // Half the width it takes at 12: drawn at about 6.
-                                             LegendCase{ "FREQ   20 Hz - 200 Hz", 50.0f, 12.0f, LegendCase::smaller },
-                                             LegendCase{ "CHARACTER", 30.0f, 14.0f, LegendCase::smaller },
+                                             // Nine tenths of the width it takes at 12: drawn at about 10.8.
+                                             LegendCase{ "FREQ   20 Hz - 200 Hz", 90.0f, 12.0f, LegendCase::smaller },
+                                             LegendCase{ "CHARACTER", 55.0f, 14.0f, LegendCase::smaller },
+                                             // Half the width it takes at 12 would need about 6 px, below
+                                             // the smallest readable height: left out.
+                                             LegendCase{ "FREQ   20 Hz - 200 Hz", 50.0f, 12.0f, LegendCase::leftOut },
+                                             LegendCase{ "CHARACTER", 30.0f, 14.0f, LegendCase::leftOut },
                                              // Not even the smallest text fits.
                                              LegendCase{ "FREQ   20 Hz - 200 Hz", 8.0f, 10.0f, LegendCase::leftOut },
                                              // No room at all.

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace editortest
@@ -24,6 +25,8 @@ public:
         // The fill in force, alpha included; transparent for a gradient or
         // image fill.
         juce::Colour ink;
+        // The font's height in image pixels, through the transform in force.
+        float height = 0.0f;
     };
 
     TextRecordingRenderer (const juce::Image& target, bool leaveOutText)
@@ -70,7 +73,8 @@ private:
                 return;
             }
         }
-        runs.push_back ({ { glyph }, box, ink });
+        const float scale = std::sqrt (std::abs (stack->transform.getTransformWith (transform).getDeterminant()));
+        runs.push_back ({ { glyph }, box, ink, stack->font.getHeight() * scale });
     }
 
     // A glyph's box in image pixels: one em wide from its origin, from the

@@ -52,6 +52,9 @@ TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)
         { { "--scale", "30", out }, "--scale takes 25|50|75|100, not \"30\"" },
         { { "--scale=50", "--scale=75", out }, "--scale is given more than once" },
         { { "--view=shiny", out }, "--view takes realism|flat, not \"shiny\"" },
+        { { "--size", "399x160", out }, "--size width takes a whole number from 400 to 2400, not \"399\"" },
+        { { "--size", "800x1401", out }, "--size height takes a whole number from 160 to 1400, not \"1401\"" },
+        { { "--size", "800", out }, "--size takes WIDTHxHEIGHT, not \"800\"" },
         { { "--demo-seconds", "601", out }, "--demo-seconds takes a number from 0 to 600, not \"601\"" },
         { { "--lighting" }, "--lighting needs a value" },
         { { "--flat", out }, "unknown option --flat (--help lists them)" },
@@ -75,8 +78,8 @@ TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)
 
     const auto usage = run ({ "-h" });
     EXPECT_EQ (usage.exitCode, 0);
-    for (const auto* option : { "--scale", "--presentation", "--view", "--lighting", "--preset", "--state", "--open",
-                                "--demo-seconds", "--help" })
+    for (const auto* option : { "--scale", "--size", "--presentation", "--view", "--lighting", "--preset", "--state",
+                                "--open", "--demo-seconds", "--help" })
         EXPECT_TRUE (usage.output.contains (juce::String (option) + " ")) << option << " missing from\n"
                                                                           << usage.output;
 }
@@ -95,6 +98,20 @@ TEST_F (SnapshotToolTest, ThePictureReplacesItsFileWhole)
     ASSERT_GT (bytes.getSize(), 8u);
     EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG\r\n\x1a\n", 8), 0) << "not a PNG";
     EXPECT_EQ (names(), juce::StringArray ({ "editor.png" }));
+
+    // At a size a host sets, the picture has that size.
+    const auto tall = folder.getChildFile ("tall.png");
+    ASSERT_EQ (run ({ "--size", "1000x1300", tall.getFullPathName() }).exitCode, 0);
+    // The width and height are the first two fields of a PNG's header chunk,
+    // big-endian, from byte 16.
+    juce::MemoryBlock header;
+    ASSERT_TRUE (tall.loadFileAsData (header));
+    ASSERT_GT (header.getSize(), 24u);
+    const auto* b = static_cast<const unsigned char*> (header.getData());
+    const auto field = [b] (int at) { return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]; };
+    EXPECT_EQ (field (16), 1000);
+    EXPECT_EQ (field (20), 1300);
+    ASSERT_TRUE (tall.deleteFile());
 
     const auto nowhere = folder.getChildFile ("gone").getChildFile ("editor.png");
     const auto refused = run ({ "--scale", "25", nowhere.getFullPathName() });

@@ -80,6 +80,8 @@ int snapshot (const SnapshotOptions& options)
     qlx::snapshot::EditorSession session (*processor, opens);
     if (options.scale != 75)
         session.chooseScale (options.scale);
+    if (options.width > 0)
+        session.resizeByHost (options.width, options.height);
     settleTicks (session, options.demoSeconds > 0.0);
     if (opens)
     {

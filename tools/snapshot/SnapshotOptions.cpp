@@ -5,6 +5,28 @@ namespace qlx::snapshot
 namespace
 {
 constexpr double kLongestDemo = 600.0;
+// The sizes a host may give the window.
+constexpr int kSmallestWidth = 400, kLargestWidth = 2400;
+constexpr int kSmallestHeight = 160, kLargestHeight = 1400;
+
+// "WxH" within the window's resize limits.
+juce::Result parseSize (const juce::String& text, int& width, int& height)
+{
+    if (! text.containsChar ('x'))
+        return juce::Result::fail ("--size takes WIDTHxHEIGHT, not \"" + text + "\"");
+    int w = 0, h = 0;
+    if (auto parsed = cli::parseWhole ("--size width", text.upToFirstOccurrenceOf ("x", false, false), kSmallestWidth,
+                                       kLargestWidth, w);
+        parsed.failed())
+        return parsed;
+    if (auto parsed = cli::parseWhole ("--size height", text.fromFirstOccurrenceOf ("x", false, false), kSmallestHeight,
+                                       kLargestHeight, h);
+        parsed.failed())
+        return parsed;
+    width = w;
+    height = h;
+    return juce::Result::ok();
+}
 
 // An option that takes one of a few words, each setting its own value.
 template <typename Value>
@@ -28,6 +50,10 @@ cli::OptionTable snapshotOptionTable (SnapshotOptions& options)
                             "Opens the plug-in's editor offscreen and writes a picture of it.");
     table.value ("--scale", "25|50|75|100", "window scale in percent (75)",
                  oneOf<int> ("--scale", { "25", "50", "75", "100" }, { 25, 50, 75, 100 }, options.scale));
+    table.value ("--size", "WxH",
+                 "the window size a host sets, 400x160 to 2400x1400; the scale\n"
+                 "stays the one the editor is at (the scale's own size)",
+                 [&options] (const juce::String& text) { return parseSize (text, options.width, options.height); });
     table.value ("--presentation", "display|twinvu|folded",
                  "analysis display open, Twin VU only, or both folded (display)",
                  oneOf<Presentation> ("--presentation", { "display", "twinvu", "folded" },

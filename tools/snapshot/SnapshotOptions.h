@@ -12,6 +12,9 @@ namespace qlx::snapshot
 struct SnapshotOptions
 {
     int scale = 75;
+    // The window size a host sets (0 x 0: the size of the scale).
+    int width = 0;
+    int height = 0;
     Presentation presentation = Presentation::display;
     bool flat = false;
     bool day = false;

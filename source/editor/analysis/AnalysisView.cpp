@@ -83,7 +83,10 @@ AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
 
 float AnalysisView::lengthScale (float viewHeight) noexcept
 {
-    return viewHeight < 1.0f ? 1.0f : viewHeight / 330.0f;
+    // The labels are 10 s high: s stops where they reach the smallest
+    // readable height, and the margins that hold them stop with it.
+    constexpr float smallest = kSmallestText / 10.0f;
+    return viewHeight < 1.0f ? 1.0f : std::max (smallest, viewHeight / 330.0f);
 }
 
 juce::Rectangle<float> AnalysisView::plotArea (juce::Rectangle<float> bounds) noexcept
@@ -409,12 +412,19 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
 
     const char* const spectrumLevels[] = { "0", "-24", "-48", "-72", "-96" };
     const char* const responseLevels[] = { "+12", "+6", "0", "-6", "-12" };
+    // On a low plot a level that would run into the one above is left out.
+    float lastBottom = -1.0e9f;
+    const float glyphHeight = g.getCurrentFont().getHeight();
     for (int i = 0; i < 5; ++i)
     {
         // Each level is centred on its grid line, but the lowest sits above
         // the bottom line, clear of the first frequency below it.
         const float y = plot.getY() + plot.getHeight() * (float) i / 4.0f;
         const int top = i == 4 ? juce::roundToInt (plot.getBottom()) - boxHeight : juce::roundToInt (y - 7.0f * s);
+        const float glyphTop = (float) top + 0.5f * ((float) boxHeight - glyphHeight);
+        if (glyphTop < lastBottom + 1.0f)
+            continue;
+        lastBottom = glyphTop + glyphHeight;
         g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s), top, boxWidth,
                     boxHeight, juce::Justification::centredRight, false);
     }

@@ -34,7 +34,8 @@ public:
     // --- coordinate maps, free of any state ---
 
     // Lengths and texts scale with the view's height, which is 330 in the
-    // 100 % window: height / 330, 1 below a height of 1.
+    // 100 % window: height / 330, 1 below a height of 1, and never below 0.8,
+    // where the labels (10 s) reach the smallest readable height.
     static float lengthScale (float viewHeight) noexcept;
 
     // The plot area of a view of the given bounds; its bottom is the top of the

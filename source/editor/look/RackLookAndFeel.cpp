@@ -1,7 +1,9 @@
 #include "editor/look/RackLookAndFeel.h"
 
 #include "editor/Fonts.h"
+#include "editor/look/KeyText.h"
 #include "editor/look/PlateCache.h"
+#include "editor/look/ValueBoxText.h"
 
 #include <cmath>
 
@@ -154,34 +156,23 @@ void RackLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
 
 void RackLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const float height = textHeight (button);
-    if (isPowerCap (button) || height <= 0.0f)
+    const auto shown = qlx::keytext::shownText (button);
+    if (isPowerCap (button) || shown.height <= 0.0f)
         return;
 
     g.setColour (button.getToggleState() ? kTextOnAmber : ink);
-    g.setFont (qlx::makeFont (height));
-    g.drawFittedText (button.getButtonText(), textArea (button), juce::Justification::centred, 1, 1.0f);
+    g.setFont (qlx::makeFont (shown.height));
+    g.drawText (shown.text, textArea (button), juce::Justification::centred, false);
 }
 
 juce::Rectangle<int> RackLookAndFeel::textArea (const juce::TextButton& button)
 {
-    // At least 2 pixels in from every edge, so that on the smallest keys the
-    // text stays off the key's outline.
-    const auto bounds = button.getLocalBounds();
-    return bounds.reduced (juce::jmax (2, juce::jmin (4, bounds.getWidth() / 8)), 2);
+    return qlx::keytext::textArea (button);
 }
 
 float RackLookAndFeel::textHeight (const juce::TextButton& button) const
 {
-    // 13 on the largest keys, 42 % of the key's height below, but no smaller
-    // than 10 where the key is tall enough; then shrunk to the key's width.
-    const float h = (float) button.getHeight();
-    const auto area = textArea (button);
-    // A pixel below the text area's height, as glyphs reach a little past
-    // their font's height.
-    const float preferred =
-        juce::jmin (13.0f, (float) area.getHeight() - 1.0f, juce::jmax (0.42f * h, juce::jmin (10.0f, 0.7f * h)));
-    return qlx::fittingHeight (button.getButtonText(), (float) area.getWidth(), preferred);
+    return qlx::keytext::shownText (button).height;
 }
 
 juce::Font RackLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
@@ -201,11 +192,20 @@ void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
 
 float RackLookAndFeel::textHeight (const juce::Label& label) const
 {
-    // A label's own font wins; a knob's value box is drawn at 12. Either
+    // A label's own font wins; a knob's value box is drawn at the height
+    // fitted to the longest value of its kind of box (12 at most). Either
     // shrinks to the box, and is left out where it cannot fit.
-    const bool valueBox = dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr;
+    const auto* knob = dynamic_cast<const juce::Slider*> (label.getParentComponent());
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-    const float own = valueBox ? 12.0f : label.getFont().getHeight();
+    if (knob != nullptr)
+        if (const float fitted = qlx::valuebox::fittedHeight (*knob); fitted >= 0.0f)
+        {
+            if (fitted > 0.0f && qlx::textWidth (qlx::makeFont (fitted), label.getText()) <= (float) area.getWidth())
+                return fitted;
+            if (fitted <= 0.0f)
+                return 0.0f;
+        }
+    const float own = knob != nullptr ? 12.0f : label.getFont().getHeight();
     return qlx::fittingHeight (label.getText(), (float) area.getWidth(), juce::jmin (own, (float) area.getHeight()));
 }
 
@@ -223,6 +223,9 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         LookAndFeel_V4::drawLabel (g, label);
         return;
     }
+    // A value box that cannot show its value is not drawn at all.
+    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
+        return;
     // Left out: the background and outline only.
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     g.setColour (label.findColour (juce::Label::outlineColourId));

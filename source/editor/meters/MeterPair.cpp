@@ -158,7 +158,11 @@ float MeterPair::levelToY (float levelDb, float top, float height, float floor, 
 MeterPair::Layout MeterPair::layoutFor (int width, int height) noexcept
 {
     Layout layout;
+    // Designed 112 wide and 302 high; a meter stretched one way by the host
+    // follows the smaller of the two scales.
     layout.scale = height < 1 ? 1.0f : (float) height / 302.0f;
+    if (width >= 1)
+        layout.scale = std::min (layout.scale, (float) width / 112.0f);
     auto len = [k = layout.scale] (float n) { return std::max (1, juce::roundToInt (n * k)); };
 
     juce::Rectangle<int> area (0, 0, std::max (0, width), std::max (0, height));
@@ -176,7 +180,12 @@ MeterPair::Layout MeterPair::layoutFor (int width, int height) noexcept
     inner.removeFromBottom (std::min (len (4), inner.getHeight()));
     layout.barArea = inner;
 
-    layout.labelColumn = inner.removeFromLeft (std::min (len (32), inner.getWidth()));
+    // The label column holds the widest scale label at the smallest readable
+    // height, when the meter is wide enough to keep its bars beside it.
+    const int readableColumn =
+        (int) std::ceil (textWidth (makeFont (kSmallestText), "-72")) + 2 + (int) std::ceil (6.0f * layout.scale);
+    const int labelWidth = std::max (len (32), std::min (readableColumn, inner.getWidth() / 2));
+    layout.labelColumn = inner.removeFromLeft (std::min (labelWidth, inner.getWidth()));
     const int half = inner.getWidth() / 2;
     auto leftHalf = inner.removeFromLeft (half);
     const int inset = len (3);
@@ -191,7 +200,7 @@ void MeterPair::paint (juce::Graphics& g)
     const float k = layout.scale;
     auto len = [k] (float n) { return (float) std::max (1, juce::roundToInt (n * k)); };
 
-    g.setFont (makeFont (13.0f * k));
+    g.setFont (makeFont (readableHeight (13.0f * k)));
     drawLegend (g, *this, title, layout.titleStrip.toFloat(), juce::Justification::centred, palette::brightInk);
 
     const auto housing = layout.housing.toFloat();
@@ -215,44 +224,53 @@ void MeterPair::paint (juce::Graphics& g)
     g.setColour (palette::focus.withAlpha (0.35f));
     g.drawRoundedRectangle (screen, len (5), len (1));
 
-    auto readOut = layout.readOut;
-    g.setColour (palette::softInk);
-    g.setFont (makeFont (10.0f * k));
-    g.drawText (readOutText (leftDb, floorDb), readOut.removeFromLeft (readOut.getWidth() / 2),
-                juce::Justification::centred, true);
-    g.drawText (readOutText (rightDb, floorDb), readOut, juce::Justification::centred, true);
+    auto readOut = layout.readOut.toFloat();
+    g.setFont (makeFont (readableHeight (10.0f * k)));
+    drawLegend (g, *this, readOutText (leftDb, floorDb), readOut.removeFromLeft (readOut.getWidth() / 2),
+                juce::Justification::centred, palette::softInk);
+    drawLegend (g, *this, readOutText (rightDb, floorDb), readOut, juce::Justification::centred, palette::softInk);
 
     const auto marks = scaleMarks (floorDb, ceilingDb);
+    juce::Rectangle<float> lastLabel;
     for (std::size_t i = 0; i < marks.count; ++i)
-        paintTick (g, layout.labelColumn, layout.barArea, floorDb, ceilingDb, marks.values[i]);
+        lastLabel = paintTick (g, layout.labelColumn, layout.barArea, floorDb, ceilingDb, marks.values[i], lastLabel);
 
     paintBar (g, layout.leftBar, leftDb);
     paintBar (g, layout.rightBar, rightDb);
 }
 
-void MeterPair::paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, juce::Rectangle<int> barArea,
-                           float floor, float ceiling, float valueDb) const
+juce::Rectangle<float> MeterPair::paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn,
+                                             juce::Rectangle<int> barArea, float floor, float ceiling, float valueDb,
+                                             juce::Rectangle<float> lastLabel) const
 {
     if (! (ceiling > floor))
-        return;
+        return lastLabel;
     const float y = levelToY (valueDb, (float) barArea.getY(), (float) barArea.getHeight(), floor, ceiling);
     const bool zero = std::abs (valueDb) < 0.05f;
 
-    // The label column is 32 design units wide: its labels scale with it, and
-    // a label too wide for it is left out rather than cut to a wrong number.
+    // The label column is 32 design units wide: its labels scale with it
+    // (never below the smallest readable height), and a label too wide for it
+    // is left out rather than cut to a wrong number.
     const float k = (float) labelColumn.getWidth() / 32.0f;
+    const float labelHeight = readableHeight (9.0f * k);
     g.setColour (zero ? palette::amber : palette::softInk.withAlpha (0.55f));
     g.drawLine ((float) labelColumn.getRight() - 5.0f * k, y, (float) barArea.getRight(), y, zero ? 1.4f : 1.0f);
 
     const auto text = signedWhole (valueDb);
     const float room = std::max (0.0f, (float) labelColumn.getWidth() - 6.0f * k);
-    const float height = fittingHeight (text, room, 9.0f * k);
+    const float height = fittingHeight (text, room, labelHeight);
     if (height <= 0.0f)
-        return;
+        return lastLabel;
+    const float boxHeight = std::max (12.0f * k, height + 1.0f);
+    const juce::Rectangle<float> box ((float) labelColumn.getX(), y - 0.5f * boxHeight, room, boxHeight);
+    // The 0 dB mark is drawn a second time over its own label.
+    const auto glyphs = box.withSizeKeepingCentre (room, height);
+    if (! lastLabel.isEmpty() && glyphs.intersects (lastLabel) && glyphs != lastLabel)
+        return lastLabel;
     g.setColour (zero ? palette::amber : palette::brightInk);
     g.setFont (makeFont (height));
-    g.drawText (text, juce::Rectangle<float> ((float) labelColumn.getX(), y - 6.0f * k, room, 12.0f * k),
-                juce::Justification::centredRight, false);
+    g.drawText (text, box, juce::Justification::centredRight, false);
+    return glyphs;
 }
 
 void MeterPair::paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float levelDb) const

@@ -74,8 +74,12 @@ private:
     // Exposes accessibleValue() to assistive technology.
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paintBar (juce::Graphics& g, juce::Rectangle<int> bar, float levelDb) const;
-    void paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, juce::Rectangle<int> barArea, float floor,
-                    float ceiling, float valueDb) const;
+    // One scale mark and its label, the label left out where it would run
+    // into the last one drawn; returns the label's box (the last one's when
+    // left out).
+    juce::Rectangle<float> paintTick (juce::Graphics& g, juce::Rectangle<int> labelColumn, juce::Rectangle<int> barArea,
+                                      float floor, float ceiling, float valueDb,
+                                      juce::Rectangle<float> lastLabel) const;
 
     juce::String title;
     float leftDb = -72.0f;

@@ -47,18 +47,37 @@ float designScale (int width) noexcept
     return width < 1 ? 1.0f : (float) width / kDesignWidth;
 }
 
-// The left meter window in design units of a panel of this design size.
-juce::Rectangle<float> designLeftWindow (float width, float height) noexcept
+// The keys' heights in design units: their design heights, but at least 12
+// pixels where the panel is drawn small, so that they hold a readable text.
+float sourceKeyHeight (float k) noexcept
+{
+    return std::max (24.0f, 12.0f / k);
+}
+
+float stepKeyHeight (float k) noexcept
+{
+    return std::max (20.0f, 12.0f / k);
+}
+
+// The calibration keys' width: wide enough for their sign as well.
+float stepKeyWidth (float k) noexcept
+{
+    return std::max (32.0f, 16.0f / k);
+}
+
+// The left meter window in design units of a panel of this design size,
+// drawn at scale k: below the source keys, above the calibration keys.
+juce::Rectangle<float> designLeftWindow (float width, float height, float k) noexcept
 {
     const float usable = width - 32.0f;
-    const float top = std::min (38.0f, std::max (0.0f, height));
-    const float bottomMargin = std::min (28.0f, height - top);
+    const float top = std::min (std::max (38.0f, 8.0f + sourceKeyHeight (k) + 6.0f), std::max (0.0f, height));
+    const float bottomMargin = std::min (std::max (28.0f, stepKeyHeight (k) + 8.0f), height - top);
     return { 16.0f, top, std::max (0.0f, (usable - 14.0f) / 2.0f), std::max (0.0f, height - top - bottomMargin) };
 }
 
-juce::Rectangle<float> designRightWindow (float width, float height) noexcept
+juce::Rectangle<float> designRightWindow (float width, float height, float k) noexcept
 {
-    const auto left = designLeftWindow (width, height);
+    const auto left = designLeftWindow (width, height, k);
     const float usable = width - 32.0f;
     const float x = left.getRight() + 14.0f;
     return { x, left.getY(), std::max (0.0f, 16.0f + usable - x), left.getHeight() };
@@ -81,6 +100,14 @@ void paintPlate (juce::Graphics& g, juce::Rectangle<float> bounds)
     g.drawLine (14.0f, h - 2.0f, w - 14.0f, h - 2.0f, 2.0f);
 }
 
+// A design text height raised to the smallest readable height in pixels,
+// through the scale the panel is painted at.
+float readableDesign (juce::Graphics& g, float design)
+{
+    const float pixels = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return pixels > 0.0f ? std::max (design, kSmallestText / pixels) : design;
+}
+
 // The face's painted scale: the arc with its red zone, the marks and labels.
 void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
 {
@@ -94,7 +121,14 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
     arc (kLowestAngle, kZeroVuAngle, kScaleInk, 1.8f);
     arc (kZeroVuAngle, -kLowestAngle, kRedZone, 2.6f);
 
-    g.setFont (makeFont (9.0f, juce::Font::bold));
+    // Numerals grown to a readable height; one that would run into the last
+    // one drawn is left out (its mark stays), and all of them on a face too
+    // small to hold them at that height.
+    const float numeral = readableDesign (g, 9.0f);
+    const float growth = numeral / 9.0f;
+    const bool numbered = growth < 1.5f;
+    g.setFont (makeFont (numeral, juce::Font::bold));
+    juce::Rectangle<float> lastNumeral;
     for (const float vu : { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, 0.0f, 1.0f, 2.0f, 3.0f })
     {
         const float angle = TwinVuPanel::vuAngle (vu);
@@ -107,9 +141,15 @@ void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius)
         }
         radialLine (g, pivot, angle, radius - 6.0f, radius + 2.5f, 1.5f);
         const auto at = polar (pivot, radius + 11.5f, angle);
+        const auto text = signedWhole (vu);
+        const auto box = juce::Rectangle<float> (24.0f * growth, 12.0f * growth).withCentre (at.roundToInt().toFloat());
+        // Each glyph's box taken an em wide, as far as any glyph may reach.
+        const auto glyphs = box.withSizeKeepingCentre ((float) text.length() * numeral, numeral);
+        if (! numbered || glyphs.intersects (lastNumeral))
+            continue;
+        lastNumeral = glyphs;
         g.setColour (vu > 0.05f ? kRedNumerals : kScaleInk);
-        g.drawText (signedWhole (vu), juce::roundToInt (at.x) - 12, juce::roundToInt (at.y) - 6, 24, 12,
-                    juce::Justification::centred, false);
+        g.drawText (text, box, juce::Justification::centred, false);
     }
 }
 
@@ -206,12 +246,12 @@ void TwinVuPanel::resized()
     { key.setBounds ((juce::Rectangle<float> (x, y, width, height) * k).toNearestInt()); };
 
     const float sourceWidth = std::max (0.0f, std::min (w - 56.0f, 92.0f));
-    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, 24.0f));
+    const float sourceHeight = std::max (0.0f, std::min (h - 16.0f, sourceKeyHeight (k)));
     place (inputButton, 28.0f, 8.0f, sourceWidth, sourceHeight);
     place (outputButton, w - 28.0f - sourceWidth, 8.0f, sourceWidth, sourceHeight);
 
-    const float stepWidth = std::max (0.0f, std::min (w - 56.0f, 32.0f));
-    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, 20.0f));
+    const float stepWidth = std::max (0.0f, std::min (w - 56.0f, stepKeyWidth (k)));
+    const float stepHeight = std::max (0.0f, std::min (h - 8.0f, stepKeyHeight (k)));
     const float stepY = h - 4.0f - stepHeight;
     place (downButton, 28.0f, stepY, stepWidth, stepHeight);
     place (upButton, w - 28.0f - stepWidth, stepY, stepWidth, stepHeight);
@@ -220,13 +260,13 @@ void TwinVuPanel::resized()
 juce::Rectangle<float> TwinVuPanel::leftWindow (int width, int height) noexcept
 {
     const float k = designScale (width);
-    return designLeftWindow (kDesignWidth, (float) height / k) * k;
+    return designLeftWindow (kDesignWidth, (float) height / k, k) * k;
 }
 
 juce::Rectangle<float> TwinVuPanel::rightWindow (int width, int height) noexcept
 {
     const float k = designScale (width);
-    return designRightWindow (kDesignWidth, (float) height / k) * k;
+    return designRightWindow (kDesignWidth, (float) height / k, k) * k;
 }
 
 void TwinVuPanel::paint (juce::Graphics& g)
@@ -243,22 +283,29 @@ void TwinVuPanel::paint (juce::Graphics& g)
                                     juce::Point<float> (12.0f, h - 12.0f), juce::Point<float> (w - 12.0f, h - 12.0f) })
             rack->paintRivet (g, corner.x, corner.y, 8.0f);
 
+    // The title between the source keys and the calibration line between the
+    // calibration keys: each whole, or left out where the panel is too small
+    // to hold it at a readable height.
     const juce::Rectangle<float> titleStrip (0.0f, 0.0f, w, std::min (h, 36.0f));
-    g.setFont (makeFont (12.5f));
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, true);
-    g.setColour (juce::Colour (0xffe6f0f5));
-    g.drawText ("TWIN VU", titleStrip, juce::Justification::centred, true);
+    g.setFont (makeFont (readableDesign (g, 12.5f)));
+    if (textWidth (g.getCurrentFont(), "TWIN VU") <= w - 2.0f * (28.0f + 92.0f + 4.0f))
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.drawText ("TWIN VU", titleStrip.translated (0.0f, 1.0f), juce::Justification::centred, false);
+        g.setColour (juce::Colour (0xffe6f0f5));
+        g.drawText ("TWIN VU", titleStrip, juce::Justification::centred, false);
+    }
 
     const float calibration = processor.vuCalibration.load();
-    paintVuWindow (g, designLeftWindow (w, h), levelLeft, "L", calibration);
-    paintVuWindow (g, designRightWindow (w, h), levelRight, "R", calibration);
+    paintVuWindow (g, designLeftWindow (w, h, k), levelLeft, "L", calibration);
+    paintVuWindow (g, designRightWindow (w, h, k), levelRight, "R", calibration);
 
     const float strip = std::min (h, 26.0f);
     g.setColour (palette::quietInk);
-    g.setFont (makeFont (11.0f));
-    g.drawText ("0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak",
-                juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, true);
+    g.setFont (makeFont (readableDesign (g, 11.0f)));
+    const auto reference = "0 VU = " + juce::String (juce::roundToInt (calibration)) + " dBFS peak";
+    if (textWidth (g.getCurrentFont(), reference) <= w - 2.0f * (28.0f + stepKeyWidth (k) + 4.0f))
+        g.drawText (reference, juce::Rectangle<float> (0.0f, h - strip, w, strip), juce::Justification::centred, false);
 }
 
 float TwinVuPanel::vuAngle (float vu) noexcept
@@ -309,10 +356,10 @@ void TwinVuPanel::paintVuWindow (juce::Graphics& g, juce::Rectangle<float> r, fl
     paintScale (g, pivot, radius);
 
     g.setColour (kLegendInk);
-    g.setFont (makeFont (11.5f, juce::Font::bold));
+    g.setFont (makeFont (readableDesign (g, 11.5f), juce::Font::bold));
     g.drawText ("VU", juce::roundToInt (f.getCentreX() - 18.0f), juce::roundToInt (f.getBottom() - 34.0f), 36, 14,
                 juce::Justification::centred, false);
-    g.setFont (makeFont (10.5f, juce::Font::bold));
+    g.setFont (makeFont (readableDesign (g, 10.5f), juce::Font::bold));
     g.drawText (label, juce::roundToInt (f.getX() + 8.0f), juce::roundToInt (f.getBottom() - 22.0f), 18, 14,
                 juce::Justification::centredLeft, false);
 

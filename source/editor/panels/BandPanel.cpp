@@ -108,36 +108,50 @@ void BandPanel::resized()
     area.removeFromBottom (s.y (10));
     area.removeFromLeft (s.x (10));
     area.removeFromRight (s.x (10));
-    area.removeFromTop (s.y (24)); // title strip
+    area.removeFromTop (s.textStrip (24)); // title strip
 
-    auto knobRow = area.removeFromTop (area.getHeight() / 2);
-    auto freqRow = area.removeFromTop (s.y (118));
-    midSideCaptionArea = area.removeFromTop (s.y (16));
-    auto midSideRow = area.removeFromTop (s.y (28));
-    midSideScaleArea = area.removeFromTop (s.y (16));
-    offsetReadoutArea = area.removeFromTop (s.y (16));
-    auto wheelRow = area.removeFromTop (s.y (28));
+    // The strips of text keep one readable line on a small plate; the knobs
+    // give way. The strips below the knob rows are taken first.
+    auto lower = area.removeFromBottom (juce::jmin (area.getHeight(), 3 * s.textStrip (16) + s.y (28) + s.y (28)));
+    midSideCaptionArea = lower.removeFromTop (s.textStrip (16));
+    auto midSideRow = lower.removeFromTop (s.y (28));
+    midSideScaleArea = lower.removeFromTop (s.textStrip (16));
+    offsetReadoutArea = lower.removeFromTop (s.textStrip (16));
+    auto wheelRow = lower;
+
+    const int freqHeight = juce::jmin (s.y (118), area.getHeight() - area.getHeight() / 2);
+    auto freqRow = area.removeFromBottom (freqHeight);
+    auto knobRow = area;
 
     if (hasBoost)
     {
+        // Each key at least 12 pixels high, enough for a readable letter.
         auto keys = knobRow.removeFromRight (s.x (70));
-        boost.setBounds (keys.removeFromTop (s.y (28)).reduced (s.x (2), s.y (2)));
-        cut.setBounds (keys.removeFromTop (s.y (28)).reduced (s.x (2), s.y (2)));
+        const int keyHeight = juce::jmax (s.y (28), 12 + 2 * s.y (2));
+        boost.setBounds (keys.removeFromTop (keyHeight).reduced (s.x (2), s.y (2)));
+        cut.setBounds (keys.removeFromTop (keyHeight).reduced (s.x (2), s.y (2)));
     }
-    const int gainWidth = juce::jmin (s.x (136), knobRow.getWidth());
+    // The knob is drawn as the largest square of its bounds, centred: no
+    // larger than leaves the read-out below it free.
+    const int readoutReach = 2 * (s.textStrip (16) - s.y (8));
+    const int gainWidth =
+        juce::jmin (s.x (136), knobRow.getWidth(), juce::jmax (1, knobRow.getHeight() - readoutReach));
     gain.setBounds (knobRow.getX() + (knobRow.getWidth() - gainWidth) / 2, knobRow.getY(), gainWidth,
                     knobRow.getHeight());
-    gainReadoutArea = gain.getBounds().removeFromBottom (s.y (16)).translated (0, s.y (8));
+    gainReadoutArea = gain.getBounds().removeFromBottom (s.textStrip (16)).translated (0, s.y (8));
 
     // The caption space at the top of the row stays free for the painted
     // FREQ and BAND captions.
-    const int captionSpace = s.y (14) + s.y (4);
+    const int captionSpace = s.textStrip (14) + s.y (4);
     auto frequencyCell = freqRow.removeFromLeft (freqRow.getWidth() / 2);
     for (auto* knob : { &frequency, &bandwidth })
     {
         const auto cell = knob == &frequency ? frequencyCell : freqRow;
         knob->setBounds (cell.withTrimmedTop (captionSpace).reduced (s.x (4), s.y (4)));
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, juce::jmax (1, s.x (72)), juce::jmax (1, s.y (18)));
+        // The box as wide as its knob and one readable line high where the
+        // design box is smaller, so that it shows the whole value.
+        const int boxWidth = juce::jmax (1, s.x (72), juce::jmin (knob->getWidth(), 60));
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, juce::jmax (kValueBoxLowest, s.y (18)));
     }
 
     midSide.setBounds (midSideRow.reduced (s.x (6), s.y (4)));
@@ -172,9 +186,9 @@ void BandPanel::paint (juce::Graphics& g)
     }
 
     // Title, with a shadow one design unit down and right.
-    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.y (28))).toFloat();
+    const auto titleArea = bounds.withHeight (juce::jmin (bounds.getHeight(), s.textStrip (28))).toFloat();
     const auto centred = juce::Justification::centred;
-    g.setFont (makeFont (16.0f * s.sy));
+    g.setFont (makeFont (readableHeight (s.text (16.0f))));
     if (const float titleHeight = legendHeight (g, title, titleArea); titleHeight > 0.0f)
     {
         g.setFont (makeFont (titleHeight));
@@ -187,37 +201,58 @@ void BandPanel::paint (juce::Graphics& g)
 
     const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
                              juce::Colour ink) { drawLegend (g, *this, text, area.toFloat(), justification, ink); };
+    const auto useFont = [&] (float design) { g.setFont (makeFont (readableHeight (s.text (design)))); };
 
-    g.setFont (makeFont (11.0f * s.sy));
+    useFont (11.0f);
     const auto caption = midSide.hasKeyboardFocus (false)
                              ? "M/S WEIGHT  " + midSide.getTextFromValue (midSide.getValue())
                              : juce::String ("M/S WEIGHT");
     legend (caption, midSideCaptionArea, centred, palette::ink);
 
-    g.setFont (makeFont (9.5f * s.sy));
+    useFont (9.5f);
     const int third = midSideScaleArea.getWidth() / 3;
     legend ("MID", midSideScaleArea.withWidth (third), juce::Justification::centredLeft, palette::ink);
     legend ("BOTH", midSideScaleArea, centred, palette::ink);
     legend ("SIDE", midSideScaleArea.withTrimmedLeft (midSideScaleArea.getWidth() - third),
             juce::Justification::centredRight, palette::ink);
 
-    g.setFont (makeFont (11.0f * s.sy));
+    useFont (11.0f);
     legend ("OFFSET  " + juce::String (offset.getValue(), 2) + " oct", offsetReadoutArea, centred, palette::ink);
-    legend (gainReadout(), gainReadoutArea, centred, kReadoutInk);
+    const auto readout = gainReadout();
+    legend (readout, gainReadoutArea, centred, kReadoutInk);
+    const auto readoutBounds =
+        legendBounds (g.getCurrentFont().withHeight (legendHeight (g, readout, gainReadoutArea.toFloat())), readout,
+                      gainReadoutArea.toFloat(), centred);
 
-    g.setFont (makeFont (9.0f * s.sy));
-    legend ("0", gainReadoutArea.withWidth (s.x (18)), juce::Justification::centredLeft, palette::quietInk);
-    const int endWidth = s.x (28);
-    legend (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
-            juce::Justification::centredRight, palette::quietInk);
+    // The scale ends give way to the read-out: a small plate shows the value
+    // and leaves its range out.
+    useFont (9.0f);
+    const auto scaleEnd = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification)
+    {
+        const auto font = g.getCurrentFont().withHeight (legendHeight (g, text, area.toFloat()));
+        if (! legendBounds (font, text, area.toFloat(), justification).expanded (2.0f, 0.0f).intersects (readoutBounds))
+            legend (text, area, justification, palette::quietInk);
+    };
+    scaleEnd ("0", gainReadoutArea.withWidth (juce::jmax (s.x (18), gainReadoutArea.getWidth() / 4)),
+              juce::Justification::centredLeft);
+    const int endWidth = juce::jmax (s.x (28), gainReadoutArea.getWidth() / 3);
+    scaleEnd (gainScaleEnd(), gainReadoutArea.withTrimmedLeft (gainReadoutArea.getWidth() - endWidth),
+              juce::Justification::centredRight);
 
-    g.setFont (makeFont (10.0f * s.sy));
+    useFont (10.0f);
     const auto captionAbove = [&s] (const juce::Component& knob)
     {
         const auto knobArea = knob.getBounds();
-        return juce::Rectangle<int> (knobArea.getX(), knobArea.getY() - s.y (14), knobArea.getWidth(), s.y (13));
+        const int height = s.textStrip (13);
+        return juce::Rectangle<int> (knobArea.getX(), knobArea.getY() - height - 1, knobArea.getWidth(), height);
     };
-    legend ("FREQ   " + freqRangeText, captionAbove (frequency), centred, palette::quietInk);
-    legend ("BAND   " + bandwidthRangeText, captionAbove (bandwidth), centred, palette::quietInk);
+    // A caption too long for its knob keeps its name and leaves the range out.
+    const auto captionWithRange = [&] (const juce::String& name, const juce::String& range, juce::Rectangle<int> area)
+    {
+        const auto full = name + "   " + range;
+        legend (legendHeight (g, full, area.toFloat()) > 0.0f ? full : name, area, centred, palette::quietInk);
+    };
+    captionWithRange ("FREQ", freqRangeText, captionAbove (frequency));
+    captionWithRange ("BAND", bandwidthRangeText, captionAbove (bandwidth));
 }
 } // namespace qlx

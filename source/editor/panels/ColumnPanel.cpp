@@ -93,13 +93,13 @@ void ColumnPanel::resized()
     for (int i = 0; i < controlCount(); ++i)
     {
         auto slot = area.removeFromTop (area.getHeight() / (slots - i));
-        labelAreas.push_back (slot.removeFromTop (juce::jmin (s.y (28), slot.getHeight() / 2)));
+        labelAreas.push_back (slot.removeFromTop (juce::jmin (s.textStrip (28), slot.getHeight() / 2)));
 
         auto& knob = knobs[(std::size_t) i];
         const auto knobArea = slot.reduced (s.x (4), s.y (4));
         knob.setBounds (knobArea);
 
-        const int boxHeight = juce::jmax (1, s.y (18));
+        const int boxHeight = juce::jmax (kValueBoxLowest, s.y (18));
         if (knobArea.getHeight() > boxHeight)
             knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, juce::jmax (1, knobArea.getWidth() - s.x (4)),
                                   boxHeight);
@@ -107,7 +107,9 @@ void ColumnPanel::resized()
             knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     }
 
-    auto keys = area.removeFromBottom (juce::jmin (s.y (36), area.getHeight())).reduced (0, s.y (2));
+    // Keys at least 12 pixels high, enough for a readable letter.
+    auto keys = area.removeFromBottom (juce::jmin (juce::jmax (s.y (36), 12 + 2 * s.y (2)), area.getHeight()))
+                    .reduced (0, s.y (2));
     smooth.setBounds (keys.removeFromLeft (keys.getWidth() / 2).reduced (s.x (2), 0));
     steep.setBounds (keys.reduced (s.x (2), 0));
 }
@@ -133,15 +135,21 @@ void ColumnPanel::paint (juce::Graphics& g)
         if (strip.isEmpty())
             continue;
 
+        // The name in the top three fifths and the range below it; where the
+        // strip holds one readable line only, the name takes all of it and
+        // the range is left out.
         const float nameHeight = 0.46f * strip.getHeight();
+        const float rangeHeight = 0.75f * nameHeight;
         auto rest = strip;
-        const auto nameArea = rest.removeFromTop (strip.getHeight() * 0.6f);
-        g.setFont (makeFont (nameHeight));
+        const bool withRange = strip.getHeight() * 0.4f >= readableHeight (rangeHeight) &&
+                               strip.getHeight() * 0.6f >= readableHeight (nameHeight);
+        const auto nameArea = withRange ? rest.removeFromTop (strip.getHeight() * 0.6f) : strip;
+        g.setFont (makeFont (readableHeight (juce::jmin (nameHeight, s.text (13.0f)))));
         drawLegend (g, *this, names[i], nameArea, juce::Justification::centred, palette::brightInk);
 
-        if (rest.getHeight() > 4.0f)
+        if (withRange && rest.getHeight() > 4.0f)
         {
-            g.setFont (makeFont (0.75f * nameHeight));
+            g.setFont (makeFont (readableHeight (rangeHeight)));
             drawLegend (g, *this, rangeTexts[i], rest, juce::Justification::centred, palette::quietInk);
         }
     }
@@ -149,8 +157,9 @@ void ColumnPanel::paint (juce::Graphics& g)
     if (! labelAreas.empty())
     {
         const auto key = smooth.getBounds().toFloat();
-        const juce::Rectangle<float> strip (key.getX(), key.getY() - 16.0f * s.sy, key.getWidth(), 14.0f * s.sy);
-        g.setFont (makeFont (11.0f * s.sy));
+        const float height = (float) s.textStrip (14);
+        const juce::Rectangle<float> strip (key.getX(), key.getY() - height - 2.0f * s.sy, key.getWidth(), height);
+        g.setFont (makeFont (readableHeight (s.text (11.0f))));
         drawLegend (g, *this, "CHARACTER", strip, juce::Justification::centred, palette::quietInk);
     }
 }

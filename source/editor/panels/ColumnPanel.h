@@ -29,6 +29,8 @@ public:
 
     // The slope parameter of this column's filter: "hpf.steep" or "lpf.steep".
     const char* slopeParameterId() const noexcept;
+    // The knobs in use: 3 in the input column, 4 in the output column.
+    int controlCount() const noexcept { return isInput ? 3 : 4; }
 
     DovraneProcessor& processor;
     const bool isInput;
@@ -37,7 +39,6 @@ public:
     juce::TextButton steep{ "Steep" };
 
 private:
-    int controlCount() const noexcept { return isInput ? 3 : 4; }
     void setSlope (float normalised);
 
     std::vector<juce::String> names;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Fonts.h"
+
 #include <cmath>
 
 namespace qlx
@@ -16,6 +18,18 @@ struct DesignScale
 
     int x (float n) const { return (int) std::nearbyint (n * sx); }
     int y (float n) const { return (int) std::nearbyint (n * sy); }
+
+    // A text height: texts follow the smaller of the two scales, so that a
+    // plate stretched one way by the host keeps its texts within its width.
+    float text (float n) const { return n * (sx < sy ? sx : sy); }
+    // The height of a strip that holds a text: the design height, but at
+    // least one readable line (kSmallestText and a pixel).
+    int textStrip (float n) const
+    {
+        const int scaled = y (n);
+        const int line = (int) kSmallestText + 1;
+        return scaled < line ? line : scaled;
+    }
 
     float sx;
     float sy;

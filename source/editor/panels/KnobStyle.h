@@ -8,6 +8,8 @@ namespace qlx
 // seven to five o'clock.
 inline constexpr float kKnobStart = juce::MathConstants<float>::pi * 1.25f;
 inline constexpr float kKnobEnd = juce::MathConstants<float>::pi * 2.75f;
+// The lowest value box: one readable line (8 pixels) inside the box's border.
+inline constexpr int kValueBoxLowest = 11;
 // How long a knob's value bubble stays after the last change.
 inline constexpr int kValuePopupMs = 2000;
 
