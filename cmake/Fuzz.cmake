@@ -1,5 +1,6 @@
-# libFuzzer targets for the two readers of data from outside: preset texts and
-# the state blocks a host hands back. They need clang's fuzzer runtime, and
+# libFuzzer targets for the two readers of data from outside, preset texts and
+# the state blocks a host hands back, and for host call sequences (the
+# generator the seeded sequence test shares). They need clang's fuzzer runtime, and
 # they instrument the whole core library (JUCE's module code included) with
 # the address and undefined-behaviour sanitizers, so they belong in a build
 # folder of their own: scripts/fuzz.sh makes one and runs them.
@@ -19,15 +20,19 @@ if(DOVRANE_BUILD_FUZZERS)
       target_link_options(${library} INTERFACE ${DOVRANE_SANITIZE})
     endforeach()
 
-    function(dovrane_add_fuzzer target source)
-      add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    # dovrane_add_fuzzer(TARGET SOURCE [MORE_SOURCES...]), paths from the project folder.
+    function(dovrane_add_fuzzer target)
+      list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
+      add_executable(${target} ${sources})
       dovrane_link_core(${target})
-      dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+      dovrane_own_sources(${sources})
+      target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_compile_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
       target_link_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
     endfunction()
 
     dovrane_add_fuzzer(dovrane_fuzz_preset tests/fuzz/PresetFuzzer.cpp)
     dovrane_add_fuzzer(dovrane_fuzz_state tests/fuzz/StateFuzzer.cpp)
+    dovrane_add_fuzzer(dovrane_fuzz_sequence tests/fuzz/HostSequenceFuzzer.cpp tests/sequences/HostSequence.cpp)
   endif()
 endif()

@@ -66,7 +66,7 @@ TEST (HostSequences, EverySeedKeepsEveryPromise)
         if (row.count++ == 0)
         {
             row.firstSeed = seed;
-            row.firstReport = report (outcome);
+            row.firstReport = report (outcome) + "shrunk to:\n" + describe (shrink (outcome.steps, watch));
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
@@ -108,6 +108,14 @@ const FixedCase kFixedCases[] = {
           block (512, Signal::noise),
           block (512, Signal::noise),
           reset(),
+      } },
+    { "a steep low-pass turned off at 173 kHz still delays the output by 2 samples (seed 40 of 100, shrunk)",
+      {
+          prepare (173118, 2685),
+          parameter ("lpf.position", 0.5f),
+          parameter ("lpf.steep", 1.0f),
+          block (2048, Signal::noise),
+          probeLatency(),
       } },
     { "2 s of audio, a quality switch, 2 s more, then MATCH INPUT GAIN",
       {

@@ -71,7 +71,8 @@ const std::vector<Invariant> kInvariants = {
     { "latency", "the latency reported equals the delay of the output, measured by cross-correlation of "
                  "low-passed noise through a neutral sound, outside a realtime switch" },
     { "bounded",
-      "every output sample is finite and at most 1e4 times the largest input magnitude so far (at least 1)" },
+      "every output sample is finite (unless a host bypass hands on input that was not) and at most 1e4 times "
+      "the largest input magnitude so far (at least 1)" },
     { "repeatable", "the same sequence twice gives the same output samples, state blocks and messages" },
     { "state round trip", "a state saved at any step and restored into a fresh instance saves the same bytes; both "
                           "instances prepared alike then give the same output" },
@@ -454,16 +455,25 @@ private:
             fillInput (buffer, n, signal);
 
         double inputSquares = 0.0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i)
+        {
+            ++samplesSinceNonFinite;
+            for (int c = 0; c < 2; ++c)
             {
                 const double x = (double) buffer.getSample (c, i);
-                if (std::isfinite (x))
+                if (! std::isfinite (x))
+                    samplesSinceNonFinite = 0;
+                else
                 {
                     peakInput = std::max (peakInput, std::abs (x));
                     inputSquares += x * x;
                 }
             }
+        }
+        // A host bypass hands the input on as it is, delayed by the latency,
+        // so input that was not finite within that reach comes out so.
+        const bool passesNonFinite =
+            hostBypass && samplesSinceNonFinite <= (std::uint64_t) (n + target.getLatencySamples());
 
         juce::MidiBuffer midi;
         watch.enter();
@@ -480,6 +490,8 @@ private:
             for (int i = 0; i < n; ++i)
             {
                 const double y = (double) buffer.getSample (c, i);
+                if (passesNonFinite && ! std::isfinite (y))
+                    continue;
                 if (! std::isfinite (y) || std::abs (y) > kOutputBound * peakInput)
                 {
                     fail ("bounded", "output sample " + std::to_string (i) + " of channel " + std::to_string (c) +
@@ -788,6 +800,7 @@ private:
     int hostBlock = 512;
     bool switchMayRun = false; // a tick may have begun a switch that is still under way
     double peakInput = 1.0;
+    std::uint64_t samplesSinceNonFinite = std::numeric_limits<std::uint32_t>::max();
     double heardSincePrepare = 0.0;
     double hostSeconds = 0.0;
     double spent = 0.0;
@@ -1192,6 +1205,32 @@ Outcome runFixed (const Sequence& sequence, AudioWatch& watch, const Limits& lim
             break;
     }
     return withRepeatCheck (runner.finish(), watch, limits);
+}
+
+Sequence shrink (const Sequence& failing, AudioWatch& watch, const Limits& limits)
+{
+    auto brokenBy = [&] (const Sequence& steps) -> std::string
+    {
+        const auto outcome = runFixed (steps, watch, limits);
+        return outcome.findings.empty() ? std::string() : outcome.findings.front().invariant;
+    };
+    const auto invariant = brokenBy (failing);
+    if (invariant.empty())
+        return failing;
+
+    // Drops one step at a time, from the end, wherever the same promise
+    // still breaks without it; then once more, since a later removal can
+    // make an earlier step unnecessary.
+    Sequence steps = failing;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = steps.size(); i-- > 0;)
+        {
+            auto without = steps;
+            without.erase (without.begin() + (std::ptrdiff_t) i);
+            if (brokenBy (without) == invariant)
+                steps = std::move (without);
+        }
+    return steps;
 }
 
 std::string report (const Outcome& outcome)

@@ -167,6 +167,10 @@ Outcome runGenerated (Choices& choices, AudioWatch& watch, const Limits& limits 
 // Runs and checks a sequence as it is.
 Outcome runFixed (const Sequence& sequence, AudioWatch& watch, const Limits& limits = {});
 
+// The shortest sequence found by dropping steps from a failing one that
+// still breaks the same promise.
+Sequence shrink (const Sequence& failing, AudioWatch& watch, const Limits& limits = {});
+
 // The findings of an outcome with the sequence that led to them, for a
 // failure message.
 std::string report (const Outcome& outcome);
