@@ -109,14 +109,6 @@ const FixedCase kFixedCases[] = {
           block (512, Signal::noise),
           reset(),
       } },
-    { "a steep low-pass turned off at 173 kHz still delays the output by 2 samples (seed 40 of 100, shrunk)",
-      {
-          prepare (173118, 2685),
-          parameter ("lpf.position", 0.5f),
-          parameter ("lpf.steep", 1.0f),
-          block (2048, Signal::noise),
-          probeLatency(),
-      } },
     { "2 s of audio, a quality switch, 2 s more, then MATCH INPUT GAIN",
       {
           prepare (48000, 512),

@@ -39,6 +39,7 @@ constexpr double kOutputBound = 1.0e4;
 constexpr int kProbeSamples = 4096;
 constexpr int kProbeMaxLag = 512;
 constexpr double kProbeQuietRms = 0.01;
+constexpr double kProbeSettleSeconds = 0.25;
 
 // A host block of the host's largest size must stay within this.
 constexpr int kLongestBlock = 16384;
@@ -707,21 +708,23 @@ private:
 
     void probeLatency()
     {
-        if (! prepared || costOf (0.4 * rate + kProbeSamples) > budgetLeft() + limits.frameBudget * 0.5)
+        if (! prepared || costOf ((kProbeSettleSeconds + 0.2) * rate + kProbeSamples) > budgetLeft())
             return;
         for (const auto& setting : kNeutralSound)
             setPlain (setting.id, setting.plain);
 
-        // Out of any switch the ticks may have begun: the audio thread takes
-        // it and fades within 0.1 s, and the tick after that reports it.
-        const double settle = switchMayRun ? 0.1 : 0.05;
-        const int rounds = switchMayRun ? 3 : 1;
-        for (int round = 0; round < rounds && ! failed(); ++round)
+        // The neutral settings glide in (20 ms steps: a filter corner takes
+        // about 80 ms to leave the audible range), and a switch the ticks may
+        // have begun is taken and faded within 0.1 s and reported by the tick
+        // after that.
+        playFor (kProbeSettleSeconds, Signal::silence);
+        for (int round = 0; switchMayRun && round < 2 && ! failed(); ++round)
         {
-            playFor (settle, Signal::silence);
-            if (switchMayRun)
-                tickMessage();
+            tickMessage();
+            playFor (0.1, Signal::silence);
         }
+        if (switchMayRun)
+            tickMessage();
         switchMayRun = false;
         if (failed())
             return;
@@ -1197,14 +1200,17 @@ Outcome runGenerated (Choices& choices, AudioWatch& watch, const Limits& limits)
 
 Outcome runFixed (const Sequence& sequence, AudioWatch& watch, const Limits& limits)
 {
-    Runner runner (watch, limits);
+    // The budget shapes what the generator draws; a given sequence runs whole.
+    Limits unrationed = limits;
+    unrationed.frameBudget = std::numeric_limits<double>::infinity();
+    Runner runner (watch, unrationed);
     for (const auto& step : sequence)
     {
         runner.execute (step);
         if (runner.failed())
             break;
     }
-    return withRepeatCheck (runner.finish(), watch, limits);
+    return withRepeatCheck (runner.finish(), watch, unrationed);
 }
 
 Sequence shrink (const Sequence& failing, AudioWatch& watch, const Limits& limits)
