@@ -71,9 +71,9 @@ constexpr PlainSetting kNeutralSound[] = {
 const std::vector<Invariant> kInvariants = {
     { "latency", "the latency reported equals the delay of the output, measured by cross-correlation of "
                  "low-passed noise through a neutral sound, outside a realtime switch" },
-    { "bounded",
-      "every output sample is finite (unless a host bypass hands on input that was not) and at most 1e4 times "
-      "the largest input magnitude so far (at least 1)" },
+    { "bounded", "every output sample is finite (unless a host bypass or POWER off hands on input that was not) and at "
+                 "most 1e4 times "
+                 "the largest input magnitude so far (at least 1)" },
     { "repeatable", "the same sequence twice gives the same output samples, state blocks and messages" },
     { "state round trip", "a state saved at any step and restored into a fresh instance saves the same bytes; both "
                           "instances prepared alike then give the same output" },
@@ -192,10 +192,17 @@ double requiredSeconds (int mode)
     return mode == 2 ? 0.4 : 3.0;
 }
 
-// Where two saved states differ, or empty when they hold the same. A slot
-// holds normalised values, and the restored instance takes its active slot
-// from live values it read as plain ones: converting there and back may move
-// a value in the last bits of a 32-bit float, which the comparison allows.
+// Where two saved states differ, or empty when they hold the same values.
+// The host sets normalised 32-bit values, the state stores plain ones, and a
+// restore turns them back into normalised ones: on a curved range the trip
+// there and back can move a value by a step of a 32-bit float, in the
+// parameter tree and in the active slot alike, so values are compared within
+// a few such steps.
+bool nearlyEqual (double a, double b)
+{
+    return a == b || std::abs (a - b) <= 1.0e-6 * std::max ({ 1.0, std::abs (a), std::abs (b) });
+}
+
 std::string stateDifference (const juce::MemoryBlock& saved, const juce::MemoryBlock& restored)
 {
     const auto a = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
@@ -211,6 +218,22 @@ std::string stateDifference (const juce::MemoryBlock& saved, const juce::MemoryB
     {
         const auto* x = a->getChildElement (c);
         const auto* y = b->getChildElement (c);
+        if (x->hasTagName ("PARAMETERS"))
+        {
+            if (! y->hasTagName ("PARAMETERS") || x->getNumChildElements() != y->getNumChildElements())
+                return "the parameter tree";
+            for (int p = 0; p < x->getNumChildElements(); ++p)
+            {
+                const auto* u = x->getChildElement (p);
+                const auto* v = y->getChildElement (p);
+                if (u->getStringAttribute ("id") != v->getStringAttribute ("id") ||
+                    ! nearlyEqual (u->getDoubleAttribute ("value"), v->getDoubleAttribute ("value")))
+                    return "parameter " + u->getStringAttribute ("id").toStdString() + ": " +
+                           u->getStringAttribute ("value").toStdString() + " against " +
+                           v->getStringAttribute ("value").toStdString();
+            }
+            continue;
+        }
         if (! x->hasTagName ("Snapshot"))
         {
             if (! x->isEquivalentTo (y, false))
@@ -224,7 +247,7 @@ std::string stateDifference (const juce::MemoryBlock& saved, const juce::MemoryB
             const auto name = x->getAttributeName (i);
             const double u = x->getAttributeValue (i).getDoubleValue();
             const double v = y->getDoubleAttribute (name, -1.0);
-            if (! y->hasAttribute (name) || std::abs (u - v) > 1.0e-6)
+            if (! y->hasAttribute (name) || ! nearlyEqual (u, v))
                 return "snapshot " + std::to_string (c) + ", " + name.toStdString() + ": " +
                        x->getAttributeValue (i).toStdString() + " against " +
                        y->getStringAttribute (name).toStdString();
@@ -473,8 +496,13 @@ private:
         }
         // A host bypass hands the input on as it is, delayed by the latency,
         // so input that was not finite within that reach comes out so.
-        const bool passesNonFinite =
-            hostBypass && samplesSinceNonFinite <= (std::uint64_t) (n + target.getLatencySamples());
+        // POWER off does the same, and its 20 ms crossfade still carries the
+        // dry signal.
+        if (hostBypass || target.value ("global.bypass") >= 0.5f)
+            samplesSinceBypass = 0;
+        const bool passesNonFinite = samplesSinceBypass <= (std::uint64_t) (n + 0.02 * rate) &&
+                                     samplesSinceNonFinite <= (std::uint64_t) (n + target.getLatencySamples());
+        samplesSinceBypass += (std::uint64_t) n;
 
         juce::MidiBuffer midi;
         watch.enter();
@@ -598,7 +626,8 @@ private:
         auto restored = std::make_unique<DovraneProcessor>();
         restored->setStateInformation (saved.getData(), (int) saved.getSize());
         const auto again = stateOf (*restored);
-        if (again != saved)
+        const bool sameBytes = again == saved;
+        if (! sameBytes)
         {
             const auto difference = stateDifference (saved, again);
             if (! difference.empty())
@@ -625,13 +654,27 @@ private:
             }
             play (n, Signal::noise, false, &original, &input);
             playOn (*restored, n, Signal::noise, false, &input, &copy, false);
-            if (original != copy)
+            if (! sameOutput (original, copy, sameBytes))
             {
                 fail ("state round trip", "after preparing both alike, block " + std::to_string (b) +
                                               " of the restored instance differs from the original's");
                 return;
             }
         }
+    }
+
+    // Bit for bit when the two instances hold the same bytes; else as close
+    // as values a float step apart allow.
+    static bool sameOutput (const std::array<std::vector<double>, 2>& a, const std::array<std::vector<double>, 2>& b,
+                            bool exactly)
+    {
+        if (exactly)
+            return a == b;
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < a[c].size(); ++i)
+                if (std::abs (a[c][i] - b[c][i]) > 1.0e-4 * std::max (1.0, std::abs (a[c][i])))
+                    return false;
+        return true;
     }
 
     void matchGain (double loudSeconds, int switches)
@@ -804,6 +847,7 @@ private:
     bool switchMayRun = false; // a tick may have begun a switch that is still under way
     double peakInput = 1.0;
     std::uint64_t samplesSinceNonFinite = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t samplesSinceBypass = std::numeric_limits<std::uint32_t>::max();
     double heardSincePrepare = 0.0;
     double hostSeconds = 0.0;
     double spent = 0.0;
