@@ -479,30 +479,38 @@ private:
             fillInput (buffer, n, signal);
 
         double inputSquares = 0.0;
+        const std::uint64_t firstSample = samplesFed;
         for (int i = 0; i < n; ++i)
         {
-            ++samplesSinceNonFinite;
+            std::uint8_t brokenChannels = 0;
             for (int c = 0; c < 2; ++c)
             {
                 const double x = (double) buffer.getSample (c, i);
                 if (! std::isfinite (x))
-                    samplesSinceNonFinite = 0;
+                    brokenChannels |= (std::uint8_t) (1 << c);
                 else
                 {
                     peakInput = std::max (peakInput, std::abs (x));
                     inputSquares += x * x;
                 }
             }
+            if (record) // the history of the instance the sequence drives
+                nonFiniteInput[(std::size_t) (samplesFed++ % nonFiniteInput.size())] = brokenChannels;
         }
-        // A host bypass hands the input on as it is, delayed by the latency,
-        // so input that was not finite within that reach comes out so.
-        // POWER off does the same, and its 20 ms crossfade still carries the
-        // dry signal.
+        // A host bypass, and POWER off with its 20 ms crossfade, hand the input
+        // on as it is, delayed by the latency: an output sample may be as
+        // broken as the input sample that many samples before it.
         if (hostBypass || target.value ("global.bypass") >= 0.5f)
             samplesSinceBypass = 0;
-        const bool passesNonFinite = samplesSinceBypass <= (std::uint64_t) (n + 0.02 * rate) &&
-                                     samplesSinceNonFinite <= (std::uint64_t) (n + target.getLatencySamples());
+        const bool passesInput = samplesSinceBypass <= (std::uint64_t) (n + 0.02 * rate);
         samplesSinceBypass += (std::uint64_t) n;
+        const auto latency = (std::uint64_t) std::max (0, target.getLatencySamples());
+        auto inputWasBroken = [&] (int c, int i)
+        {
+            const auto at = firstSample + (std::uint64_t) i;
+            return record && passesInput && at >= latency &&
+                   (nonFiniteInput[(std::size_t) ((at - latency) % nonFiniteInput.size())] & (1 << c)) != 0;
+        };
 
         juce::MidiBuffer midi;
         watch.enter();
@@ -519,7 +527,7 @@ private:
             for (int i = 0; i < n; ++i)
             {
                 const double y = (double) buffer.getSample (c, i);
-                if (passesNonFinite && ! std::isfinite (y))
+                if (! std::isfinite (y) && inputWasBroken (c, i))
                     continue;
                 if (! std::isfinite (y) || std::abs (y) > kOutputBound * peakInput)
                 {
@@ -846,7 +854,8 @@ private:
     int hostBlock = 512;
     bool switchMayRun = false; // a tick may have begun a switch that is still under way
     double peakInput = 1.0;
-    std::uint64_t samplesSinceNonFinite = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t samplesFed = 0;
+    std::array<std::uint8_t, 32768> nonFiniteInput{}; // per sample fed: bit c set when channel c was not finite
     std::uint64_t samplesSinceBypass = std::numeric_limits<std::uint32_t>::max();
     double heardSincePrepare = 0.0;
     double hostSeconds = 0.0;
