@@ -498,18 +498,22 @@ private:
                 nonFiniteInput[(std::size_t) (samplesFed++ % nonFiniteInput.size())] = brokenChannels;
         }
         // A host bypass, and POWER off with its 20 ms crossfade, hand the input
-        // on as it is, delayed by the latency: an output sample may be as
-        // broken as the input sample that many samples before it.
+        // on as it is, delayed by the latency (during a quality switch the one
+        // before it or the one after): an output sample may be as broken as an
+        // input sample up to that far back.
         if (hostBypass || target.value ("global.bypass") >= 0.5f)
             samplesSinceBypass = 0;
         const bool passesInput = samplesSinceBypass <= (std::uint64_t) (n + 0.02 * rate);
         samplesSinceBypass += (std::uint64_t) n;
-        const auto latency = (std::uint64_t) std::max (0, target.getLatencySamples());
         auto inputWasBroken = [&] (int c, int i)
         {
+            if (! record || ! passesInput)
+                return false;
             const auto at = firstSample + (std::uint64_t) i;
-            return record && passesInput && at >= latency &&
-                   (nonFiniteInput[(std::size_t) ((at - latency) % nonFiniteInput.size())] & (1 << c)) != 0;
+            for (std::uint64_t back = 0; back <= (std::uint64_t) kProbeMaxLag && back <= at; ++back)
+                if ((nonFiniteInput[(std::size_t) ((at - back) % nonFiniteInput.size())] & (1 << c)) != 0)
+                    return true;
+            return false;
         };
 
         juce::MidiBuffer midi;
