@@ -13,7 +13,14 @@ if(DOVRANE_BUILD_FUZZERS)
     message(WARNING "DOVRANE_BUILD_FUZZERS needs DOVRANE_BUILD_PLUGIN; the fuzzers are not built")
   else()
     # Undefined behaviour stops the run like a crash, so that it is reported.
-    set(DOVRANE_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # Long runs of the host sequence fuzzer may leave the sanitizers out
+    # (DOVRANE_FUZZ_SANITIZE=OFF): its promises are its own checks, and the
+    # sanitizers make each sequence of audio some fifty times slower.
+    option(DOVRANE_FUZZ_SANITIZE "Instrument the fuzzers with the address and undefined-behaviour sanitizers" ON)
+    set(DOVRANE_SANITIZE -fno-omit-frame-pointer)
+    if(DOVRANE_FUZZ_SANITIZE)
+      list(APPEND DOVRANE_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+    endif()
 
     foreach(library Dovrane dovrane_engine)
       target_compile_options(${library} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer-no-link)

@@ -14,8 +14,8 @@ namespace
 {
 // Short sequences with a small budget keep an input in the milliseconds; the
 // second run that proves a sequence repeatable is made for every fourth input.
-constexpr int kMaxSteps = 40;
-constexpr double kFrameBudget = 1.5e6;
+constexpr int kMaxSteps = 32;
+constexpr double kFrameBudget = 1.0e5;
 constexpr std::uint64_t kRepeatInterval = 4;
 
 std::uint64_t inputs = 0;
@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // A new instance must not pick up whatever default preset this machine has.
     setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Kept to the end of the process: destroyed at exit it would shut JUCE
+    // down beneath objects that outlive it.
+    new juce::ScopedJuceInitialiser_GUI();
     return 0;
 }
 

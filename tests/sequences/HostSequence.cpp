@@ -36,10 +36,10 @@ constexpr double kOutputBound = 1.0e4;
 
 // The latency probe: its noise, the lags it searches, and how quiet the
 // output must have become before it (a louder ring would hide the peak).
-constexpr int kProbeSamples = 4096;
-constexpr int kProbeMaxLag = 512;
+constexpr int kProbeSamples = 2048;
+constexpr int kProbeMaxLag = 256; // the longest latency, 16x with the steep filter, is 200
 constexpr double kProbeQuietRms = 0.01;
-constexpr double kProbeSettleSeconds = 0.25;
+constexpr double kProbeSettleSeconds = 0.15;
 
 // A host block of the host's largest size must stay within this.
 constexpr int kLongestBlock = 16384;
@@ -281,7 +281,7 @@ public:
     double costOf (double hostSamples) const
     {
         const int factor = std::max (1, (int) processor->renderer().factor);
-        return hostSamples * (double) factor * 2.0; // two renderers while a switch runs
+        return hostSamples * (double) factor * 1.25; // and now and then a second renderer during a switch
     }
     double budgetLeft() const { return limits.frameBudget - spent; }
 
@@ -763,13 +763,14 @@ private:
 
     void probeLatency()
     {
-        if (! prepared || costOf ((kProbeSettleSeconds + 0.2) * rate + kProbeSamples) > budgetLeft())
+        const double settleSeconds = kProbeSettleSeconds + (switchMayRun ? 0.2 : 0.0);
+        if (! prepared || costOf (settleSeconds * rate + 1024 + kProbeSamples) > budgetLeft())
             return;
         for (const auto& setting : kNeutralSound)
             setPlain (setting.id, setting.plain);
 
-        // The neutral settings glide in (20 ms steps: a filter corner takes
-        // about 80 ms to leave the audible range), and a switch the ticks may
+        // The neutral settings glide in (20 ms steps: a pass filter's corner
+        // takes about 80 ms to leave the audible range, and 20 ms to fade out), and a switch the ticks may
         // have begun is taken and faded within 0.1 s and reported by the tick
         // after that.
         playFor (kProbeSettleSeconds, Signal::silence);
