@@ -82,7 +82,9 @@ struct FixedCase
     Sequence steps;
 };
 
-// Sequences that broke a promise once, kept as they were found.
+// Sequences that broke a promise once: the first three as the faults were
+// first seen by hand, the others as seeds of the generator found them,
+// shrunk.
 const FixedCase kFixedCases[] = {
     { "a switch handed over while stopped, then rendered offline",
       {
@@ -113,6 +115,25 @@ const FixedCase kFixedCases[] = {
       {
           prepare (48000, 512),
           matchGain (4.0, 1),
+      } },
+    { "seed 70: one tick hands a filter change over, then an offline render",
+      {
+          prepare (88200, 100),
+          parameter ("quality.filter", 0.5f),
+          tick(),
+          nonRealtime (true),
+          probeLatency(),
+      } },
+    { "seed 1: reset after a tone at 192 kHz",
+      {
+          prepare (192000, 441),
+          block (438, Signal::tone),
+          reset(),
+      } },
+    { "seed 4: 4.1 s of noise with three oversampling switches at 291 kHz, then MATCH INPUT GAIN",
+      {
+          prepare (291051, 8192),
+          matchGain (4.1, 3),
       } },
 };
 
