@@ -17,8 +17,8 @@ host_sequence::Limits limitsFor (bool fuzzerSized)
     host_sequence::Limits limits;
     if (fuzzerSized)
     {
-        limits.maxSteps = 32;
-        limits.frameBudget = 1.0e5;
+        limits.maxSteps = 24;
+        limits.frameBudget = 5.0e4;
     }
     return limits;
 }

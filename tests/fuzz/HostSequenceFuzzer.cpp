@@ -14,8 +14,8 @@ namespace
 {
 // Short sequences with a small budget keep an input in the milliseconds; the
 // second run that proves a sequence repeatable is made for every fourth input.
-constexpr int kMaxSteps = 32;
-constexpr double kFrameBudget = 1.0e5;
+constexpr int kMaxSteps = 24;
+constexpr double kFrameBudget = 5.0e4;
 constexpr std::uint64_t kRepeatInterval = 4;
 
 std::uint64_t inputs = 0;

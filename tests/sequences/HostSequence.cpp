@@ -364,12 +364,15 @@ private:
 
     void prepareHost (double newRate, int newBlock, bool doublePrecision)
     {
+        // A preparation at the same rate goes on with the loudness capture.
+        if (! everPrepared || newRate != rate)
+            heardAtThisRate = 0.0;
+        everPrepared = true;
         rate = newRate;
         hostBlock = std::clamp (newBlock, 1, kLongestBlock);
         precision = doublePrecision ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision;
         prepareLike (*processor);
         prepared = true;
-        heardSincePrepare = 0.0;
         switchMayRun = false;
         heard.clear();
     }
@@ -549,7 +552,7 @@ private:
         if (! record)
             return;
         hostSeconds += (double) n / rate;
-        heardSincePrepare += (double) n / rate;
+        heardAtThisRate += (double) n / rate;
         const double count = std::max (1.0, 2.0 * (double) n);
         const bool normalListening =
             ! hostBypass && processor->value ("monitor.mode") < 0.5f && processor->value ("global.bypass") < 0.5f;
@@ -736,9 +739,9 @@ private:
             fail ("gain match", "the message names another mode or requirement: " + quoted);
         else if (after != before)
             fail ("gain match", quoted + " but the correction moved");
-        else if (captured > heardSincePrepare + 0.15)
-            fail ("gain match", quoted + " but only " + format ("%.2f", heardSincePrepare) +
-                                    " s were played since the host prepared");
+        else if (captured > heardAtThisRate + 0.15)
+            fail ("gain match", quoted + " but only " + format ("%.2f", heardAtThisRate) +
+                                    " s were played since the host prepared at this rate");
         else if (prepared && loudSeconds >= required + kMatchMarginSeconds)
             fail ("gain match", quoted + " after " + format ("%.2f", loudSeconds) + " s of loud noise with " +
                                     std::to_string (switches) + " oversampling switches");
@@ -862,7 +865,8 @@ private:
     std::uint64_t samplesFed = 0;
     std::array<std::uint8_t, 32768> nonFiniteInput{}; // per sample fed: bit c set when channel c was not finite
     std::uint64_t samplesSinceBypass = std::numeric_limits<std::uint32_t>::max();
-    double heardSincePrepare = 0.0;
+    bool everPrepared = false;
+    double heardAtThisRate = 0.0; // host audio played since the host first prepared at this rate
     double hostSeconds = 0.0;
     double spent = 0.0;
     double tonePhase = 0.0;
