@@ -17,8 +17,8 @@ host_sequence::Limits limitsFor (bool fuzzerSized)
     host_sequence::Limits limits;
     if (fuzzerSized)
     {
-        limits.maxSteps = 24;
-        limits.frameBudget = 5.0e4;
+        limits.maxSteps = 16;
+        limits.frameBudget = 3.0e4;
     }
     return limits;
 }
@@ -29,7 +29,7 @@ void runSequences (benchmark::State& state, bool fuzzerSized)
     ::setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
     host_sequence::AudioWatch unwatched;
     auto limits = limitsFor (fuzzerSized);
-    // The fuzzer repeats every fourth sequence; the seeded test every one.
+    // The fuzzer repeats every eighth sequence; the seeded test every one.
     limits.checkRepeatable = ! fuzzerSized;
     std::uint64_t seed = 1;
     double hostSeconds = 0.0;

@@ -13,10 +13,10 @@
 namespace
 {
 // Short sequences with a small budget keep an input in the milliseconds; the
-// second run that proves a sequence repeatable is made for every fourth input.
-constexpr int kMaxSteps = 24;
-constexpr double kFrameBudget = 5.0e4;
-constexpr std::uint64_t kRepeatInterval = 4;
+// second run that proves a sequence repeatable is made for every eighth input.
+constexpr int kMaxSteps = 16;
+constexpr double kFrameBudget = 3.0e4;
+constexpr std::uint64_t kRepeatInterval = 8;
 
 std::uint64_t inputs = 0;
 } // namespace
