@@ -696,7 +696,9 @@ private:
     {
         if (loudSeconds > 0.0 && prepared)
         {
+            // Through the sound, heard as it is.
             setPlain ("monitor.mode", 0.0f);
+            setPlain ("global.bypass", 0.0f);
             const int pieces = switches + 1;
             for (int piece = 0; piece < pieces && ! failed(); ++piece)
             {
