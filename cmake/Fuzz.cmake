@@ -13,17 +13,24 @@ if(DOVRANE_BUILD_FUZZERS)
     message(WARNING "DOVRANE_BUILD_FUZZERS needs DOVRANE_BUILD_PLUGIN; the fuzzers are not built")
   else()
     # Undefined behaviour stops the run like a crash, so that it is reported.
-    # Long runs of the host sequence fuzzer may leave the sanitizers out
-    # (DOVRANE_FUZZ_SANITIZE=OFF): its promises are its own checks, and the
-    # sanitizers make each sequence of audio some fifty times slower.
+    # Long soak runs of the host sequence fuzzer may leave the sanitizers out
+    # (DOVRANE_FUZZ_SANITIZE=OFF), and the core library's coverage too
+    # (DOVRANE_FUZZ_CORE_COVERAGE=OFF: the generator's own decisions still
+    # guide the fuzzer): its promises are its own checks, the sanitizers make a
+    # sequence some twenty times slower, and the comparison tracing of JUCE's
+    # string code takes a third of what is left.
     option(DOVRANE_FUZZ_SANITIZE "Instrument the fuzzers with the address and undefined-behaviour sanitizers" ON)
+    option(DOVRANE_FUZZ_CORE_COVERAGE "Instrument the core library for the fuzzers' coverage" ON)
     set(DOVRANE_SANITIZE -fno-omit-frame-pointer)
     if(DOVRANE_FUZZ_SANITIZE)
       list(APPEND DOVRANE_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     endif()
 
     foreach(library Dovrane dovrane_engine)
-      target_compile_options(${library} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer-no-link)
+      target_compile_options(${library} PRIVATE ${DOVRANE_SANITIZE})
+      if(DOVRANE_FUZZ_CORE_COVERAGE)
+        target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
       target_link_options(${library} INTERFACE ${DOVRANE_SANITIZE})
     endforeach()
 
