@@ -504,10 +504,9 @@ private:
         // on as it is, delayed by the latency (during a quality switch the one
         // before it or the one after): an output sample may be as broken as an
         // input sample up to that far back.
-        if (hostBypass || target.value ("global.bypass") >= 0.5f)
-            samplesSinceBypass = 0;
-        const bool passesInput = samplesSinceBypass <= (std::uint64_t) (n + 0.02 * rate);
-        samplesSinceBypass += (std::uint64_t) n;
+        const bool bypassedNow = hostBypass || target.value ("global.bypass") >= 0.5f;
+        const bool passesInput = bypassedNow || samplesSinceBypass <= (std::uint64_t) (0.02 * rate) + 1;
+        samplesSinceBypass = bypassedNow ? 0 : samplesSinceBypass + (std::uint64_t) n;
         auto inputWasBroken = [&] (int c, int i)
         {
             if (! record || ! passesInput)
@@ -866,7 +865,7 @@ private:
     double peakInput = 1.0;
     std::uint64_t samplesFed = 0;
     std::array<std::uint8_t, 32768> nonFiniteInput{}; // per sample fed: bit c set when channel c was not finite
-    std::uint64_t samplesSinceBypass = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t samplesSinceBypass = std::numeric_limits<std::uint32_t>::max(); // since the last bypassed block ended
     bool everPrepared = false;
     double heardAtThisRate = 0.0; // host audio played since the host first prepared at this rate
     double hostSeconds = 0.0;
