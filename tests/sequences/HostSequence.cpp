@@ -75,8 +75,8 @@ const std::vector<Invariant> kInvariants = {
                  "most 1e4 times "
                  "the largest input magnitude so far (at least 1)" },
     { "repeatable", "the same sequence twice gives the same output samples, state blocks and messages" },
-    { "state round trip", "a state saved at any step and restored into a fresh instance saves the same bytes; both "
-                          "instances prepared alike then give the same output" },
+    { "state round trip", "a state saved at any step and restored into a fresh instance, or later into the live one, "
+                          "saves the same values; both instances prepared alike then give the same output" },
     { "reset", "reset followed by silence gives what a freshly prepared instance with the same state gives" },
     { "gain match", "MATCH INPUT GAIN changes the correction whenever the capture holds the seconds its mode needs "
                     "of loud audio, and its message names the seconds captured" },
@@ -318,6 +318,9 @@ public:
                 break;
             case StepKind::saveRestore:
                 saveAndRestore();
+                break;
+            case StepKind::restoreState:
+                restoreSaved();
                 break;
             case StepKind::snapshot:
                 snapshotOperation (step.index, step.size);
@@ -633,9 +636,24 @@ private:
         }
     }
 
+    // As a host reloads a project: the state saved last goes back into the
+    // live instance, which then holds it.
+    void restoreSaved()
+    {
+        if (lastSaved.getSize() == 0)
+            return;
+        processor->setStateInformation (lastSaved.getData(), (int) lastSaved.getSize());
+        const auto now = stateOf (*processor);
+        fingerprint.add (now.getData(), now.getSize());
+        if (now != lastSaved)
+            if (const auto difference = stateDifference (lastSaved, now); ! difference.empty())
+                fail ("state round trip", "the live instance restored from a saved state saves another: " + difference);
+    }
+
     void saveAndRestore()
     {
         const auto saved = stateOf (*processor);
+        lastSaved = saved;
         fingerprint.add (saved.getData(), saved.getSize());
         auto restored = std::make_unique<DovraneProcessor>();
         restored->setStateInformation (saved.getData(), (int) saved.getSize());
@@ -872,6 +890,7 @@ private:
     double spent = 0.0;
     double tonePhase = 0.0;
     std::deque<HeardBlock> heard;
+    juce::MemoryBlock lastSaved; // by the last saveRestore step
     std::mt19937_64 signalEngine{ 20270104 };
     Fingerprint fingerprint;
     Outcome outcome;
@@ -927,11 +946,12 @@ public:
             std::uint32_t weight;
         };
         static constexpr Weighted kinds[] = {
-            { StepKind::prepare, 4 },     { StepKind::release, 1 },      { StepKind::reset, 3 },
-            { StepKind::nonRealtime, 4 }, { StepKind::block, 30 },       { StepKind::parameter, 16 },
-            { StepKind::program, 2 },     { StepKind::importPreset, 3 }, { StepKind::saveRestore, 2 },
-            { StepKind::snapshot, 3 },    { StepKind::undo, 2 },         { StepKind::redo, 1 },
-            { StepKind::matchGain, 3 },   { StepKind::tick, 18 },        { StepKind::probeLatency, 4 },
+            { StepKind::prepare, 4 },      { StepKind::release, 1 },      { StepKind::reset, 3 },
+            { StepKind::nonRealtime, 4 },  { StepKind::block, 30 },       { StepKind::parameter, 16 },
+            { StepKind::program, 2 },      { StepKind::importPreset, 3 }, { StepKind::saveRestore, 2 },
+            { StepKind::restoreState, 1 }, { StepKind::snapshot, 3 },     { StepKind::undo, 2 },
+            { StepKind::redo, 1 },         { StepKind::matchGain, 3 },    { StepKind::tick, 18 },
+            { StepKind::probeLatency, 4 },
         };
         std::uint32_t total = 0;
         for (const auto& k : kinds)
@@ -969,6 +989,8 @@ public:
                                      choices.below (2) == 1);
             case StepKind::saveRestore:
                 return saveRestore();
+            case StepKind::restoreState:
+                return restoreState();
             case StepKind::snapshot:
                 return snapshot ((int) choices.below (5), (int) choices.below (3));
             case StepKind::undo:
@@ -1159,6 +1181,13 @@ Step snapshot (int slot, int operation)
     return s;
 }
 
+Step restoreState()
+{
+    Step s;
+    s.kind = StepKind::restoreState;
+    return s;
+}
+
 Step undo()
 {
     Step s;
@@ -1223,6 +1252,8 @@ std::string describe (const Step& s)
             return "importPreset (" + std::to_string (s.index) + ", " + flagText (s.flag) + ")";
         case StepKind::saveRestore:
             return "saveRestore()";
+        case StepKind::restoreState:
+            return "restoreState()";
         case StepKind::snapshot:
             return "snapshot (" + std::to_string (s.index) + ", " + std::to_string (s.size) + ")";
         case StepKind::undo:

@@ -70,6 +70,7 @@ enum class StepKind
     program,      // setCurrentProgram (index)
     importPreset, // factory preset index (or a refused text when past the end), flag = reset gain match
     saveRestore,  // state into a fresh instance and back; both prepared alike then play alike
+    restoreState, // the state the last saveRestore saved, back into the live instance
     snapshot,     // index = slot; size 0 select, 1 copy to new, 2 copy to slot
     undo,         // undoManager.undo
     redo,         // undoManager.redo
@@ -101,6 +102,7 @@ Step parameter (const char* id, float normalised);
 Step program (int index);
 Step importPreset (int index, bool resetGainMatch);
 Step saveRestore();
+Step restoreState();
 Step snapshot (int slot, int operation);
 Step undo();
 Step redo();
