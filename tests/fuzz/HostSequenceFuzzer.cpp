@@ -19,6 +19,7 @@ constexpr double kFrameBudget = 3.0e4;
 constexpr std::uint64_t kRepeatInterval = 8;
 
 std::uint64_t inputs = 0;
+juce::ScopedJuceInitialiser_GUI* juceKeptAlive = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("QLX_SKIP_USER_DEFAULT", "1", 1);
     // Kept to the end of the process: destroyed at exit it would shut JUCE
     // down beneath objects that outlive it.
-    new juce::ScopedJuceInitialiser_GUI();
+    juceKeptAlive = new juce::ScopedJuceInitialiser_GUI();
     return 0;
 }
 
