@@ -83,8 +83,8 @@ struct FixedCase
 };
 
 // Sequences that broke a promise once: the first three as the faults were
-// first seen by hand, the others as seeds of the generator found them,
-// shrunk.
+// first seen by hand, the others as seeds of the generator found them (before
+// it drew restoreState steps, which moved what later seeds draw), shrunk.
 const FixedCase kFixedCases[] = {
     { "a switch handed over while stopped, then rendered offline",
       {
