@@ -90,13 +90,17 @@ bool isWhitish (juce::Colour c)
 // The title strip is min(330, 16 s) = 63 rows high.
 constexpr int kBelowTitle = 64;
 
-// x of the highest pixel of a class inside the plot; -1 when there is none.
+// The M/S key at the plot's top right, 34 × 25 at s = 1, 36 in from its right.
+const juce::Rectangle<int> kMidSideKey{ 1232, 22, 34, 25 };
+
+// x of the highest pixel of a class inside the plot, the M/S key's lines
+// aside; -1 when there is none.
 int peakX (const juce::Image& image, bool (*belongs) (juce::Colour))
 {
     const auto plot = kPlot.toNearestInt();
     for (int y = plot.getY() + 2; y < plot.getBottom(); ++y)
         for (int x = plot.getX(); x < plot.getRight(); ++x)
-            if (belongs (image.getPixelAt (x, y)))
+            if (! kMidSideKey.contains (x, y) && belongs (image.getPixelAt (x, y)))
                 return x;
     return -1;
 }
