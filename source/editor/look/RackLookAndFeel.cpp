@@ -190,6 +190,33 @@ void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     paintTextPlate (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
 }
 
+void RackLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
+                                     bool vertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
+{
+    // The groove is opaque, so that what lies under a menu's edge does not
+    // show through it.
+    const auto track = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (1.0f);
+    const float corner = 0.5f * juce::jmin (track.getWidth(), track.getHeight());
+    g.setColour (juce::Colour (0xff0b0e11));
+    g.fillRoundedRectangle (track, corner);
+    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
+    g.drawRoundedRectangle (track, corner, 0.9f);
+
+    if (thumbSize <= 0)
+        return;
+    const auto thumb = (vertical ? juce::Rectangle<int> (x, thumbStart, width, thumbSize)
+                                 : juce::Rectangle<int> (thumbStart, y, thumbSize, height))
+                           .toFloat()
+                           .reduced (2.5f);
+    auto top = juce::Colour (0xffc8d2da);
+    if (isMouseOver || isMouseDown)
+        top = top.brighter (0.1f);
+    g.setGradientFill (
+        vertical ? juce::ColourGradient::horizontal (top, thumb.getX(), juce::Colour (0xff56626b), thumb.getRight())
+                 : juce::ColourGradient::vertical (top, thumb.getY(), juce::Colour (0xff56626b), thumb.getBottom()));
+    g.fillRoundedRectangle (thumb, 0.5f * juce::jmin (thumb.getWidth(), thumb.getHeight()));
+}
+
 float RackLookAndFeel::textHeight (const juce::Label& label) const
 {
     // A label's own font wins; a knob's value box is drawn at the height

@@ -58,6 +58,9 @@ public:
     float textHeight (const juce::Label&) const;
     static juce::Rectangle<int> textArea (const juce::TextButton&);
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    // A dark groove with a steel thumb, like the sliders'.
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool vertical,
+                        int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     juce::Font getLabelFont (juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
