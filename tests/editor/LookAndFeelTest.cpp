@@ -214,6 +214,48 @@ TEST (RackLookAndFeel, TheValueArcAppearsAboveTwoThousandthsOfTheTravel)
     }
 }
 
+// A control whose range runs either side of 0 (INPUT's -24 to +12 dB) lights
+// its arc from 0, at 2/3 of the travel (45 degrees, the upper right), to the
+// value: at 0 nothing is lit. Points on the arc: the start (16, 83), the
+// upper left at 315 degrees (16, 16) and the right at 90 degrees (96, 50).
+TEST (RackLookAndFeel, ABipolarKnobLightsItsArcFromNeutral)
+{
+    struct Case
+    {
+        double value;
+        bool start, upperLeft, right;
+    };
+    const Case cases[] = { { 0.0, false, false, false },
+                           { 12.0, false, false, true },
+                           { -24.0, true, true, false },
+                           { -12.0, false, false, false } }; // -12 is at 315 degrees: lit from there to 45
+    for (const auto& c : cases)
+    {
+        Knob knob (100, 0.0, 12.0);
+        knob.component.setRange (-24.0, 12.0);
+        knob.component.setValue (c.value, juce::dontSendNotification);
+        const auto image = paintComponent (knob.component, juce::Colours::black);
+        const auto lit = [&] (int x, int y) { return image.getPixelAt (x, y).getARGB() == 0xff39f54a; };
+        EXPECT_EQ (lit (16, 83), c.start) << c.value;
+        EXPECT_EQ (lit (96, 50), c.right) << c.value;
+        if (c.value != -12.0)
+            EXPECT_EQ (lit (16, 16), c.upperLeft) << c.value;
+        else
+            EXPECT_TRUE (lit (50, 3)) << "the arc between -12 and 0 passes twelve o'clock";
+    }
+
+    // A groove either side of 0 (M/S WEIGHT) fills from its centre to the thumb.
+    Drawn<juce::Slider> weight (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    weight.component.setRange (-100.0, 100.0);
+    weight.component.setValue (60.0, juce::dontSendNotification);
+    weight.component.setBounds (0, 0, 200, 30);
+    const auto image = paintComponent (weight.component, juce::Colours::black);
+    const auto at = [&] (double value)
+    { return image.getPixelAt (juce::roundToInt (weight.component.getPositionOfValue (value)), 15); };
+    EXPECT_LE (channelDistance (at (20.0), juce::Colour (41, 199, 56)), 2) << "between the centre and the thumb";
+    EXPECT_GT (channelDistance (at (-40.0), juce::Colour (41, 199, 56)), 40) << "left of the centre";
+}
+
 // Below 20 pixels the knob is a plain disc in the rack's colours, never
 // JUCE's own knob (the only drawing that uses the slider's fill colour), and
 // the focus ring still comes on top.

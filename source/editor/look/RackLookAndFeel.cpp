@@ -58,6 +58,16 @@ juce::Point<float> rotaryPoint (juce::Point<float> centre, float angle, float di
     return { centre.x + std::sin (angle) * distance, centre.y - std::cos (angle) * distance };
 }
 
+// Where a slider's value arc or groove fill starts, as a proportion of its
+// travel: at 0 for a control whose range runs either side of it (a gain,
+// a width, a tilt, a weight: lit from neutral outwards), else at the minimum.
+float neutralProportion (juce::Slider& slider)
+{
+    if (slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0)
+        return (float) slider.valueToProportionOfLength (0.0);
+    return 0.0f;
+}
+
 // A point at a distance from the centre in a screen direction (0 along the
 // positive x axis, y downwards).
 juce::Point<float> screenPoint (juce::Point<float> centre, float angle, float distance)
@@ -272,7 +282,8 @@ void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
         drawThumbwheel (g, inner, sliderPos);
     else
     {
-        drawGroove (g, inner, sliderPos);
+        drawGroove (g, inner, sliderPos,
+                    (float) slider.getPositionOfValue (neutralProportion (slider) > 0.0f ? 0.0 : slider.getMinimum()));
         drawFocusRing (g, slider, focus, focusRingShown);
     }
 }
@@ -295,7 +306,7 @@ void RackLookAndFeel::drawThumbwheel (juce::Graphics& g, juce::Rectangle<float> 
     g.fillRoundedRectangle (thumbX - 7.0f, inner.getY() + 2.0f, 14.0f, inner.getHeight() - 4.0f, 3.0f);
 }
 
-void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX) const
+void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX, float neutralX) const
 {
     const float grooveHeight = juce::jmin (inner.getHeight(), 8.0f);
     const auto groove = inner.withSizeKeepingCentre (inner.getWidth(), grooveHeight);
@@ -304,8 +315,11 @@ void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inne
     g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
     g.drawRoundedRectangle (groove, 4.0f, 0.9f);
 
-    const float fillLeft = groove.getX() + 1.0f;
-    const float fillRight = juce::jmax (thumbX, groove.getX() + 4.0f) - 1.0f;
+    // From the neutral end or centre to the thumb, inside the groove.
+    const float from = juce::jlimit (groove.getX(), groove.getRight(), neutralX);
+    const bool fromLeft = from <= groove.getX() + 0.5f;
+    const float fillLeft = fromLeft ? groove.getX() + 1.0f : juce::jmin (from, thumbX);
+    const float fillRight = fromLeft ? juce::jmax (thumbX, groove.getX() + 4.0f) - 1.0f : juce::jmax (from, thumbX);
     g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.85f));
     g.fillRoundedRectangle (fillLeft, groove.getY() + 1.0f, juce::jmax (0.0f, fillRight - fillLeft),
                             grooveHeight - 2.0f, 3.0f);
@@ -351,7 +365,7 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     if (flatView)
         drawPlainKnob (g, bounds.getCentre(), 0.8f * size, angle, juce::Colour (0xff24394a));
     else
-        drawKnob (g, bounds.getCentre(), size, position, startAngle, endAngle);
+        drawKnob (g, bounds.getCentre(), size, position, neutralProportion (slider), startAngle, endAngle);
 
     drawFocusRing (g, slider, focus, focusRingShown);
     if (disabled)
@@ -372,7 +386,7 @@ void RackLookAndFeel::drawPlainKnob (juce::Graphics& g, juce::Point<float> centr
                 juce::jmax (1.0f, 0.08f * diameter));
 }
 
-void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position,
+void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position, float neutral,
                                 float startAngle, float endAngle) const
 {
     const float track = juce::jlimit (2.0f, 4.8f, 0.042f * size);
@@ -385,14 +399,17 @@ void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, fl
     g.setColour (juce::Colour (0xff0c1014).withAlpha (0.85f));
     strokeArc (g, centre, arcRadius, startAngle, endAngle, roundStroke (track + 1.0f));
 
+    // Lit from the neutral position to the value: nothing at neutral.
     const float p = juce::jlimit (0.0f, 1.0f, position);
     const float valueAngle = startAngle + p * (endAngle - startAngle);
-    if (p > 0.002f)
+    const float neutralAngle = startAngle + neutral * (endAngle - startAngle);
+    if (std::abs (p - neutral) > 0.002f)
     {
+        const float from = juce::jmin (neutralAngle, valueAngle), to = juce::jmax (neutralAngle, valueAngle);
         g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.28f));
-        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track + 3.2f));
+        strokeArc (g, centre, arcRadius, from, to, roundStroke (track + 3.2f));
         g.setColour (juce::Colour (0xff39f54a));
-        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track));
+        strokeArc (g, centre, arcRadius, from, to, roundStroke (track));
     }
 
     const float skirt = 0.445f * size;

@@ -99,13 +99,16 @@ private:
     bool isPowerCap (const juce::Button&) const;
     juce::Rectangle<float> labelTextBounds (juce::Label&);
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
-    void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
+    // The fill runs from neutralX (the left end, or the centre of a range
+    // either side of 0) to the thumb.
+    void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX, float neutralX) const;
     // A flat disc with an outline and a pointer line: the flat view's knob
     // and any knob too small for the machined one.
     void drawPlainKnob (juce::Graphics&, juce::Point<float> centre, float diameter, float angle,
                         juce::Colour fill) const;
-    void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float startAngle,
-                   float endAngle) const;
+    // The value arc is lit from `neutral` (a proportion of the travel) to the position.
+    void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float neutral,
+                   float startAngle, float endAngle) const;
     void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
     void drawCheckerChassis (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawTread (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
