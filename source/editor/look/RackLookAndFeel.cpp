@@ -200,6 +200,56 @@ void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     paintTextPlate (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
 }
 
+juce::TextLayout RackLookAndFeel::tooltipLayout (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString string;
+    string.setJustification (juce::Justification::centred);
+    string.append (text, qlx::makeFont (13.0f, juce::Font::bold), colour);
+
+    constexpr int widest = 400;
+    auto layoutAt = [&string] (int width)
+    {
+        juce::TextLayout layout;
+        layout.createLayout (string, (float) width);
+        return layout;
+    };
+    auto layout = layoutAt (widest);
+    const int lines = layout.getNumLines();
+    if (lines <= 1)
+        return layout;
+    // The narrowest width that keeps the line count: the lines come out about
+    // equally long.
+    int fits = widest, tooNarrow = 0;
+    while (fits - tooNarrow > 1)
+    {
+        const int middle = (fits + tooNarrow) / 2;
+        (layoutAt (middle).getNumLines() <= lines ? fits : tooNarrow) = middle;
+    }
+    return layoutAt (fits);
+}
+
+juce::Rectangle<int> RackLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                                        juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (text, ink);
+    const int w = (int) std::ceil (layout.getWidth() + 14.0f);
+    const int h = (int) std::ceil (layout.getHeight() + 6.0f);
+    return juce::Rectangle<int> (
+               screenPosition.x > parentArea.getCentreX() ? screenPosition.x - (w + 12) : screenPosition.x + 24,
+               screenPosition.y > parentArea.getCentreY() ? screenPosition.y - (h + 6) : screenPosition.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void RackLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+    tooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
+}
+
 void RackLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
                                      bool vertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
 {

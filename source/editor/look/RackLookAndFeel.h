@@ -58,6 +58,13 @@ public:
     float textHeight (const juce::Label&) const;
     static juce::Rectangle<int> textArea (const juce::TextButton&);
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    // Tooltips wrapped to balanced lines: no wider than 400 pixels, in as
+    // few lines as that allows, and in those lines as narrow as it can be,
+    // so that no last word is left on a line of its own.
+    static juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour);
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     // A dark groove with a steel thumb, like the sliders'.
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool vertical,
                         int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
