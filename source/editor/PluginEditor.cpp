@@ -453,7 +453,8 @@ void DovraneEditor::paint (juce::Graphics& g)
                                 { x + w - inset, inset },
                                 { inset, y + h - inset },
                                 { x + w - inset, y + h - inset } })
-        look.paintRivet (g, centre.x, centre.y, rivet);
+        if (! underAKey (centre, rivet))
+            look.paintRivet (g, centre.x, centre.y, rivet);
 
     // The brand line, whole at a readable height or left out.
     g.setFont (qlx::makeFont (qlx::readableHeight ((float) stripScaled (18))));
@@ -548,6 +549,18 @@ void DovraneEditor::refreshKeys()
 
     for (size_t i = 0; i < p.compare.size(); ++i)
         setToggle (p.compare[i], processor.activeSnapshot == (int) i);
+}
+
+bool DovraneEditor::underAKey (juce::Point<float> centre, float diameter) const
+{
+    // The window's corners hold keys in some presentations (SOLO M and FOLD
+    // when the display is folded): a rivet there is left off.
+    const auto body = juce::Rectangle<float> (diameter + 2.0f, diameter + 2.0f).withCentre (centre);
+    for (auto* child : getChildren())
+        if (child->isVisible() && dynamic_cast<juce::Button*> (child) != nullptr &&
+            child->getBounds().toFloat().intersects (body))
+            return true;
+    return false;
 }
 
 void DovraneEditor::refreshTexts()

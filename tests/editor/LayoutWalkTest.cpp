@@ -12,6 +12,7 @@
 #include "editor/analysis/AnalysisView.h"
 #include "editor/look/KeyText.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ColumnPanel.h"
 
 #include <algorithm>
 #include <map>
@@ -458,6 +459,76 @@ TEST_F (LayoutWalk, NoCurveLeavesThePlotAtAnyScale)
         }
         session.reset();
     }
+}
+
+// A pixel of a brass rivet: warm and bright, far from the steel's blues and
+// the chassis' greys (the keys, amber too, are not drawn in these pictures).
+bool brass (juce::Colour c)
+{
+    return c.getAlpha() > 128 && c.getRed() > 110 && c.getRed() > c.getBlue() + 60 && c.getGreen() > c.getBlue() + 20;
+}
+
+TEST_F (LayoutWalk, RivetsSitOnTheirPlatesAndUnderNoKey)
+{
+    openEditor();
+    for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        for (const int scale : { 25, 50, 75, 100 })
+        {
+            session->setPresentation (presentation);
+            session->chooseScale (scale);
+            session->tick();
+            SCOPED_TRACE (juce::String (scale) + " %, presentation " + juce::String ((int) presentation));
+
+            // The window's own drawing, without its children: no rivet
+            // where a key lies over it.
+            juce::Image window (juce::Image::ARGB, editor().getWidth(), editor().getHeight(), true,
+                                juce::SoftwareImageType());
+            {
+                juce::Graphics g (window);
+                editor().paint (g);
+            }
+            for (auto* child : editor().getChildren())
+            {
+                if (! child->isVisible() || dynamic_cast<juce::Button*> (child) == nullptr)
+                    continue;
+                const auto area = child->getBounds().getIntersection (window.getBounds());
+                int covered = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        covered += brass (window.getPixelAt (x, y)) ? 1 : 0;
+                EXPECT_EQ (covered, 0) << "a rivet under \"" << child->getName() << "\"";
+            }
+
+            // Each plate's own drawing: its rivets on the rounded plate, none
+            // hanging off a cut-round corner.
+            std::vector<juce::Component*> plates{ &parts().inputColumn, &parts().outputColumn };
+            for (auto& band : parts().bandPanels)
+                plates.push_back (&band);
+            for (auto* plate : plates)
+            {
+                if (! plate->isShowing() || plate->getWidth() < 4)
+                    continue;
+                juce::Image image (juce::Image::ARGB, plate->getWidth(), plate->getHeight(), true,
+                                   juce::SoftwareImageType());
+                {
+                    juce::Graphics g (image);
+                    plate->paint (g);
+                }
+                // The steel's outline: a column's plate 2 pixels in with
+                // corners of 8, a band's the whole panel with corners of 10.
+                const bool column = dynamic_cast<qlx::ColumnPanel*> (plate) != nullptr;
+                juce::Path outline;
+                outline.addRoundedRectangle (plate->getLocalBounds().toFloat().reduced (column ? 2.0f : 0.0f),
+                                             column ? 8.0f : 10.0f);
+                int off = 0;
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        if (brass (image.getPixelAt (x, y)) && ! outline.contains ((float) x + 0.5f, (float) y + 0.5f))
+                            ++off;
+                EXPECT_EQ (off, 0) << "rivet pixels off the rounded corners of a " << (column ? "column" : "band")
+                                   << " plate at " << plate->getBounds().toString();
+            }
+        }
 }
 
 TEST_F (LayoutWalk, EachMenuAndPanelOpen)

@@ -178,11 +178,12 @@ void BandPanel::paint (juce::Graphics& g)
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
     {
-        rack->paintSteel (g, bounds.toFloat(), 10.0f);
+        const auto plate = bounds.toFloat();
+        rack->paintSteel (g, plate, 10.0f);
         // Rivets scale with the plate, like everything on it.
         const float d = 9.0f * std::min (s.sx, s.sy);
-        paintCornerRivet (*rack, g, *this, { (float) s.x (12), (float) s.y (12) }, d);
-        paintCornerRivet (*rack, g, *this, { (float) -s.x (12), (float) -s.y (12) }, d);
+        paintCornerRivet (*rack, g, *this, { (float) s.x (12), (float) s.y (12) }, d, plate, 10.0f);
+        paintCornerRivet (*rack, g, *this, { (float) -s.x (12), (float) -s.y (12) }, d, plate, 10.0f);
     }
 
     // Title, with a shadow one design unit down and right.
