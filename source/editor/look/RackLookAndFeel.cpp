@@ -362,8 +362,10 @@ void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inne
     const auto groove = inner.withSizeKeepingCentre (inner.getWidth(), grooveHeight);
     g.setColour (juce::Colour (0xff0b0e11));
     g.fillRoundedRectangle (groove, 4.0f);
-    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
-    g.drawRoundedRectangle (groove, 4.0f, 0.9f);
+    // A groove lit from its centre shows no fill at neutral: its rim alone
+    // keeps its edge at 3:1 against the dark steel, as the thumbwheel's does.
+    g.setColour (juce::Colour (0xff9aa6b0));
+    g.drawRoundedRectangle (groove.reduced (0.5f), 4.0f, 1.4f);
 
     // From the neutral end or centre to the thumb, inside the groove.
     const float from = juce::jlimit (groove.getX(), groove.getRight(), neutralX);
