@@ -466,12 +466,8 @@ void DovraneEditor::paint (juce::Graphics& g)
     if (brandHeight <= 0.0f)
         return;
     g.setFont (qlx::makeFont (brandHeight));
-    look.paintLegendBacking (
-        g, qlx::legendBounds (g.getCurrentFont(), brand, brandArea, juce::Justification::centredLeft));
-    g.setColour (juce::Colours::black.withAlpha (0.65f));
-    g.drawText (brand, brandArea.translated (1.0f, 1.0f), juce::Justification::centredLeft, false);
-    g.setColour (qlx::palette::brightInk);
-    g.drawText (brand, brandArea, juce::Justification::centredLeft, false);
+    // The brand line, its shadow a pixel down and right.
+    look.drawPlateText (g, brand, brandArea, juce::Justification::centredLeft, qlx::palette::brightInk, { 1.0f, 1.0f });
 }
 
 void DovraneEditor::timerCallback()

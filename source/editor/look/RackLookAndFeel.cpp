@@ -303,20 +303,38 @@ juce::Font RackLookAndFeel::getLabelFont (juce::Label& label)
 
 void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    if (label.isBeingEdited() || textHeight (label) > 0.0f)
+    const bool shown = label.isBeingEdited() || textHeight (label) > 0.0f;
+    // A knob's value box is a small display: by day it keeps its light ink,
+    // on a dark fill of its own. A combo box's text lies on the box's own
+    // dark face and needs nothing.
+    const bool valueBox = dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr;
+    const bool onBox = dynamic_cast<const juce::ComboBox*> (label.getParentComponent()) != nullptr;
+    const bool onMetal = label.findColour (juce::Label::backgroundColourId).isTransparent();
+    if (shown && (label.isBeingEdited() || ! dayLighting || onBox || ! onMetal))
     {
-        if (! label.isBeingEdited())
-            paintLegendBacking (g, labelTextBounds (label));
         LookAndFeel_V4::drawLabel (g, label);
         return;
     }
     // A value box that cannot show its value is not drawn at all.
-    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
+    if (! shown && valueBox)
         return;
+    if (shown && valueBox)
+    {
+        g.setColour (screen);
+        g.fillRect (label.getLocalBounds().toFloat().reduced (1.0f));
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
     // Left out: the background and outline only.
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    if (! shown)
+        g.fillAll (label.findColour (juce::Label::backgroundColourId));
     g.setColour (label.findColour (juce::Label::outlineColourId));
     g.drawRect (label.getLocalBounds());
+    if (! shown)
+        return;
+    g.setFont (getLabelFont (label));
+    drawPlateText (g, label.getText(), label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat(),
+                   label.getJustificationType(), label.findColour (juce::Label::textColourId));
 }
 
 //==============================================================================
@@ -594,33 +612,75 @@ void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d
     g.fillEllipse (cx - 0.16f * d, cy - 0.2f * d, 0.22f * d, 0.14f * d);
 }
 
-juce::Rectangle<float> RackLookAndFeel::labelTextBounds (juce::Label& label)
-{
-    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
-    // A knob's value box is backed whole, inside its outline.
-    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
-        return label.getLocalBounds().toFloat().reduced (1.0f);
-    return qlx::legendBounds (getLabelFont (label), label.getText(), area, label.getJustificationType());
-}
-
 //==============================================================================
 void RackLookAndFeel::paintTextPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    paintSteel (g, r, radius);
     if (! dayLighting)
+    {
+        paintSteel (g, r, radius);
         return;
-    g.setColour (black (0.72f));
-    g.fillRoundedRectangle (r, radius);
+    }
+    // The look is shared by the whole window: the flag goes back before
+    // anything else paints.
+    auto& look = const_cast<RackLookAndFeel&> (*this);
+    look.dayLighting = false;
+    paintSteel (g, r, radius);
+    look.dayLighting = true;
 }
 
-void RackLookAndFeel::paintLegendBacking (juce::Graphics& g, juce::Rectangle<float> text) const
+juce::Colour RackLookAndFeel::engravedInk (juce::Colour lightInk) const
 {
-    if (! dayLighting || text.isEmpty())
+    if (! dayLighting)
+        return lightInk;
+    const float brightness = lightInk.getPerceivedBrightness();
+    if (brightness > 0.85f)
+        return juce::Colour (0xff0b171c);
+    if (brightness > 0.6f && lightInk.getSaturation() < 0.25f)
+        return juce::Colour (0xff24353d);
+    return lightInk;
+}
+
+void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                                     juce::Justification justification, juce::Colour textInk,
+                                     juce::Point<float> shadowOffset) const
+{
+    if (text.isEmpty())
         return;
-    // Wide enough that the glyphs' antialiased edges fall on the backing too.
-    const float h = text.getHeight();
-    g.setColour (qlx::palette::legend);
-    g.fillRoundedRectangle (text.expanded (juce::jmax (2.0f, 0.3f * h), juce::jmax (1.0f, 0.1f * h)), 0.25f * h);
+    if (! dayLighting)
+    {
+        if (! shadowOffset.isOrigin())
+        {
+            g.setColour (black (0.55f));
+            g.drawText (text, area + shadowOffset, justification, false);
+        }
+        g.setColour (textInk);
+        g.drawText (text, area, justification, false);
+        return;
+    }
+
+    // The glyphs laid out as drawText lays them out, for the halo under them.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          justification);
+    juce::Path glyphOutline;
+    glyphs.createPath (glyphOutline);
+    // Each glyph's inked extent with its outline: the halo then fills the
+    // counters and the space between stems, hugging the letters.
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (const auto& glyph = glyphs.getGlyph (i); ! glyph.isWhitespace())
+        {
+            juce::Path shape;
+            glyph.createPath (shape);
+            glyphOutline.addRectangle (shape.getBounds());
+        }
+    const float halo = juce::jmax (1.5f, 0.16f * g.getCurrentFont().getHeight());
+    g.setColour (juce::Colour (0xffdfe8ec));
+    g.fillPath (glyphOutline);
+    g.strokePath (glyphOutline,
+                  juce::PathStrokeType (2.0f * halo, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (engravedInk (textInk));
+    g.drawText (text, area, justification, false);
 }
 
 //==============================================================================

@@ -85,13 +85,22 @@ public:
     void drawPowerCap (juce::Graphics&, juce::Rectangle<float> area, bool on) const;
     // A steel panel plate, the background of every panel and menu.
     void paintSteel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
-    // A plate that carries rows of text (a menu, the gain-match panel): the
-    // steel plate, by day under a dark veil, since no ink reads against the
-    // whole of the bright day metal.
+    // A plate that carries rows of light text (a menu, the gain-match
+    // panel): steel, by day in the dusk tone, as no light ink reads against
+    // the whole of the bright day metal.
     void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
-    // By day, the dark backing of a text drawn on the bright metal, around
-    // the area its glyphs take; nothing at dusk.
-    void paintLegendBacking (juce::Graphics&, juce::Rectangle<float> textBounds) const;
+    // A one-line text on a plate or on the chassis, drawn as Graphics::drawText
+    // draws it in the graphics' font: in the ink at dusk, and by day engraved,
+    // in a dark ink of the same weight (engravedInk) inside a light halo that
+    // holds it clear of the bright metal, dark tread and shadows alike. An
+    // offset shadow, where one is asked for, is drawn at dusk only.
+    void drawPlateText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
+                        juce::Justification justification, juce::Colour ink,
+                        juce::Point<float> shadowOffset = {}) const;
+    // The dark ink that stands for a light one by day: the names' and
+    // values' inks become near black, the quieter range ink a dark grey;
+    // other inks are kept.
+    juce::Colour engravedInk (juce::Colour ink) const;
     // The brushed blue steel fill.
     void drawBlueSteel (juce::Graphics&, juce::Rectangle<float> area, bool day) const;
     // The machined top of a knob; a negative position means no knob position.
@@ -104,7 +113,6 @@ public:
 
 private:
     bool isPowerCap (const juce::Button&) const;
-    juce::Rectangle<float> labelTextBounds (juce::Label&);
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
     // The fill runs from neutralX (the left end, or the centre of a range
     // either side of 0) to the thumb.

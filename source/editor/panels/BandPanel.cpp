@@ -193,11 +193,9 @@ void BandPanel::paint (juce::Graphics& g)
     if (const float titleHeight = legendHeight (g, title, titleArea); titleHeight > 0.0f)
     {
         g.setFont (makeFont (titleHeight));
-        paintLegendBacking (g, *this, title, titleArea, centred);
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
-        g.setColour (palette::brightInk);
-        g.drawText (title, titleArea, centred, false);
+        if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
+            rack->drawPlateText (g, title, titleArea, centred, palette::brightInk,
+                                 { (float) s.x (1), (float) s.y (1) });
     }
 
     const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,
