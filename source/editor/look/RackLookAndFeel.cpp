@@ -8,6 +8,7 @@
 #include <cmath>
 
 const juce::Identifier RackLookAndFeel::thumbwheel{ "thumbwheel" };
+const juce::Identifier RackLookAndFeel::textPlate{ "textPlate" };
 
 namespace
 {
@@ -309,7 +310,9 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     // dark face and needs nothing.
     const bool valueBox = dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr;
     const bool onBox = dynamic_cast<const juce::ComboBox*> (label.getParentComponent()) != nullptr;
-    const bool onMetal = label.findColour (juce::Label::backgroundColourId).isTransparent();
+    bool onMetal = label.findColour (juce::Label::backgroundColourId).isTransparent();
+    for (auto* up = label.getParentComponent(); up != nullptr && onMetal; up = up->getParentComponent())
+        onMetal = ! (bool) up->getProperties().getWithDefault (textPlate, false);
     if (shown && (label.isBeingEdited() || ! dayLighting || onBox || ! onMetal))
     {
         LookAndFeel_V4::drawLabel (g, label);

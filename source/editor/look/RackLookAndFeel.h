@@ -28,6 +28,10 @@ public:
     // A linear slider whose component properties hold this key with a true
     // value is drawn as a thumbwheel instead of a groove with a round thumb.
     static const juce::Identifier thumbwheel;
+    // A component whose properties hold this key with a true value is drawn
+    // on a text plate (paintTextPlate), dark in both lightings: its labels
+    // keep their light ink by day.
+    static const juce::Identifier textPlate;
 
     const juce::Colour chassis = qlx::palette::chassis;
     const juce::Colour screen = qlx::palette::screen;
