@@ -313,7 +313,7 @@ void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     bool onMetal = label.findColour (juce::Label::backgroundColourId).isTransparent();
     for (auto* up = label.getParentComponent(); up != nullptr && onMetal; up = up->getParentComponent())
         onMetal = ! (bool) up->getProperties().getWithDefault (textPlate, false);
-    if (shown && (label.isBeingEdited() || ! dayLighting || onBox || ! onMetal))
+    if (shown && (label.isBeingEdited() || ! engraves() || onBox || ! onMetal))
     {
         LookAndFeel_V4::drawLabel (g, label);
         return;
@@ -618,17 +618,13 @@ void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d
 //==============================================================================
 void RackLookAndFeel::paintTextPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    if (! dayLighting)
-    {
-        paintSteel (g, r, radius);
-        return;
-    }
-    // The look is shared by the whole window: the flag goes back before
-    // anything else paints.
-    auto& look = const_cast<RackLookAndFeel&> (*this);
-    look.dayLighting = false;
-    paintSteel (g, r, radius);
-    look.dayLighting = true;
+    paintSteelIn (g, r, radius, false);
+}
+
+bool RackLookAndFeel::engraves() const noexcept
+{
+    // The flat day plates and chassis are dark enough for the light inks.
+    return dayLighting && ! flatView;
 }
 
 juce::Colour RackLookAndFeel::engravedInk (juce::Colour lightInk) const
@@ -636,11 +632,14 @@ juce::Colour RackLookAndFeel::engravedInk (juce::Colour lightInk) const
     if (! dayLighting)
         return lightInk;
     const float brightness = lightInk.getPerceivedBrightness();
+    const bool quiet = brightness > 0.6f && brightness <= 0.85f && lightInk.getSaturation() < 0.25f;
+    // The flat day plate is lighter than the dusk steel: the quiet ink a
+    // shade lighter keeps 4.5:1 on it.
+    if (flatView)
+        return quiet ? qlx::palette::softInk : lightInk;
     if (brightness > 0.85f)
         return juce::Colour (0xff0b171c);
-    if (brightness > 0.6f && lightInk.getSaturation() < 0.25f)
-        return juce::Colour (0xff24353d);
-    return lightInk;
+    return quiet ? juce::Colour (0xff24353d) : lightInk;
 }
 
 void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -649,14 +648,14 @@ void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text
 {
     if (text.isEmpty())
         return;
-    if (! dayLighting)
+    if (! engraves())
     {
         if (! shadowOffset.isOrigin())
         {
             g.setColour (black (0.55f));
             g.drawText (text, area + shadowOffset, justification, false);
         }
-        g.setColour (textInk);
+        g.setColour (engravedInk (textInk));
         g.drawText (text, area, justification, false);
         return;
     }
@@ -689,16 +688,20 @@ void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text
 //==============================================================================
 void RackLookAndFeel::paintSteel (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    if (plateCacheEnabled)
-        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, flatView, dayLighting },
-                           [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius); });
-    else
-        drawSteelPlate (g, r, radius);
+    paintSteelIn (g, r, radius, dayLighting);
 }
 
-void RackLookAndFeel::drawSteelPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
+void RackLookAndFeel::paintSteelIn (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool day) const
 {
-    const bool day = dayLighting;
+    if (plateCacheEnabled)
+        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, flatView, day },
+                           [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius, day); });
+    else
+        drawSteelPlate (g, r, radius, day);
+}
+
+void RackLookAndFeel::drawSteelPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool day) const
+{
     juce::Graphics::ScopedSaveState state (g);
     juce::Path plate;
     plate.addRoundedRectangle (r, radius);

@@ -94,15 +94,17 @@ public:
     // the whole of the bright day metal.
     void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
     // A one-line text on a plate or on the chassis, drawn as Graphics::drawText
-    // draws it in the graphics' font: in the ink at dusk, and by day engraved,
+    // draws it in the graphics' font: in the ink at dusk and in the flat
+    // view, and on the rendered day metal engraved,
     // in a dark ink of the same weight (engravedInk) inside a light halo that
     // holds it clear of the bright metal, dark tread and shadows alike. An
     // offset shadow, where one is asked for, is drawn at dusk only.
     void drawPlateText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
                         juce::Justification justification, juce::Colour ink,
                         juce::Point<float> shadowOffset = {}) const;
-    // The dark ink that stands for a light one by day: the names' and
-    // values' inks become near black, the quieter range ink a dark grey;
+    // The ink that stands for a light one by day: on the rendered metal the
+    // names' and values' inks become near black and the quieter range ink a
+    // dark grey; on the flat day plate the quiet ink turns a shade lighter;
     // other inks are kept.
     juce::Colour engravedInk (juce::Colour ink) const;
     // The brushed blue steel fill.
@@ -128,7 +130,11 @@ private:
     // The value arc is lit from `neutral` (a proportion of the travel) to the position.
     void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float neutral,
                    float startAngle, float endAngle) const;
-    void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // The steel plate in the given lighting, whatever the window's.
+    void paintSteelIn (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
+    void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
+    // Texts on the metal are engraved: by day on the rendered, bright metal.
+    bool engraves() const noexcept;
     void drawCheckerChassis (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawTread (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
 
