@@ -665,22 +665,22 @@ void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text
     glyphs.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), false);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           justification);
-    juce::Path glyphOutline;
-    glyphs.createPath (glyphOutline);
-    // Each glyph's inked extent with its outline: the halo then fills the
-    // counters and the space between stems, hugging the letters.
+    // Each glyph's inked extent widened by the halo, with rounded corners:
+    // one fill that hugs the letters, covering their counters, the space
+    // between stems and the antialiased edges. (Stroking the glyph outlines
+    // instead paints much the same at about twice the cost of the paint.)
+    const float halo = juce::jmax (1.5f, 0.16f * g.getCurrentFont().getHeight());
+    juce::Path backing;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
         if (const auto& glyph = glyphs.getGlyph (i); ! glyph.isWhitespace())
         {
             juce::Path shape;
             glyph.createPath (shape);
-            glyphOutline.addRectangle (shape.getBounds());
+            if (! shape.isEmpty())
+                backing.addRoundedRectangle (shape.getBounds().expanded (halo), halo);
         }
-    const float halo = juce::jmax (1.5f, 0.16f * g.getCurrentFont().getHeight());
     g.setColour (juce::Colour (0xffdfe8ec));
-    g.fillPath (glyphOutline);
-    g.strokePath (glyphOutline,
-                  juce::PathStrokeType (2.0f * halo, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (backing);
     g.setColour (engravedInk (textInk));
     g.drawText (text, area, justification, false);
 }
