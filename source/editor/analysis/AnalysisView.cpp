@@ -433,6 +433,8 @@ void AnalysisView::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot, 
         return;
     const auto area =
         juce::Rectangle<float> (plot.getRight() - 36.0f * s, plot.getY() + 2.0f * s, 34.0f * s, 25.0f * s);
+    if (! plot.contains (area))
+        return; // a plot too small for the key: the curves alone
     g.setColour (kBackground.withAlpha (0.8f));
     g.fillRect (area);
     g.setFont (makeFont (height));
@@ -478,6 +480,8 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
     const auto area =
         juce::Rectangle<float> (plot.getRight() - 36.0f * s - 4.0f * s - (line + 4.0f * s + nameWidth),
                                 plot.getY() + 2.0f * s, line + 4.0f * s + nameWidth, 4.0f * rowHeight + 2.0f * s);
+    if (! plot.contains (area))
+        return;
     g.setColour (kBackground.withAlpha (0.8f));
     g.fillRect (area);
     g.setFont (makeFont (height));

@@ -623,8 +623,10 @@ void RackLookAndFeel::paintTextPlate (juce::Graphics& g, juce::Rectangle<float> 
 
 bool RackLookAndFeel::engraves() const noexcept
 {
-    // The flat day plates and chassis are dark enough for the light inks.
-    return dayLighting && ! flatView;
+    // By day the plates carry bright lines (a bevel's highlight, the tread's
+    // rims) that a text may cross at small sizes: every text gets a halo
+    // that holds its ink clear of them.
+    return dayLighting;
 }
 
 juce::Colour RackLookAndFeel::engravedInk (juce::Colour lightInk) const
@@ -679,7 +681,9 @@ void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text
             if (! shape.isEmpty())
                 backing.addRoundedRectangle (shape.getBounds().expanded (halo), halo);
         }
-    g.setColour (juce::Colour (0xffdfe8ec));
+    // Light around the dark ink on the rendered metal; dark around the
+    // light inks on the flat day plates.
+    g.setColour (flatView ? juce::Colour (0xff1d2e35) : juce::Colour (0xffdfe8ec));
     g.fillPath (backing);
     g.setColour (engravedInk (textInk));
     g.drawText (text, area, justification, false);

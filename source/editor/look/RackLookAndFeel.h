@@ -94,11 +94,12 @@ public:
     // the whole of the bright day metal.
     void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
     // A one-line text on a plate or on the chassis, drawn as Graphics::drawText
-    // draws it in the graphics' font: in the ink at dusk and in the flat
-    // view, and on the rendered day metal engraved,
-    // in a dark ink of the same weight (engravedInk) inside a light halo that
-    // holds it clear of the bright metal, dark tread and shadows alike. An
-    // offset shadow, where one is asked for, is drawn at dusk only.
+    // draws it in the graphics' font: in the ink at dusk; by day on the
+    // rendered metal engraved, in a dark ink of the same weight (engravedInk)
+    // inside a light halo that holds it clear of the bright metal, dark tread
+    // and shadows alike, and on the flat day plates in the light ink inside a
+    // dark halo. An offset shadow, where one is asked for, is drawn at dusk
+    // only.
     void drawPlateText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
                         juce::Justification justification, juce::Colour ink,
                         juce::Point<float> shadowOffset = {}) const;
@@ -133,7 +134,8 @@ private:
     // The steel plate in the given lighting, whatever the window's.
     void paintSteelIn (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
     void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
-    // Texts on the metal are engraved: by day on the rendered, bright metal.
+    // Texts on the metal get a halo: by day (engraved in dark ink on the
+    // rendered metal, light ink in a dark halo on the flat plates).
     bool engraves() const noexcept;
     void drawCheckerChassis (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawTread (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
