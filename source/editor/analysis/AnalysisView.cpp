@@ -35,6 +35,14 @@ constexpr double kNarrowAgainDb = 11.0;
 constexpr float kNoColumn = -1000.0f;
 constexpr int kFrequencyMarks[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 
+// The keys' lengths: the view's, but never so small that the band names
+// (9 units high) fall below the smallest readable text; in a small view the
+// keys are left out where the plot has no room for them.
+float keyScale (float viewHeight) noexcept
+{
+    return std::max (AnalysisView::lengthScale (viewHeight), kSmallestText / 9.0f);
+}
+
 double usableRate (double rate) noexcept
 {
     return rate > 0.0 ? rate : 48000.0;
@@ -427,7 +435,7 @@ void AnalysisView::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot, 
     // solid and a dashed line in the overall curve's colour, in spectrum mode
     // two solid lines in the spectra's colours. On a dark backing, as the
     // curves pass under it.
-    const float s = lengthScale ((float) getHeight());
+    const float s = keyScale ((float) getHeight());
     const float height = fittingHeight ("M", 10.0f * s, 10.0f * s);
     if (height <= 0.0f)
         return;
@@ -470,7 +478,7 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     // Left of the M/S key, one row per band: a short line in the band's
     // colour and its name. Left out whole where the names cannot be read.
-    const float s = lengthScale ((float) getHeight());
+    const float s = keyScale ((float) getHeight());
     const float nameWidth = 44.0f * s;
     const float height = fittingHeight ("CONTOUR", nameWidth, 9.0f * s);
     if (height <= 0.0f)
