@@ -138,9 +138,11 @@ TEST_F (SnapshotToolTest, WithoutADisplayWindowsOfTheirOwnAreRefused)
         EXPECT_EQ (result.exitCode, c.exitCode) << c.overlay << ": " << result.output;
         EXPECT_EQ (out.existsAsFile(), c.exitCode == 0) << c.overlay;
         if (c.exitCode != 0)
+        {
             EXPECT_TRUE (result.output.startsWith ("dovrane-snapshot: --open " + juce::String (c.overlay) +
                                                    " opens a window of its own and needs a display"))
                 << result.output;
+        }
     }
 }
 } // namespace
