@@ -90,3 +90,8 @@ if(DOVRANE_BUILD_PLUGIN AND NOT DOVRANE_SANITIZER AND CMAKE_SYSTEM_NAME STREQUAL
   gtest_discover_tests(dovrane_realtime_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS realtime ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 endif()
+
+# The manual shows only pictures that scripts/manual-pictures.sh makes.
+add_test(NAME docs.manual_pictures
+  COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/docs/manual_pictures_check.sh" "${CMAKE_CURRENT_SOURCE_DIR}")
+set_tests_properties(docs.manual_pictures PROPERTIES LABELS docs)
