@@ -159,10 +159,13 @@ public:
     const QualityRender& renderer() const noexcept { return renderers.current(); }
 
     std::array<juce::ValueTree, kSnapshotCount> snapshots;
-    int activeSnapshot = 0;
-    int currentProgram = 0;
+    // Atomics: hosts may save or restore the state, choose a program or
+    // prepare the processor on a thread of their own (JUCE's LV2 wrapper does)
+    // while the editor reads these on the message thread.
+    std::atomic<int> activeSnapshot{ 0 };
+    std::atomic<int> currentProgram{ 0 };
     juce::String presetName{ "Initial" };
-    double hostSampleRate = 48000.0;
+    std::atomic<double> hostSampleRate{ 48000.0 };
 
     std::atomic<bool> displayOpen{ true };
     std::atomic<bool> twinVuOpen{ false };
@@ -199,8 +202,9 @@ private:
 
     std::array<const juce::RangedAudioParameter*, qlx::kParameterIds.size()> parameterObjects{};
     std::array<std::atomic<float>, 10> meterValues{};
-    std::array<float, kSpectrumSize> spectrumMid{};
-    std::array<float, kSpectrumSize> spectrumSide{};
+    // Audio thread writes, message thread copies (see pushSpectrum).
+    std::array<std::atomic<float>, kSpectrumSize> spectrumMid{};
+    std::array<std::atomic<float>, kSpectrumSize> spectrumSide{};
     std::atomic<std::uint64_t> spectrumCount{ 0 };
 
     RendererPair renderers;

@@ -84,4 +84,48 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
     running = false;
     audioThread.join();
 }
+
+// The audio thread writes pair n as mid n and side -n, in blocks as a host
+// delivers them, while the message thread copies the latest span: every copy
+// that reports success holds consecutive pairs, whole. Under the thread
+// sanitizer this also proves that a slot read while it is written is no data
+// race.
+TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
+{
+    DovraneProcessor processor;
+    constexpr int kPairs = 1 << 21; // stays exact as a float
+    constexpr int kBlock = 256;
+    constexpr int kSpan = 8192;
+    std::atomic<bool> done{ false };
+
+    std::thread audioThread (
+        [&]
+        {
+            for (int n = 0; n < kPairs; ++n)
+            {
+                // left + right = 2n and left - right = -2n: mid n, side -n.
+                processor.pushSpectrum (0.0, 2.0 * n);
+                if (n % kBlock == kBlock - 1)
+                    std::this_thread::yield();
+            }
+            done = true;
+        });
+
+    std::vector<float> mid ((std::size_t) kSpan), side ((std::size_t) kSpan);
+    // Copies go on until the writer is done, and at least one succeeds: once
+    // it is idle they all do.
+    int wholeCopies = 0;
+    while (! done.load() || wholeCopies == 0)
+    {
+        if (! processor.copySpectrum (mid.data(), side.data(), kSpan))
+            continue;
+        ++wholeCopies;
+        int broken = 0;
+        for (int i = 0; i < kSpan; ++i)
+            if (mid[(std::size_t) i] != mid[0] + (float) i || side[(std::size_t) i] != -mid[(std::size_t) i])
+                ++broken;
+        ASSERT_EQ (broken, 0) << "a copy that reported success starting at pair " << mid[0];
+    }
+    audioThread.join();
+}
 } // namespace
