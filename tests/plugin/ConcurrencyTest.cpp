@@ -128,4 +128,49 @@ TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
     }
     audioThread.join();
 }
+// Hosts may choose a program, prepare the processor and save or restore its
+// state on a thread of their own (JUCE's LV2 wrapper does), while the editor's
+// timer reads the preset name, the program, the active slot, the rate and the
+// quality status on the message thread and a letter menu copies the sound
+// into a slot. Under the thread sanitizer this proves none of it races.
+TEST (Concurrency, HostThreadCallsWhileTheEditorReadsAndCopiesSnapshots)
+{
+    DovraneProcessor processor;
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
+    std::atomic<bool> done{ false };
+
+    std::thread hostThread (
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                processor.setCurrentProgram (i % 2);
+                if (i % 50 == 0)
+                    processor.prepareToPlay (i % 100 == 0 ? 44100.0 : 48000.0, 256);
+                if (i % 10 == 0)
+                {
+                    juce::MemoryBlock state;
+                    processor.getStateInformation (state);
+                }
+                if (i % 25 == 0)
+                    processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+            }
+            done = true;
+        });
+
+    int reads = 0;
+    while (! done.load() || reads == 0)
+    {
+        const juce::String name = processor.presetName;
+        EXPECT_TRUE (name == "Initial" || name == "Clean Reference") << name;
+        EXPECT_GE (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (processor.activeSnapshot, 0);
+        EXPECT_GT ((double) processor.hostSampleRate, 0.0);
+        processor.qualityStatus();
+        processor.copySnapshotTo (reads % DovraneProcessor::kSnapshotCount);
+        ++reads;
+    }
+    hostThread.join();
+}
 } // namespace
