@@ -36,6 +36,11 @@ FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, ju
 // file it points to is replaced and the link stays. A chain of links that
 // ends nowhere (a loop, or more links than the system follows) and a file
 // whose mode makes it read-only are refused before anything is created.
+//
+// A file size limit fails a write only where SIGXFSZ is ignored; by default
+// the signal ends the process at the first write past the limit, leaving the
+// temporary behind (hidden, never listed as a preset). The render tool ignores
+// the signal; the plug-in leaves the host's signal handling as it is.
 class AtomicFileWriter
 {
 public:
