@@ -187,6 +187,7 @@ bool skipValue (Cursor& p, std::string* number)
             return false;
     }
 }
+
 bool isDigit (char c) noexcept
 {
     return c >= '0' && c <= '9';

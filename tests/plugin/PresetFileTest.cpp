@@ -201,6 +201,32 @@ TEST (PresetFile, NumbersAreReadAsTheirDecimalTextSaysAndWrittenShortest)
         EXPECT_EQ (qlx::readPreset (presetText (juce::String ("{\"low.freq_hz\": ") + tooLarge + "}")).status,
                    PresetStatus::nonFinite)
             << tooLarge;
+
+    // Each number is the one the framework's reader keeps for its key: an
+    // escaped key, a repeated key, a repeated "parameters" member, a minus
+    // apart from its digits, nested values around it.
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        double expected;
+    } members[] = {
+        { "escaped key", presetText (R"({"low.freq\u005fhz": 5e-324})"), 5e-324 },
+        { "repeated key", presetText (R"({"low.freq_hz": 1e-300, "mid.freq_hz": 3, "low.freq_hz": 2e-300})"), 2e-300 },
+        { "number replaced by a switch", presetText (R"({"low.freq_hz": 1e-300, "low.freq_hz": true})"), 1.0 },
+        { "repeated parameters", presetText (R"({"low.freq_hz": 1e-300})", R"("parameters": {"low.freq_hz": 7}, )"),
+          1e-300 },
+        { "minus apart from its digits", presetText (R"({"low.freq_hz": - 5.979977777777777777e-05})"),
+          -5.979977777777777777e-05 },
+        { "nested values before", presetText (R"({"unknown": [1e-300, {"low.freq_hz": 1}, "}"], "low.freq_hz": 4e-5})"),
+          4e-5 },
+    };
+    for (const auto& m : members)
+    {
+        const auto read = qlx::readPreset (m.text);
+        ASSERT_EQ (read.status, PresetStatus::ok) << m.what;
+        EXPECT_EQ (bitsOf (read.document.values[indexOf ("low.freq_hz")]), bitsOf (m.expected)) << m.what;
+    }
 }
 
 TEST (PresetFile, ReadStatusOfEveryKindOfText)
