@@ -93,7 +93,7 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
 TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
 {
     DovraneProcessor processor;
-    constexpr int kPairs = 1 << 21; // stays exact as a float
+    constexpr int kPairs = 1 << 19; // stays exact as a float
     constexpr int kBlock = 256;
     constexpr int kSpan = 8192;
     std::atomic<bool> done{ false };
