@@ -111,8 +111,9 @@ std::optional<std::string> followLinks (std::string path)
         pointed.resize ((std::size_t) length);
         if (pointed.front() != '/')
         {
-            const auto slash = path.rfind ('/');
-            pointed = (slash == std::string::npos ? std::string() : path.substr (0, slash + 1)) + pointed;
+            // A relative link is read from the folder the link itself is in.
+            if (const auto slash = path.rfind ('/'); slash != std::string::npos)
+                pointed.insert (0, path, 0, slash + 1);
         }
         path = pointed;
     }

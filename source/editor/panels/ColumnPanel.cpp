@@ -55,8 +55,8 @@ ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, control.id, knob));
         nameControl (knob, control.name, control.range);
         knob.setExplicitFocusOrder (i + 1);
-        names.push_back (control.name);
-        rangeTexts.push_back (control.range);
+        names.emplace_back (control.name);
+        rangeTexts.emplace_back (control.range);
     }
 
     const juce::String filter = isInput ? "HPF" : "LPF";
