@@ -293,7 +293,7 @@ void LoudnessMatch::pushFrames (const double* input, const double* output, std::
 {
     applyRestartIfNeeded();
     feeddetail::NoVisit none;
-    feed<false, false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, output, count, none);
+    feed<false, false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, input, output, count, none);
 }
 
 void LoudnessMatch::pushUnprocessed (const double* input, std::int32_t count) noexcept
