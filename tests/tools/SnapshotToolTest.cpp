@@ -119,4 +119,28 @@ TEST_F (SnapshotToolTest, ThePictureReplacesItsFileWhole)
     EXPECT_TRUE (refused.output.contains ("its folder does not exist")) << refused.output;
     EXPECT_EQ (names(), juce::StringArray ({ "editor.png" }));
 }
+// Without a display the menus drawn inside the editor are still pictured,
+// while the two that open windows of their own are refused with a message
+// instead of taking the tool down.
+TEST_F (SnapshotToolTest, WithoutADisplayWindowsOfTheirOwnAreRefused)
+{
+    const struct
+    {
+        const char* overlay;
+        int exitCode;
+    } cases[] = { { "preset-menu", 0 }, { "letter-menu", 1 }, { "settings", 1 } };
+    for (const auto& c : cases)
+    {
+        const auto out = folder.getChildFile (juce::String (c.overlay) + ".png");
+        const auto result = tool_run::runTool (
+            "/usr/bin/env", { "-u", "DISPLAY", DOVRANE_SNAPSHOT_PATH, "--open", c.overlay, out.getFullPathName() },
+            120000);
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.overlay << ": " << result.output;
+        EXPECT_EQ (out.existsAsFile(), c.exitCode == 0) << c.overlay;
+        if (c.exitCode != 0)
+            EXPECT_TRUE (result.output.startsWith ("dovrane-snapshot: --open " + juce::String (c.overlay) +
+                                                   " opens a window of its own and needs a display"))
+                << result.output;
+    }
+}
 } // namespace

@@ -59,6 +59,14 @@ juce::Result writePng (const juce::Image& image, const juce::File& target)
     return qlx::cli::writeFileWhole (target, png.getData(), png.getDataSize());
 }
 
+// The letter menu and the settings dialog are windows of their own that
+// place themselves on a screen; without a display there is none to place them
+// on, and JUCE would read a screen that does not exist.
+bool opensWindowOfItsOwn (const juce::String& overlay)
+{
+    return overlay == "letter-menu" || overlay == "settings";
+}
+
 int snapshot (const SnapshotOptions& options)
 {
     auto processor = qlx::render::makeProcessor();
@@ -72,6 +80,10 @@ int snapshot (const SnapshotOptions& options)
     processor->prepareToPlay (kRate, kBlock);
     if (options.demoSeconds > 0.0)
         playDemo (*processor, options.demoSeconds);
+
+    if (opensWindowOfItsOwn (options.open) && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return fail ("--open " + options.open +
+                     " opens a window of its own and needs a display (run it under xvfb-run -a)");
 
     qlx::snapshot::EditorSession::setFlags (*processor, options.presentation);
     // A menu or dialog opens in a window of its own, so a picture of one
