@@ -456,7 +456,7 @@ float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
     const float normalised = parameter.getValue();
     std::uint32_t bits = 0;
     std::memcpy (&bits, &normalised, sizeof bits);
-    HeldValue& held = heldValues[index];
+    HeldValue& held = (*heldValues)[index];
     if (! held.known || held.normalisedBits != bits)
     {
         held.plain = parameter.convertFrom0to1 (normalised);

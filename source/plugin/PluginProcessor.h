@@ -204,14 +204,18 @@ private:
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
 
     std::array<const juce::RangedAudioParameter*, qlx::kParameterIds.size()> parameterObjects{};
-    // The audio thread's last conversion of each parameter (audioControls).
+    // The audio thread's last conversion of each parameter (audioControls),
+    // beside the processor rather than in it: the processor is allocated in
+    // whole pages, and at its present size these 600 bytes would make it
+    // one page longer.
     struct HeldValue
     {
         std::uint32_t normalisedBits = 0;
         float plain = 0.0f;
         bool known = false;
     };
-    std::array<HeldValue, qlx::kParameterIds.size()> heldValues{};
+    using HeldValues = std::array<HeldValue, qlx::kParameterIds.size()>;
+    std::unique_ptr<HeldValues> heldValues = std::make_unique<HeldValues>();
     std::array<std::atomic<float>, 10> meterValues{};
     std::array<float, kSpectrumSize> spectrumMid{};
     std::array<float, kSpectrumSize> spectrumSide{};
