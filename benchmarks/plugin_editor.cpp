@@ -1,7 +1,8 @@
 // Cost of the editor on the host's message thread: one steady refresh tick at
 // 100 % with the display open (the tick itself and the repaint of what it
 // marked, painted with JUCE's software renderer), and one paint of the whole
-// window, each in the rendered and the flat view. "Steady" is a window whose
+// window, each in the rendered and the flat view, the whole window also by
+// day (where texts on the rendered metal are engraved). "Steady" is a window whose
 // settings do not change while silence plays.
 #include "EditorSession.h"
 #include "editor/GesturePrefs.h"
@@ -18,10 +19,11 @@ using qlx::snapshot::EditorSession;
 // open, in the view the benchmark asks for.
 struct OpenEditor
 {
-    explicit OpenEditor (bool flat)
+    explicit OpenEditor (bool flat, bool day = false)
     {
         auto& prefs = qlx::GesturePrefs::current();
         prefs.viewMode = flat ? qlx::ViewMode::Flat : qlx::ViewMode::Realism;
+        prefs.lighting = day ? qlx::Lighting::Day : qlx::Lighting::Dusk;
         processor.prepareToPlay (48000.0, 512);
         EditorSession::setFlags (processor, qlx::snapshot::Presentation::display);
         session = std::make_unique<EditorSession> (processor);
@@ -79,7 +81,7 @@ void EditorSteadyTick (benchmark::State& state)
 
 void EditorFullPaint (benchmark::State& state)
 {
-    OpenEditor open (state.range (0) == 1);
+    OpenEditor open (state.range (0) == 1, state.range (1) == 1);
     const juce::RectangleList<int> window (open.session->editor().getLocalBounds());
     for (auto _ : state)
         open.paint (window);
@@ -87,4 +89,7 @@ void EditorFullPaint (benchmark::State& state)
 } // namespace
 
 BENCHMARK (EditorSteadyTick)->ArgName ("flat")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-BENCHMARK (EditorFullPaint)->ArgName ("flat")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (EditorFullPaint)
+    ->ArgNames ({ "flat", "day" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);

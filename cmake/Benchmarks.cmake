@@ -16,4 +16,7 @@ if(DOVRANE_PLUGIN_BENCH_SOURCES AND DOVRANE_BUILD_PLUGIN)
   add_executable(dovrane_plugin_bench ${DOVRANE_PLUGIN_BENCH_SOURCES})
   dovrane_link_core(dovrane_plugin_bench)
   target_link_libraries(dovrane_plugin_bench PRIVATE benchmark::benchmark benchmark::benchmark_main dovrane_editor_session)
+  # The host sequences' generator and runner, shared with their test and fuzzer.
+  target_sources(dovrane_plugin_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/HostSequence.cpp")
+  target_include_directories(dovrane_plugin_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endif()

@@ -79,11 +79,19 @@ if(DOVRANE_BUILD_PLUGIN AND NOT DOVRANE_SANITIZER AND CMAKE_SYSTEM_NAME STREQUAL
   # Replacing malloc does not mix with the sanitizers' own allocators.
   # The audio thread must neither allocate nor lock nor block: this program
   # replaces the allocation functions and interposes the lock primitives.
-  file(GLOB DOVRANE_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp")
+  # The host call sequences run here too, so that their audio side is watched.
+  file(GLOB DOVRANE_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/*.cpp")
   add_executable(dovrane_realtime_tests ${DOVRANE_REALTIME_TEST_SOURCES})
   dovrane_link_core(dovrane_realtime_tests)
   dovrane_own_sources(${DOVRANE_REALTIME_TEST_SOURCES})
+  target_include_directories(dovrane_realtime_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(dovrane_realtime_tests PRIVATE GTest::gtest ${CMAKE_DL_LIBS})
   gtest_discover_tests(dovrane_realtime_tests DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS realtime ENVIRONMENT "QLX_SKIP_USER_DEFAULT=1")
 endif()
+
+# The manual shows only pictures that scripts/manual-pictures.sh makes.
+add_test(NAME docs.manual_pictures
+  COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/docs/manual_pictures_check.sh" "${CMAKE_CURRENT_SOURCE_DIR}")
+set_tests_properties(docs.manual_pictures PROPERTIES LABELS docs)

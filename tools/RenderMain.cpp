@@ -9,6 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -140,6 +141,11 @@ int render (const RenderOptions& options)
 
 int main (int argc, char** argv)
 {
+    // Past a file size limit a write then fails with EFBIG and takes the
+    // ordinary way out (a message, an error exit, the temporary removed)
+    // instead of the signal ending the tool with a half-written file behind.
+    ::signal (SIGXFSZ, SIG_IGN);
+
     RenderOptions options;
     if (auto parsed = qlx::render::parseRenderOptions (qlx::cli::argumentsOf (argc, argv), options); parsed.failed())
         return fail (parsed.getErrorMessage());

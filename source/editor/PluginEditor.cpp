@@ -453,7 +453,8 @@ void DovraneEditor::paint (juce::Graphics& g)
                                 { x + w - inset, inset },
                                 { inset, y + h - inset },
                                 { x + w - inset, y + h - inset } })
-        look.paintRivet (g, centre.x, centre.y, rivet);
+        if (! underAKey (centre, rivet))
+            look.paintRivet (g, centre.x, centre.y, rivet);
 
     // The brand line, whole at a readable height or left out.
     g.setFont (qlx::makeFont (qlx::readableHeight ((float) stripScaled (18))));
@@ -465,12 +466,8 @@ void DovraneEditor::paint (juce::Graphics& g)
     if (brandHeight <= 0.0f)
         return;
     g.setFont (qlx::makeFont (brandHeight));
-    look.paintLegendBacking (
-        g, qlx::legendBounds (g.getCurrentFont(), brand, brandArea, juce::Justification::centredLeft));
-    g.setColour (juce::Colours::black.withAlpha (0.65f));
-    g.drawText (brand, brandArea.translated (1.0f, 1.0f), juce::Justification::centredLeft, false);
-    g.setColour (qlx::palette::brightInk);
-    g.drawText (brand, brandArea, juce::Justification::centredLeft, false);
+    // The brand line, its shadow a pixel down and right.
+    look.drawPlateText (g, brand, brandArea, juce::Justification::centredLeft, qlx::palette::brightInk, { 1.0f, 1.0f });
 }
 
 void DovraneEditor::timerCallback()
@@ -548,6 +545,18 @@ void DovraneEditor::refreshKeys()
 
     for (size_t i = 0; i < p.compare.size(); ++i)
         setToggle (p.compare[i], processor.activeSnapshot == (int) i);
+}
+
+bool DovraneEditor::underAKey (juce::Point<float> centre, float diameter) const
+{
+    // The window's corners hold keys in some presentations (SOLO M and FOLD
+    // when the display is folded): a rivet there is left off.
+    const auto body = juce::Rectangle<float> (diameter + 2.0f, diameter + 2.0f).withCentre (centre);
+    for (auto* child : getChildren())
+        if (child->isVisible() && dynamic_cast<juce::Button*> (child) != nullptr &&
+            child->getBounds().toFloat().intersects (body))
+            return true;
+    return false;
 }
 
 void DovraneEditor::refreshTexts()

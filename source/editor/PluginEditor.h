@@ -80,6 +80,7 @@ private:
     void fitKeyRows();
     void refreshKeys();
     void refreshTexts();
+    bool underAKey (juce::Point<float> centre, float diameter) const;
     void refreshMeters();
     void refreshGainPanel();
     void repaintWhatChanged();

@@ -520,12 +520,18 @@ float DovraneProcessor::plainValueAt (std::size_t index) const noexcept
     return qlx::plainValue (*parameterObjects[index]);
 }
 
+// The slots are atomics, stored with release and loaded with acquire, as the
+// loudness history's are: a copy may read a slot while it is written. A
+// reader that catches a value of a pair that overwrote its span then also
+// sees that pair's count (or a later one) when it checks afterwards, and
+// throws the copy away; with plain or relaxed slots a weakly ordered
+// processor could let such a torn copy pass the check.
 void DovraneProcessor::pushSpectrum (double left, double right) noexcept
 {
     const auto count = spectrumCount.load (std::memory_order_relaxed);
     const auto slot = (std::size_t) (count % kSpectrumSize);
-    spectrumMid[slot] = (float) ((left + right) * 0.5);
-    spectrumSide[slot] = (float) ((left - right) * 0.5);
+    spectrumMid[slot].store ((float) ((left + right) * 0.5), std::memory_order_release);
+    spectrumSide[slot].store ((float) ((left - right) * 0.5), std::memory_order_release);
     spectrumCount.store (count + 1, std::memory_order_release);
 }
 
@@ -540,8 +546,8 @@ bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const n
         for (std::uint64_t i = 0; i < wanted; ++i)
         {
             const auto slot = (std::size_t) ((start + i) % kSpectrumSize);
-            mid[i] = spectrumMid[slot];
-            side[i] = spectrumSide[slot];
+            mid[i] = spectrumMid[slot].load (std::memory_order_acquire);
+            side[i] = spectrumSide[slot].load (std::memory_order_acquire);
         }
     };
     // The span survived the copy when the writer has not come round to its

@@ -4,6 +4,7 @@
 #include "engine/QualityRender.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
+#include "plugin/SharedText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -158,11 +159,20 @@ public:
     QualityRender& renderer() noexcept { return renderers.current(); }
     const QualityRender& renderer() const noexcept { return renderers.current(); }
 
+    // Written on the message thread and by the host's state calls, which may
+    // come on a thread of their own: outside single-threaded tests, slots are
+    // read and replaced only through storedSnapshot and storeSnapshot. A tree
+    // once stored is never changed, only replaced.
     std::array<juce::ValueTree, kSnapshotCount> snapshots;
-    int activeSnapshot = 0;
-    int currentProgram = 0;
-    juce::String presetName{ "Initial" };
-    double hostSampleRate = 48000.0;
+    juce::ValueTree storedSnapshot (int slot) const;
+    void storeSnapshot (int slot, const juce::ValueTree& tree);
+    // Atomics and a locked text: hosts may save or restore the state, choose
+    // a program or prepare the processor on a thread of their own (JUCE's LV2
+    // wrapper does) while the editor reads these on the message thread.
+    std::atomic<int> activeSnapshot{ 0 };
+    std::atomic<int> currentProgram{ 0 };
+    SharedText presetName{ "Initial" };
+    std::atomic<double> hostSampleRate{ 48000.0 };
 
     std::atomic<bool> displayOpen{ true };
     std::atomic<bool> twinVuOpen{ false };
@@ -217,8 +227,9 @@ private:
     using HeldValues = std::array<HeldValue, qlx::kParameterIds.size()>;
     std::unique_ptr<HeldValues> heldValues = std::make_unique<HeldValues>();
     std::array<std::atomic<float>, 10> meterValues{};
-    std::array<float, kSpectrumSize> spectrumMid{};
-    std::array<float, kSpectrumSize> spectrumSide{};
+    // Audio thread writes, message thread copies (see pushSpectrum).
+    std::array<std::atomic<float>, kSpectrumSize> spectrumMid{};
+    std::array<std::atomic<float>, kSpectrumSize> spectrumSide{};
     std::atomic<std::uint64_t> spectrumCount{ 0 };
 
     RendererPair renderers;
@@ -226,6 +237,9 @@ private:
     // thread, never while processing) and the message tick; never taken on
     // the audio thread. Guards hostSampleRate's writes too.
     mutable std::mutex preparationLock;
+    // Guards the snapshot slots' handles and, with them, which one is active
+    // when a state is saved or restored; held for no more than a copy.
+    mutable std::mutex snapshotLock;
     // Set by the message side, taken by the message tick. A new instance
     // starts stale, so that an LV2 host learns the values it opened with.
     std::atomic<bool> hostValuesStale{ true };

@@ -407,7 +407,7 @@ public:
 
     bool perform() override
     {
-        processor.snapshots[(std::size_t) from] = leaving.createCopy();
+        processor.storeSnapshot (from, leaving.createCopy());
         processor.activeSnapshot = to;
         processor.applyTonalTree (arriving);
         processor.renderer().fadeArmed.store (true);
@@ -476,7 +476,7 @@ void DovraneProcessor::selectSnapshot (int slot)
         return;
 
     auto leaving = tonalTree();
-    auto arriving = snapshots[(std::size_t) slot].createCopy();
+    auto arriving = storedSnapshot (slot).createCopy();
     undoManager.beginNewTransaction ("Compare");
     undoManager.perform (new SnapshotSwitchAction (*this, activeSnapshot, slot, leaving, arriving));
 }
@@ -484,7 +484,7 @@ void DovraneProcessor::selectSnapshot (int slot)
 int DovraneProcessor::copyToNew()
 {
     const int next = (activeSnapshot + 1) % kSnapshotCount;
-    snapshots[(std::size_t) next] = tonalTree();
+    storeSnapshot (next, tonalTree());
     selectSnapshot (next);
     return next;
 }
@@ -492,10 +492,22 @@ int DovraneProcessor::copyToNew()
 void DovraneProcessor::copySnapshotTo (int slot)
 {
     const auto live = tonalTree();
-    snapshots[(std::size_t) activeSnapshot] = live;
+    storeSnapshot (activeSnapshot, live);
     slot = clampSlot (slot);
     if (slot != activeSnapshot)
-        snapshots[(std::size_t) slot] = live.createCopy();
+        storeSnapshot (slot, live.createCopy());
+}
+
+juce::ValueTree DovraneProcessor::storedSnapshot (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    return snapshots[(std::size_t) clampSlot (slot)];
+}
+
+void DovraneProcessor::storeSnapshot (int slot, const juce::ValueTree& tree)
+{
+    const std::lock_guard<std::mutex> lock (snapshotLock);
+    snapshots[(std::size_t) clampSlot (slot)] = tree;
 }
 
 void DovraneProcessor::applyInitial()
@@ -599,7 +611,17 @@ juce::String DovraneProcessor::exportPreset (const juce::String& name, const juc
 
 void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    snapshots[(std::size_t) activeSnapshot] = tonalTree();
+    // The slot in use takes the sound live now; the copy of the handles is
+    // written out after the lock is left (the trees themselves never change).
+    const auto live = tonalTree();
+    std::array<juce::ValueTree, kSnapshotCount> slots;
+    int active = 0;
+    {
+        const std::lock_guard<std::mutex> lock (snapshotLock);
+        active = activeSnapshot;
+        snapshots[(std::size_t) active] = live;
+        slots = snapshots;
+    }
 
     juce::XmlElement root (kStateTag);
     root.setAttribute ("product", qlx::kProductIdentifier);
@@ -607,7 +629,7 @@ void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("routing", qlx::kRouting);
     root.setAttribute ("voicing", qlx::kVoicing);
     root.setAttribute ("variationBank", qlx::kVariationBank);
-    root.setAttribute ("snapshot", activeSnapshot);
+    root.setAttribute ("snapshot", active);
     root.setAttribute ("displayOpen", displayOpen.load() ? 1 : 0);
     root.setAttribute ("twinVuOpen", twinVuOpen.load() ? 1 : 0);
     root.setAttribute ("analysisSpectrum", analysisSpectrum.load() ? 1 : 0);
@@ -617,7 +639,7 @@ void DovraneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (auto xml = parameterTreeAsHeard (parameters).createXml())
         root.addChildElement (xml.release());
-    for (const auto& snapshot : snapshots)
+    for (const auto& snapshot : slots)
         if (auto xml = snapshot.createXml())
             root.addChildElement (xml.release());
 
@@ -685,8 +707,11 @@ void DovraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto before = valuesBefore (parameters);
     parameters.replaceState (storedParameters);
     passValuesLeftBehind (parameters, before);
-    snapshots = restored;
-    activeSnapshot = (int) slot;
+    {
+        const std::lock_guard<std::mutex> lock (snapshotLock);
+        snapshots = restored;
+        activeSnapshot = (int) slot;
+    }
     displayOpen.store (display != 0.0);
     twinVuOpen.store (twinVu != 0.0);
     analysisSpectrum.store (spectrum != 0.0);

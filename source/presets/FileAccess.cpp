@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace qlx
 {
 namespace
 {
+// As many links as Linux follows in one path (MAXSYMLINKS); macOS follows 32.
+constexpr int kMaxLinkHops = 40;
+
 // Closes a descriptor when it goes out of scope.
 struct Descriptor
 {
@@ -82,17 +86,23 @@ FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, ju
 namespace
 {
 // Follows a chain of symbolic links at `path` to the file the chain ends at,
-// which may not exist yet. Gives up (and returns the path it got to) after
-// as many hops as the system would follow.
-std::string followLinks (std::string path)
+// which may not exist yet. A chain longer than the system would follow, or
+// one that comes back on itself, ends nowhere: nothing, with errno ELOOP, as
+// the system answers such a path.
+std::optional<std::string> followLinks (std::string path)
 {
-    for (int hop = 0; hop < 40; ++hop)
+    for (int hop = 0;; ++hop)
     {
         struct stat status
         {
         };
         if (::lstat (path.c_str(), &status) != 0 || ! S_ISLNK (status.st_mode))
             return path;
+        if (hop == kMaxLinkHops)
+        {
+            errno = ELOOP;
+            return std::nullopt;
+        }
 
         std::string pointed (4096, '\0');
         const auto length = ::readlink (path.c_str(), pointed.data(), pointed.size());
@@ -101,12 +111,25 @@ std::string followLinks (std::string path)
         pointed.resize ((std::size_t) length);
         if (pointed.front() != '/')
         {
-            const auto slash = path.rfind ('/');
-            pointed = (slash == std::string::npos ? std::string() : path.substr (0, slash + 1)) + pointed;
+            // A relative link is read from the folder the link itself is in.
+            if (const auto slash = path.rfind ('/'); slash != std::string::npos)
+                pointed.insert (0, path, 0, slash + 1);
         }
         path = pointed;
     }
-    return path;
+}
+
+// A file that exists and says by its mode that it is not to be written: no
+// write bit at all (which the superuser's access() would overlook), or none
+// for this user.
+bool isReadOnly (const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat (path.c_str(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return false;
+    return (status.st_mode & 0222) == 0 || ::access (path.c_str(), W_OK) != 0;
 }
 
 // A name that no other writer in this process (the counter) or in another
@@ -210,11 +233,15 @@ public:
         struct stat status
         {
         };
-        ok = ok && ::fsync (fd) == 0 && ::fstat (fd, &status) == 0 && status.st_size == furthest;
-        ok = (::close (fd) == 0) && ok;
+        ok = ok && (::fsync (fd) == 0 || noteError (errno)) && (::fstat (fd, &status) == 0 || noteError (errno)) &&
+             (status.st_size == furthest || noteError (EIO));
+        ok = (::close (fd) == 0 || noteError (errno)) && ok;
         fd = -1;
         return ok;
     }
+
+    // The system's error number of the first write that failed, 0 if none did.
+    int failure() const noexcept { return firstError; }
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -238,7 +265,7 @@ private:
             if (done < 0 && errno == EINTR)
                 continue;
             if (done <= 0)
-                return note (false);
+                return noteError (done < 0 ? errno : EIO);
             data += done;
             count -= (std::size_t) done;
             offset += done;
@@ -254,12 +281,21 @@ private:
         return succeeded;
     }
 
+    // Always false, so that it can end a chain of checks.
+    bool noteError (int code)
+    {
+        if (firstError == 0)
+            firstError = code;
+        return note (false);
+    }
+
     int fd = -1;
     std::vector<char> pending;
     juce::int64 pendingStart = 0;
     juce::int64 position = 0;
     juce::int64 furthest = 0;
     bool refused = false;
+    int firstError = 0;
 };
 
 namespace
@@ -281,11 +317,26 @@ private:
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter (const juce::File& target)
-    : resolved (followLinks (target.getFullPathName().toStdString()))
 {
+    const auto path = followLinks (target.getFullPathName().toStdString());
+    if (! path.has_value())
+    {
+        error = errno;
+        resolved = target;
+        return;
+    }
+    resolved = juce::File (*path);
+    // The rename would replace a read-only file as readily as any other.
+    if (isReadOnly (*path))
+    {
+        error = EACCES;
+        return;
+    }
     const int fd = createExclusively (resolved.getParentDirectory(), resolved, temporary);
     if (fd >= 0)
         checked = std::make_unique<CheckedStream> (fd);
+    else
+        error = errno;
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -317,6 +368,8 @@ bool AtomicFileWriter::finish()
     {
         finished = true;
         complete = checked != nullptr && checked->complete();
+        if (! complete && error == 0)
+            error = checked != nullptr && checked->failure() != 0 ? checked->failure() : EIO;
         checked.reset();
     }
     return complete;
@@ -339,7 +392,10 @@ bool AtomicFileWriter::commit()
 bool AtomicFileWriter::replaceTarget()
 {
     if (::rename (temporary.getFullPathName().toRawUTF8(), resolved.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = errno;
         return false;
+    }
     syncFolder (resolved.getParentDirectory());
     return true;
 }

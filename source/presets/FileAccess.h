@@ -33,7 +33,14 @@ FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, ju
 // anywhere (a full disk, a file size limit, a rename that is refused) leaves
 // the target as it was, and the temporary is removed whenever the writer ends
 // without a commit. A target that is a symbolic link is written through: the
-// file it points to is replaced and the link stays.
+// file it points to is replaced and the link stays. A chain of links that
+// ends nowhere (a loop, or more links than the system follows) and a file
+// whose mode makes it read-only are refused before anything is created.
+//
+// A file size limit fails a write only where SIGXFSZ is ignored; by default
+// the signal ends the process at the first write past the limit, leaving the
+// temporary behind (hidden, never listed as a preset). The render tool ignores
+// the signal; the plug-in leaves the host's signal handling as it is.
 class AtomicFileWriter
 {
 public:
@@ -43,8 +50,15 @@ public:
     AtomicFileWriter (const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator= (const AtomicFileWriter&) = delete;
 
-    // False when the temporary file could not be created.
+    // False when the temporary file could not be created, or the target was
+    // refused.
     bool opened() const noexcept;
+
+    // The system's error number (errno) of what made the write fail: ELOOP
+    // for a link chain that ends nowhere, EACCES for a read-only target,
+    // EFBIG past a file size limit, ENOSPC on a full disk; 0 while nothing
+    // failed.
+    int failure() const noexcept { return error; }
 
     // Where the content goes. Only valid while opened().
     juce::OutputStream& stream() noexcept;
@@ -78,6 +92,7 @@ private:
     bool finished = false;
     bool complete = false;
     bool committed = false;
+    int error = 0;
 };
 
 // Replaces a file with the given bytes through an AtomicFileWriter.

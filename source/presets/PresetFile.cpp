@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/FileAccess.h"
+#include "presets/PresetNumbers.h"
 #include "presets/Utf8.h"
 
 #include <cmath>
@@ -185,11 +186,22 @@ bool isAcceptedIdentity (const juce::String& schema, const juce::String& routing
 
 juce::String writePreset (const PresetDocument& document)
 {
+    // The numbers go in as their own texts, quoted, and lose the quotes
+    // afterwards: the framework's writer would round some of them.
+    ParameterNumberTexts numbers;
     auto* parameters = new juce::DynamicObject();
     const juce::var parametersVar (parameters);
     for (std::size_t i = 0; i < kParameterIds.size(); ++i)
-        if (document.present[i])
-            parameters->setProperty (kParameterIds[i], document.values[i]);
+    {
+        if (! document.present[i])
+            continue;
+        numbers[i] = presetNumberText (document.values[i]);
+        if (numbers[i].empty())
+            parameters->setProperty (kParameterIds[i],
+                                     document.values[i]); // no number form: as the framework writes it
+        else
+            parameters->setProperty (kParameterIds[i], juce::String (numbers[i]));
+    }
 
     auto* root = new juce::DynamicObject();
     const juce::var rootVar (root);
@@ -202,7 +214,7 @@ juce::String writePreset (const PresetDocument& document)
     root->setProperty ("group", document.group);
     root->setProperty ("parameters", parametersVar);
 
-    return juce::JSON::toString (rootVar, true, 15);
+    return unquoteParameterNumbers (juce::JSON::toString (rootVar, true, 15), numbers);
 }
 
 PresetReadResult readPreset (const juce::String& text)
@@ -237,6 +249,11 @@ PresetReadResult readPreset (const juce::String& text)
     auto* parameters = root->getProperty ("parameters").getDynamicObject();
     if (parameters == nullptr)
         return failed (PresetStatus::malformed);
+    // The numbers are read from their texts: the framework's reader misses
+    // some doubles by a unit in the last place and reads the smallest as 0.
+    const auto numbers = parameterNumberTexts (text);
+    if (! numbers.has_value())
+        return failed (PresetStatus::malformed);
 
     PresetReadResult result;
     auto& document = result.document;
@@ -259,9 +276,15 @@ PresetReadResult readPreset (const juce::String& text)
         }
         else if (value.isInt() || value.isInt64() || value.isDouble())
         {
-            number = static_cast<double> (value);
-            if (! std::isfinite (number))
-                return failed (PresetStatus::nonFinite);
+            switch (readPresetNumber ((*numbers)[(std::size_t) index], number))
+            {
+                case PresetNumberStatus::ok:
+                    break;
+                case PresetNumberStatus::nonFinite:
+                    return failed (PresetStatus::nonFinite);
+                case PresetNumberStatus::malformed:
+                    return failed (PresetStatus::malformed);
+            }
         }
         else
         {

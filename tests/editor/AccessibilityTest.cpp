@@ -1,7 +1,10 @@
 // The window as a screen reader and a keyboard user meet it: every control's
 // accessible title and description, the order Tab takes, and that every
 // focusable control can be operated from the keyboard.
+#include "ControlDriving.h"
 #include "EditorFixture.h"
+#include "editor/Fonts.h"
+#include "editor/look/RackLookAndFeel.h"
 
 #include <set>
 #include <typeinfo>
@@ -87,6 +90,41 @@ TEST_F (Accessibility, EveryFrontPanelControlHasItsTitleDescriptionAndTooltip)
         ASSERT_NE (tips, nullptr) << n.name;
         EXPECT_EQ (tips->getTooltip(), juce::String (n.name) + ". " + n.description);
     }
+}
+
+// Every tooltip of the window, as the look lays it out: in as few lines as
+// 400 pixels allow, and with no line (the last one above all) left far
+// shorter than the others: no word alone on a line of its own.
+TEST_F (Accessibility, TooltipsWrapToBalancedLines)
+{
+    openEditor();
+    int wrapped = 0;
+    driving::forEachComponent (editor(),
+                               [&] (juce::Component& c)
+                               {
+                                   auto* tips = dynamic_cast<juce::SettableTooltipClient*> (&c);
+                                   if (tips == nullptr || tips->getTooltip().isEmpty())
+                                       return;
+                                   const auto text = tips->getTooltip();
+                                   const auto layout = RackLookAndFeel::tooltipLayout (text, juce::Colours::white);
+                                   juce::AttributedString greedy;
+                                   greedy.append (text, qlx::makeFont (13.0f, juce::Font::bold));
+                                   juce::TextLayout widest;
+                                   widest.createLayout (greedy, 400.0f);
+                                   EXPECT_EQ (layout.getNumLines(), widest.getNumLines()) << text;
+                                   if (layout.getNumLines() < 2)
+                                       return;
+                                   ++wrapped;
+                                   float longest = 0.0f, shortest = 1.0e9f;
+                                   for (int i = 0; i < layout.getNumLines(); ++i)
+                                   {
+                                       const auto line = layout.getLine (i).getLineBoundsX();
+                                       longest = juce::jmax (longest, line.getLength());
+                                       shortest = juce::jmin (shortest, line.getLength());
+                                   }
+                                   EXPECT_GT (shortest, 0.6f * longest) << text;
+                               });
+    EXPECT_GT (wrapped, 0) << "no tooltip needs two lines: the check sees nothing";
 }
 
 TEST_F (Accessibility, TabFollowsTheFrontPanelOrder)

@@ -90,13 +90,17 @@ bool isWhitish (juce::Colour c)
 // The title strip is min(330, 16 s) = 63 rows high.
 constexpr int kBelowTitle = 64;
 
-// x of the highest pixel of a class inside the plot; -1 when there is none.
+// The M/S key at the plot's top right, 34 × 25 at s = 1, 36 in from its right.
+const juce::Rectangle<int> kMidSideKey{ 1232, 22, 34, 25 };
+
+// x of the highest pixel of a class inside the plot, the M/S key's lines
+// aside; -1 when there is none.
 int peakX (const juce::Image& image, bool (*belongs) (juce::Colour))
 {
     const auto plot = kPlot.toNearestInt();
     for (int y = plot.getY() + 2; y < plot.getBottom(); ++y)
         for (int x = plot.getX(); x < plot.getRight(); ++x)
-            if (belongs (image.getPixelAt (x, y)))
+            if (! kMidSideKey.contains (x, y) && belongs (image.getPixelAt (x, y)))
                 return x;
     return -1;
 }
@@ -207,6 +211,7 @@ TEST (AnalysisMaps, ReadOutTextsAndBox)
         bool spectrum;
         float mx, my;
         const char* text;
+        float rangeDb = 12.0f;
     };
     const Case cases[] = {
         { true, 400.0f, 20.0f, "0.0 dB" },
@@ -215,15 +220,42 @@ TEST (AnalysisMaps, ReadOutTextsAndBox)
         { false, 300.0f, 20.0f, "200.0 Hz   +12.0 dB" }, // a third across: 20 × 1000^(1/3)
         { false, 500.0f, 200.0f, "2.00 kHz   -6.0 dB" }, // two thirds across
         { false, 700.0f, 260.0f, "20.00 kHz   -12.0 dB" },
+        // The widened plot: +24 at the top, -24 at the bottom.
+        { false, 300.0f, 20.0f, "200.0 Hz   +24.0 dB", 24.0f },
+        { false, 500.0f, 200.0f, "2.00 kHz   -12.0 dB", 24.0f },
+        { false, 700.0f, 80.0f, "20.00 kHz   +12.0 dB", 24.0f }, // a quarter down: 24 - 48 / 4
     };
     for (const auto& c : cases)
-        EXPECT_EQ (View::readOutText (c.spectrum, { c.mx, c.my }, plot), c.text) << c.mx << ", " << c.my;
+        EXPECT_EQ (View::readOutText (c.spectrum, { c.mx, c.my }, plot, c.rangeDb), c.text)
+            << c.mx << ", " << c.my << " at ±" << c.rangeDb;
 
     // The 150 wide box sits 8 right of the cursor, or 158 left of it when it
     // would pass the right edge.
     EXPECT_EQ (View::readOutBox ({ 600.0f, 100.0f }, 1304), juce::Rectangle<int> (608, 78, 150, 18));
     EXPECT_EQ (View::readOutBox ({ 1146.0f, 100.0f }, 1304), juce::Rectangle<int> (1154, 78, 150, 18));
     EXPECT_EQ (View::readOutBox ({ 1147.0f, 100.0f }, 1304), juce::Rectangle<int> (989, 78, 150, 18));
+}
+
+TEST (AnalysisMaps, ResponseRangeWidensAtOnceAndNarrowsOnlyOnceBackAndNoDragIsGoingOn)
+{
+    struct Case
+    {
+        float shown;
+        double peak;
+        bool dragging;
+        float next;
+    };
+    const Case cases[] = {
+        { 12.0f, 11.9, false, 12.0f },  { 12.0f, 12.0, false, 12.0f },
+        { 12.0f, 12.01, false, 24.0f }, { 12.0f, 18.0, true, 24.0f }, // outwards during a drag
+        { 24.0f, 10.0, true, 24.0f },                                 // never inwards during one
+        { 24.0f, 10.9, false, 12.0f },                                // back within ±11 dB once it ends
+        { 24.0f, 11.5, false, 24.0f }, // between 11 and 12: stays, so that a level on the edge does not flicker
+        { 24.0f, 40.0, false, 24.0f },  { 12.0f, std::nan (""), false, 24.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (View::nextResponseRange (c.shown, c.peak, c.dragging), c.next)
+            << c.shown << ", " << c.peak << (c.dragging ? ", dragging" : "");
 }
 
 TEST (AnalysisMaps, ResponseIsDrawnAtTheRateTheCoresDesignAt)
@@ -379,6 +411,70 @@ TEST (AnalysisResponse, EachBandShowsOnTheSignalItActsOnAndTheWholeResponseOnBot
     const auto legend =
         juce::Rectangle<int> (juce::roundToInt (kPlot.getRight()) - 36, juce::roundToInt (kPlot.getY()), 34, 28);
     EXPECT_GT (countIn (image, legend, isLabel), 10) << "M and S";
+}
+
+TEST (AnalysisResponse, ABandCurveLeavesTheTiltToTheOverallCurve)
+{
+    // The mid band (cyan) at 640 Hz, +6 dB, under a tilt of +6 dB: near
+    // 20 kHz the band is at rest, so its curve lies on the 0 dB row (163),
+    // while the overall curve carries the tilt's lift there, drawn from the
+    // response model at the cores' rate.
+    ViewOnProcessor fixture (48000.0, false);
+    setPlain (fixture.processor, "mid.amount", 0.5f);
+    setPlain (fixture.processor, "curve.tilt", 6.0f);
+    const Controls cs = fixture.processor.controls();
+    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
+    const double level = ParallelCore::linearTransfer (cs, hz, 192000.0)[0] - ParallelCore::listeningTrimDb (cs);
+    ASSERT_GT (level, 5.0) << "the tilt lifts the top";
+    const float overallY = kPlot.getY() + (float) (12.0 - level) * kPlot.getHeight() / 24.0f;
+
+    const auto image = paintView (fixture.view);
+    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+    const auto band = rowsIn (image, x, isMidCurve);
+    ASSERT_FALSE (band.empty());
+    EXPECT_NEAR ((float) nearestRow (band, kPlot.getCentreY()), kPlot.getCentreY(), 2.0f);
+    EXPECT_GT ((float) band.front(), kPlot.getCentreY() - 3.0f) << "the band's curve traces the tilt";
+    EXPECT_NEAR ((float) nearestRow (rowsIn (image, x, isWhitish), overallY), overallY, 2.0f);
+}
+
+TEST (AnalysisResponse, ALevelBeyond12dBWidensThePlotTo24dBWithItsLabels)
+{
+    // +12 dB on the high band and +6 dB of tilt reach about +18 dB at the
+    // top: on the ±24 dB plot 18 dB lies at 20 + (24 - 18) × 286 / 48. The
+    // top level label reads "+24" in the 32 × 14 box at (2, 13), right-aligned.
+    ViewOnProcessor fixture (48000.0, false);
+    setPlain (fixture.processor, "high.amount", 1.0f);
+    setPlain (fixture.processor, "curve.tilt", 6.0f);
+    const Controls cs = fixture.processor.controls();
+    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
+    const double level = ParallelCore::linearTransfer (cs, hz, 192000.0)[0] - ParallelCore::listeningTrimDb (cs);
+    ASSERT_GT (level, 12.0);
+    const float y = kPlot.getY() + (float) (24.0 - level) * kPlot.getHeight() / 48.0f;
+
+    const auto image = paintView (fixture.view);
+    EXPECT_EQ (fixture.view.responseRange(), 24.0f);
+    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+    std::vector<int> rows; // from the plot's top: the curve lies above the rows rowsIn searches
+    for (int row = (int) kPlot.getY(); row < (int) kPlot.getBottom(); ++row)
+        if (isWhitish (image.getPixelAt (x, row)))
+            rows.push_back (row);
+    EXPECT_NEAR ((float) nearestRow (rows, y), y, 2.0f);
+
+    // Back to a gentle sound, the plot narrows again (no drag is going on).
+    setPlain (fixture.processor, "high.amount", 0.25f);
+    setPlain (fixture.processor, "curve.tilt", 0.0f);
+    paintView (fixture.view);
+    EXPECT_EQ (fixture.view.responseRange(), 12.0f);
+}
+
+TEST (AnalysisSpectrum, TheKeySaysWhichColourIsMidAndWhichSide)
+{
+    ViewOnProcessor fixture (48000.0, true);
+    process (fixture.processor, 16384, sine (1000.0, 48000.0, 1.0f));
+    const auto image = paintView (fixture.view);
+    EXPECT_GT (countIn (image, kMidSideKey, isMidCurve), 5) << "the mid line";
+    EXPECT_GT (countIn (image, kMidSideKey, isSideCurve), 5) << "the side line";
+    EXPECT_GT (countIn (image, kMidSideKey, isLabel), 10) << "M and S";
 }
 
 // ----------------------------------------------------------------- read-out

@@ -29,6 +29,15 @@ void choose (juce::ComboBox& box, int index)
     settle();
 }
 
+// The modifier keys as the platform's keyboard names them.
+#if JUCE_MAC
+const char* const kAltKey = "Option";
+const char* const kCommandKey = "Command";
+#else
+const char* const kAltKey = "Alt";
+const char* const kCommandKey = "Ctrl";
+#endif
+
 class GestureSettingsTest : public ::testing::Test
 {
 protected:
@@ -262,7 +271,7 @@ TEST_F (GestureSettingsTest, ShowFillsEveryControlWithoutStoringAnything)
     settle();
     expectSame (GesturePrefs::current(), GesturePrefs());
 
-    EXPECT_EQ (panel.fineKey.getText(), "Option");
+    EXPECT_EQ (panel.fineKey.getText(), kAltKey);
     EXPECT_EQ (panel.fineAmount.getText(), "8");
     EXPECT_EQ (panel.reset.getText(), "Right-click");
     EXPECT_EQ (panel.valueEntry.getText(), "Unassigned");
@@ -283,6 +292,17 @@ TEST_F (GestureSettingsTest, ShowFillsEveryControlWithoutStoringAnything)
     panel.show (shown);
     EXPECT_EQ (panel.fineAmount.getText(), "4");
     EXPECT_EQ (panel.frameRate.getText(), "60");
+}
+
+TEST_F (GestureSettingsTest, KeysAreNamedAsThePlatformNamesThem)
+{
+    const juce::StringArray expected{ "Right-click", "Double-click", juce::String (kAltKey) + "-click",
+                                      juce::String (kCommandKey) + "-click", "Unassigned" };
+    for (auto* box : { &panel.reset, &panel.valueEntry })
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ (box->getItemText (i), expected[i]) << box->getTitle();
+    EXPECT_EQ (panel.fineKey.getItemText (1), kAltKey);
+    EXPECT_EQ (panel.fineKey.getItemText (2), kCommandKey);
 }
 
 TEST_F (GestureSettingsTest, AChangeWritesTheWholeFileUnlessTheUserFileIsSkipped)
@@ -455,6 +475,28 @@ TEST (SettingsDialog, OpensTheSettingsPanelAndClosesWithItsOwner)
         // editor reads on its next tick.
         choose (panel->frameRate, 0);
         EXPECT_EQ (qlx::GesturePrefs::current().frameRate, 30);
+
+        // The help text follows the last row with no blank space above it
+        // and ends the panel: the rows of its grey ink lie within 24 pixels
+        // below the meter range box and above the height the panel asks for.
+        {
+            juce::Image image (juce::Image::RGB, panel->getWidth(), panel->getHeight(), true,
+                               juce::SoftwareImageType());
+            juce::Graphics g (image);
+            panel->paint (g);
+            int first = -1, last = -1;
+            for (int y = panel->meterRange.getBottom(); y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.4f)
+                    {
+                        first = first < 0 ? y : first;
+                        last = y;
+                        break;
+                    }
+            ASSERT_GE (first, 0) << "no help text";
+            EXPECT_LE (first - panel->meterRange.getBottom(), 24);
+            EXPECT_LE (qlx::GestureSettings::naturalHeight() - last, 24) << "the dialog asks for no more";
+        }
 
         dialog.open (editor, *look); // a second SETTINGS click keeps the one dialog
         EXPECT_EQ (dialog.window(), window.getComponent());

@@ -9,8 +9,10 @@
 #include "OverlayOf.h"
 #include "TextRecordingRenderer.h"
 #include "editor/Fonts.h"
+#include "editor/analysis/AnalysisView.h"
 #include "editor/look/KeyText.h"
 #include "editor/look/RackLookAndFeel.h"
+#include "editor/panels/ColumnPanel.h"
 
 #include <algorithm>
 #include <map>
@@ -359,6 +361,174 @@ TEST_F (LayoutWalk, ValueBoxesKeepTheirTextHeightWhileAKnobTurns)
             EXPECT_FLOAT_EQ (before, after) << c.id << " at " << scale << " %";
         }
     }
+}
+
+// Outside its plot the analysis view paints only its dark face, the label
+// ink of its scales and title, and the edge of the grid, each blended with
+// the face at its antialiased edges: a pixel off those blends is a curve that
+// left the plot.
+bool plotSurround (juce::Colour c)
+{
+    const juce::Colour face (0xff071216), inks[] = { juce::Colour (0xff8b98a0), juce::Colour (0xff16343a) };
+    for (const auto ink : inks)
+    {
+        float nearest = 1.0e9f;
+        for (int step = 0; step <= 64; ++step)
+        {
+            const auto blend = face.interpolatedWith (ink, (float) step / 64.0f);
+            const float dr = (float) (c.getRed() - blend.getRed()), dg = (float) (c.getGreen() - blend.getGreen()),
+                        db = (float) (c.getBlue() - blend.getBlue());
+            nearest = juce::jmin (nearest, std::sqrt (dr * dr + dg * dg + db * db));
+        }
+        if (nearest < 20.0f)
+            return true;
+    }
+    return false;
+}
+
+TEST_F (LayoutWalk, NoCurveLeavesThePlotAtAnyScale)
+{
+    // Sounds far outside the middle of the road: bands piled up at 5 kHz
+    // under +6 dB of tilt (about +30 dB, beyond even the widened plot),
+    // everything cut under -6 dB of tilt with both shelving paths at their
+    // ends, and bands split hard between mid and side.
+    struct Sound
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> plain;
+    };
+    const Sound sounds[] = {
+        { "all up",
+          { { "mid.amount", 1.0f },
+            { "mid.freq_hz", 5000.0f },
+            { "high.amount", 1.0f },
+            { "high.freq_hz", 5000.0f },
+            { "curve.tilt", 6.0f } } },
+        { "all down",
+          { { "low.amount", 1.0f },
+            { "low.boost", 0.0f },
+            { "low.freq_hz", 20.0f },
+            { "mid.amount", 1.0f },
+            { "mid.boost", 0.0f },
+            { "mid.freq_hz", 200.0f },
+            { "high.amount", 1.0f },
+            { "high.boost", 0.0f },
+            { "high.freq_hz", 22000.0f },
+            { "contour.amount", 1.0f },
+            { "hpf.position", 1.0f },
+            { "lpf.position", 0.0f },
+            { "curve.tilt", -6.0f } } },
+        { "split",
+          { { "low.amount", 1.0f },
+            { "low.ms_pct", -100.0f },
+            { "high.amount", 1.0f },
+            { "high.ms_pct", 100.0f },
+            { "high.offset_oct", -2.0f },
+            { "stereo.width_pct", 100.0f } } },
+    };
+    for (const auto& sound : sounds)
+    {
+        openEditor();
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        for (const auto& [id, value] : sound.plain)
+            setPlain (id, value);
+        processor.analysisSpectrum = false;
+        session->setPresentation (Presentation::display);
+        for (const int scale : { 25, 50, 75, 100 })
+        {
+            session->chooseScale (scale);
+            session->tick();
+            auto& view = parts().analysisView;
+            ASSERT_TRUE (view.isShowing());
+            juce::Image image (juce::Image::RGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (image);
+                view.paintEntireComponent (g, true);
+            }
+            const auto plot =
+                qlx::AnalysisView::plotArea (view.getLocalBounds().toFloat()).getSmallestIntegerContainer();
+            int outside = 0;
+            juce::Point<int> first;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (! plot.contains (x, y) && ! plotSurround (image.getPixelAt (x, y)) && outside++ == 0)
+                        first = { x, y };
+            EXPECT_EQ (outside, 0) << sound.name << " at " << scale << " %: first at " << first.toString()
+                                   << " outside the plot " << plot.toString();
+        }
+        session.reset();
+    }
+}
+
+// A pixel of a brass rivet: warm and bright, far from the steel's blues and
+// the chassis' greys (the keys, amber too, are not drawn in these pictures).
+bool brass (juce::Colour c)
+{
+    return c.getAlpha() > 128 && c.getRed() > 110 && c.getRed() > c.getBlue() + 60 && c.getGreen() > c.getBlue() + 20;
+}
+
+TEST_F (LayoutWalk, RivetsSitOnTheirPlatesAndUnderNoKey)
+{
+    openEditor();
+    for (const auto presentation : { Presentation::display, Presentation::twinVu, Presentation::folded })
+        for (const int scale : { 25, 50, 75, 100 })
+        {
+            session->setPresentation (presentation);
+            session->chooseScale (scale);
+            session->tick();
+            SCOPED_TRACE (juce::String (scale) + " %, presentation " + juce::String ((int) presentation));
+
+            // The window's own drawing, without its children: no rivet
+            // where a key lies over it.
+            juce::Image window (juce::Image::ARGB, editor().getWidth(), editor().getHeight(), true,
+                                juce::SoftwareImageType());
+            {
+                juce::Graphics g (window);
+                editor().paint (g);
+            }
+            for (auto* child : editor().getChildren())
+            {
+                if (! child->isVisible() || dynamic_cast<juce::Button*> (child) == nullptr)
+                    continue;
+                const auto area = child->getBounds().getIntersection (window.getBounds());
+                int covered = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        covered += brass (window.getPixelAt (x, y)) ? 1 : 0;
+                EXPECT_EQ (covered, 0) << "a rivet under \"" << child->getName() << "\"";
+            }
+
+            // Each plate's own drawing: its rivets on the rounded plate, none
+            // hanging off a cut-round corner.
+            std::vector<juce::Component*> plates{ &parts().inputColumn, &parts().outputColumn };
+            for (auto& band : parts().bandPanels)
+                plates.push_back (&band);
+            for (auto* plate : plates)
+            {
+                if (! plate->isShowing() || plate->getWidth() < 4)
+                    continue;
+                juce::Image image (juce::Image::ARGB, plate->getWidth(), plate->getHeight(), true,
+                                   juce::SoftwareImageType());
+                {
+                    juce::Graphics g (image);
+                    plate->paint (g);
+                }
+                // The steel's outline: a column's plate 2 pixels in with
+                // corners of 8, a band's the whole panel with corners of 10.
+                const bool column = dynamic_cast<qlx::ColumnPanel*> (plate) != nullptr;
+                juce::Path outline;
+                outline.addRoundedRectangle (plate->getLocalBounds().toFloat().reduced (column ? 2.0f : 0.0f),
+                                             column ? 8.0f : 10.0f);
+                int off = 0;
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        if (brass (image.getPixelAt (x, y)) && ! outline.contains ((float) x + 0.5f, (float) y + 0.5f))
+                            ++off;
+                EXPECT_EQ (off, 0) << "rivet pixels off the rounded corners of a " << (column ? "column" : "band")
+                                   << " plate at " << plate->getBounds().toString();
+            }
+        }
 }
 
 TEST_F (LayoutWalk, EachMenuAndPanelOpen)

@@ -1,3 +1,4 @@
+#include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -211,6 +212,99 @@ TEST (RackLookAndFeel, TheValueArcAppearsAboveTwoThousandthsOfTheTravel)
         const auto atStart = image.getPixelAt (16, 83);
         EXPECT_EQ (atStart.getARGB() == 0xff39f54a, c.expectArc)
             << "value " << c.value << ": " << atStart.toDisplayString (true);
+    }
+}
+
+// A control whose range runs either side of 0 (INPUT's -24 to +12 dB) lights
+// its arc from 0, at 2/3 of the travel (45 degrees, the upper right), to the
+// value: at 0 nothing is lit. Points on the arc: the start (16, 83), the
+// upper left at 315 degrees (16, 16) and the right at 90 degrees (96, 50).
+TEST (RackLookAndFeel, ABipolarKnobLightsItsArcFromNeutral)
+{
+    struct Case
+    {
+        double value;
+        bool start, upperLeft, right;
+    };
+    const Case cases[] = { { 0.0, false, false, false },
+                           { 12.0, false, false, true },
+                           { -24.0, true, true, false },
+                           { -12.0, false, false, false } }; // -12 is at 315 degrees: lit from there to 45
+    for (const auto& c : cases)
+    {
+        Knob knob (100, 0.0, 12.0);
+        knob.component.setRange (-24.0, 12.0);
+        knob.component.setValue (c.value, juce::dontSendNotification);
+        const auto image = paintComponent (knob.component, juce::Colours::black);
+        const auto lit = [&] (int x, int y) { return image.getPixelAt (x, y).getARGB() == 0xff39f54a; };
+        EXPECT_EQ (lit (16, 83), c.start) << c.value;
+        EXPECT_EQ (lit (96, 50), c.right) << c.value;
+        if (c.value != -12.0)
+            EXPECT_EQ (lit (16, 16), c.upperLeft) << c.value;
+        else
+            EXPECT_TRUE (lit (50, 3)) << "the arc between -12 and 0 passes twelve o'clock";
+    }
+
+    // A groove either side of 0 (M/S WEIGHT) fills from its centre to the thumb.
+    Drawn<juce::Slider> weight (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    weight.component.setRange (-100.0, 100.0);
+    weight.component.setValue (60.0, juce::dontSendNotification);
+    weight.component.setBounds (0, 0, 200, 30);
+    const auto image = paintComponent (weight.component, juce::Colours::black);
+    const auto at = [&] (double value)
+    { return image.getPixelAt (juce::roundToInt (weight.component.getPositionOfValue (value)), 15); };
+    EXPECT_LE (channelDistance (at (20.0), juce::Colour (41, 199, 56)), 2) << "between the centre and the thumb";
+    EXPECT_GT (channelDistance (at (-40.0), juce::Colour (41, 199, 56)), 40) << "left of the centre";
+}
+
+// By day a text on the metal is engraved: dark ink in a light halo that
+// hugs the letters, no backing of its own around the word. Drawn at 40
+// pixels on mid grey: the ink is near black, the halo's light grey lies
+// right beside the strokes, and 9 pixels beside the letters (past the 6.4
+// pixel halo) the metal shows unchanged. At dusk the ink is drawn as it is.
+TEST (RackLookAndFeel, ByDayATextIsEngravedInAHaloWithoutABacking)
+{
+    const juce::Colour metal (0xff808080);
+    const juce::Rectangle<float> area (20.0f, 20.0f, 160.0f, 60.0f);
+    for (const bool day : { true, false })
+    {
+        RackLookAndFeel look;
+        look.dayLighting = day;
+        const auto image =
+            paintImage (200, 100, metal,
+                        [&] (juce::Graphics& g)
+                        {
+                            g.setFont (qlx::makeFont (40.0f));
+                            look.drawPlateText (g, "HH", area, juce::Justification::centred, qlx::palette::brightInk);
+                        });
+        // The letters' inked extent, as JUCE lays the text out.
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (qlx::makeFont (40.0f), "HH", 0.0f, 0.0f);
+        const auto ink = glyphs.getBoundingBox (0, -1, false);
+        const int left = juce::roundToInt (area.getCentreX() - 0.5f * ink.getWidth());
+        const int right = juce::roundToInt (area.getCentreX() + 0.5f * ink.getWidth());
+        const int y = 50;
+        SCOPED_TRACE (day ? "day" : "dusk");
+        // The first stem: the darkest pixel by day, the brightest at dusk;
+        // by day the brightest left of it is the halo.
+        int stemX = left;
+        for (int x = left - 4; x < left + 12; ++x)
+            if ((image.getPixelAt (x, y).getPerceivedBrightness() <
+                 image.getPixelAt (stemX, y).getPerceivedBrightness()) == day)
+                stemX = x;
+        const auto stem = image.getPixelAt (stemX, y);
+        if (day)
+        {
+            float halo = 0.0f;
+            for (int x = stemX - 6; x < stemX; ++x)
+                halo = juce::jmax (halo, image.getPixelAt (x, y).getPerceivedBrightness());
+            EXPECT_LT (stem.getPerceivedBrightness(), 0.15f) << "dark ink: " << stem.toDisplayString (false);
+            EXPECT_GT (halo, 0.8f) << "the halo beside the stem";
+        }
+        else
+            EXPECT_GT (stem.getPerceivedBrightness(), 0.9f) << "light ink: " << stem.toDisplayString (false);
+        for (const int x : { left - 9, right + 9 })
+            EXPECT_LE (channelDistance (image.getPixelAt (x, y), metal), 2) << "a backing at x " << x;
     }
 }
 

@@ -91,6 +91,57 @@ TEST_F (OverlayPictures, EachNameOpensItsMenuOrPanelAndThePictureShowsIt)
     }
 }
 
+// Whether a picture holds a 3 × 3 patch wholly of one colour: a widget's fill,
+// where a gradient or an antialiased edge meets the colour in a lone pixel.
+bool holdsPatchOf (const juce::Image& picture, juce::uint32 colour, juce::Point<int>& where)
+{
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    auto is = [&] (int x, int y) { return pixels.getPixelColour (x, y).getARGB() == colour; };
+    for (int y = 1; y + 1 < picture.getHeight(); ++y)
+        for (int x = 1; x + 1 < picture.getWidth(); ++x)
+            if (is (x, y))
+            {
+                bool patch = true;
+                for (int dy = -1; dy <= 1 && patch; ++dy)
+                    for (int dx = -1; dx <= 1 && patch; ++dx)
+                        patch = is (x + dx, y + dy);
+                if (patch)
+                {
+                    where = { x, y };
+                    return true;
+                }
+            }
+    return false;
+}
+
+TEST_F (OverlayPictures, NoMenuOrPanelShowsJucesDefaultPopupGreyOrScrollBarBlue)
+{
+    // JUCE's own popup background (0xff323e44) and scroll-bar thumb
+    // (0xff42a2c8) belong to no drawing of the rack look: a patch of either
+    // in a picture is a widget left to JUCE's default look.
+    const juce::uint32 foreign[] = { 0xff323e44, 0xff42a2c8 };
+    for (const auto& name : qlx::snapshot::EditorSession::overlayNames)
+        for (const int scale : { 25, 50, 100 })
+        {
+            openEditor();
+            session->chooseScale (scale);
+            ASSERT_TRUE (session->openOverlay (name)) << name;
+            session->tick();
+            const auto picture = session->paintScreen();
+            for (const auto colour : foreign)
+            {
+                juce::Point<int> where;
+                EXPECT_FALSE (holdsPatchOf (picture, colour, where))
+                    << name << " at " << scale << " %: " << juce::String::toHexString ((int) colour) << " at "
+                    << where.toString();
+            }
+            juce::PopupMenu::dismissAllActiveMenus();
+            parts().settingsDialog.close();
+            pump (50);
+            session.reset();
+        }
+}
+
 TEST_F (OverlayPictures, AnUnknownNameOpensNothing)
 {
     openEditor();

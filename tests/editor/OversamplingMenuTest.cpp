@@ -239,11 +239,18 @@ TEST_F (OversamplingMenuTest, LatencyInSamplesAndMilliseconds)
 
 TEST_F (OversamplingMenuTest, AdvancedAndTheFilterListOpenAndClose)
 {
+    // The realtime filter choices listed (the offline section has rows of the
+    // same names).
+    auto filterChoices = [this]
+    {
+        return (int) std::count_if (menu.getRows().begin(), menu.getRows().end(),
+                                    [] (const auto& row) { return row.rowKind == qlx::OversamplingMenu::filterRow; });
+    };
     clickRow ("Advanced");
     EXPECT_EQ (layoutChanges, 1);
     EXPECT_GE (rowOf ("FILTER TYPE"), 0);
     EXPECT_EQ (menu.getRows()[(size_t) rowOf ("FILTER TYPE") + 1].text, "Minimum Phase");
-    EXPECT_EQ (rowOf ("Linear Smooth"), -1) << "the filter list starts closed";
+    EXPECT_EQ (filterChoices(), 0) << "the filter list starts closed";
 
     clickRow ("Minimum Phase");
     EXPECT_EQ (layoutChanges, 2);
@@ -256,7 +263,7 @@ TEST_F (OversamplingMenuTest, AdvancedAndTheFilterListOpenAndClose)
     EXPECT_EQ (rowOf ("FILTER TYPE"), -1);
     EXPECT_EQ (menu.getHeight(), 8 * kRow);
     clickRow ("Advanced");
-    EXPECT_EQ (rowOf ("Linear Smooth"), -1);
+    EXPECT_EQ (filterChoices(), 0);
     EXPECT_TRUE (choices.empty());
 }
 
@@ -296,7 +303,7 @@ TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
     EXPECT_EQ (rule.rowKind, qlx::OversamplingMenu::infoRow);
 
     const char* factorTexts[] = { "Use Realtime", "Auto", "1x", "2x", "4x", "8x", "16x" };
-    const char* filterTexts[] = { "Use Realtime", "Min", "Smooth", "Standard", "Steep" };
+    const char* filterTexts[] = { "Use Realtime", "Minimum Phase", "Linear Smooth", "Linear Standard", "Linear Steep" };
     const int factorFirst = factorHeader + 2, filterFirst = filterHeader + 1;
     auto expectSection = [this] (int first, const char* const* texts, int count, int kind, int selected)
     {
@@ -313,7 +320,7 @@ TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
     expectSection (filterFirst, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 0);
 
     desktop->click (menu, { 40, kRow * (factorFirst + 5) + kRow / 2 }); // "8x"
-    desktop->click (menu, { 40, kRow * (filterFirst + 4) + kRow / 2 }); // "Steep"
+    desktop->click (menu, { 40, kRow * (filterFirst + 4) + kRow / 2 }); // "Linear Steep"
     ASSERT_EQ (choices.size(), 2u);
     EXPECT_EQ (choices[0].id, "quality.offline_factor");
     EXPECT_EQ (choices[0].index, 5);

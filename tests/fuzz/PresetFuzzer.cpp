@@ -4,10 +4,10 @@
 // write and a read unchanged.
 #include "presets/PresetFile.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -20,10 +20,10 @@ void require (bool condition, const char* what)
     }
 }
 
+// Bit for bit: the writer's numbers read back as the doubles they were.
 bool sameValue (double a, double b)
 {
-    // The writer keeps at least 15 significant digits.
-    return a == b || std::abs (a - b) <= std::abs (a) * 1e-14;
+    return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
 void checkReading (const juce::String& text)

@@ -84,4 +84,93 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
     running = false;
     audioThread.join();
 }
+
+// The audio thread writes pair n as mid n and side -n, in blocks as a host
+// delivers them, while the message thread copies the latest span: every copy
+// that reports success holds consecutive pairs, whole. Under the thread
+// sanitizer this also proves that a slot read while it is written is no data
+// race.
+TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
+{
+    DovraneProcessor processor;
+    constexpr int kPairs = 1 << 19; // stays exact as a float
+    constexpr int kBlock = 256;
+    constexpr int kSpan = 8192;
+    std::atomic<bool> done{ false };
+
+    std::thread audioThread (
+        [&]
+        {
+            for (int n = 0; n < kPairs; ++n)
+            {
+                // left + right = 2n and left - right = -2n: mid n, side -n.
+                processor.pushSpectrum (0.0, 2.0 * n);
+                if (n % kBlock == kBlock - 1)
+                    std::this_thread::yield();
+            }
+            done = true;
+        });
+
+    std::vector<float> mid ((std::size_t) kSpan), side ((std::size_t) kSpan);
+    // Copies go on until the writer is done, and at least one succeeds: once
+    // it is idle they all do.
+    int wholeCopies = 0;
+    while (! done.load() || wholeCopies == 0)
+    {
+        if (! processor.copySpectrum (mid.data(), side.data(), kSpan))
+            continue;
+        ++wholeCopies;
+        int broken = 0;
+        for (int i = 0; i < kSpan; ++i)
+            if (mid[(std::size_t) i] != mid[0] + (float) i || side[(std::size_t) i] != -mid[(std::size_t) i])
+                ++broken;
+        ASSERT_EQ (broken, 0) << "a copy that reported success starting at pair " << mid[0];
+    }
+    audioThread.join();
+}
+// Hosts may choose a program, prepare the processor and save or restore its
+// state on a thread of their own (JUCE's LV2 wrapper does), while the editor's
+// timer reads the preset name, the program, the active slot, the rate and the
+// quality status on the message thread and a letter menu copies the sound
+// into a slot. Under the thread sanitizer this proves none of it races.
+TEST (Concurrency, HostThreadCallsWhileTheEditorReadsAndCopiesSnapshots)
+{
+    DovraneProcessor processor;
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
+    std::atomic<bool> done{ false };
+
+    std::thread hostThread (
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                processor.setCurrentProgram (i % 2);
+                if (i % 50 == 0)
+                    processor.prepareToPlay (i % 100 == 0 ? 44100.0 : 48000.0, 256);
+                if (i % 10 == 0)
+                {
+                    juce::MemoryBlock state;
+                    processor.getStateInformation (state);
+                }
+                if (i % 25 == 0)
+                    processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+            }
+            done = true;
+        });
+
+    int reads = 0;
+    while (! done.load() || reads == 0)
+    {
+        const juce::String name = processor.presetName;
+        EXPECT_TRUE (name == "Initial" || name == "Clean Reference") << name;
+        EXPECT_GE (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (processor.activeSnapshot, 0);
+        EXPECT_GT ((double) processor.hostSampleRate, 0.0);
+        processor.qualityStatus();
+        processor.copySnapshotTo (reads % DovraneProcessor::kSnapshotCount);
+        ++reads;
+    }
+    hostThread.join();
+}
 } // namespace

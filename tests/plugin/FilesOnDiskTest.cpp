@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,6 +297,110 @@ TEST (UnusualTargets, LinksAreWrittenThroughAndRefusedRenamesKeepTheTarget)
     EXPECT_FALSE (PresetLibrary::writeAtomically (folderTarget, presetText ("Folder")));
     EXPECT_TRUE (folderTarget.isDirectory());
     EXPECT_EQ (everythingIn (root), before);
+}
+
+// Every entry below `folder` as lstat sees it: its type and mode, and the
+// bytes of a file or the text of a link.
+std::map<std::string, std::string> entriesIn (const juce::File& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& name : everythingIn (folder))
+    {
+        const auto path = folder.getChildFile (name).getFullPathName().toStdString();
+        struct stat status
+        {
+        };
+        if (::lstat (path.c_str(), &status) != 0)
+            continue;
+        auto& entry = entries[name];
+        entry = std::to_string (status.st_mode) + ":";
+        if (S_ISLNK (status.st_mode))
+        {
+            std::string pointed (4096, '\0');
+            const auto length = ::readlink (path.c_str(), pointed.data(), pointed.size());
+            entry += pointed.substr (0, length > 0 ? (std::size_t) length : 0);
+        }
+        else if (S_ISREG (status.st_mode))
+        {
+            entry += bytesOf (juce::File (path));
+        }
+    }
+    return entries;
+}
+
+// A chain of links that ends nowhere (a loop, or longer than the system
+// follows) and a file whose mode says it is read-only: the write is refused
+// with the error the system gives such a path (ELOOP, whose text is "Too many
+// levels of symbolic links", and EACCES), nothing on disk changes and no
+// temporary is left. The superuser, as the tests run, may write anything; the
+// mode bits still decide. The system's own open() is the reference for how
+// many links it follows.
+TEST (UnusualTargets, LinksThatEndNowhereAndReadOnlyFilesAreRefusedUntouched)
+{
+    sandbox::TemporaryRoot sandbox;
+    const auto user = sandbox.root().getChildFile ("User");
+    ASSERT_TRUE (user.createDirectory());
+    auto at = [&user] (const std::string& name) { return user.getChildFile (name).getFullPathName().toStdString(); };
+    auto makeChain = [&] (const std::string& prefix, int links)
+    {
+        for (int i = 0; i < links; ++i)
+            EXPECT_EQ (::symlink ((prefix + std::to_string (i + 1)).c_str(), at (prefix + std::to_string (i)).c_str()),
+                       0);
+        EXPECT_TRUE (juce::File (at (prefix + std::to_string (links))).replaceWithText (presetText ("Old")));
+    };
+    auto systemOpens = [&] (const std::string& name)
+    {
+        const int fd = ::open (at (name).c_str(), O_RDONLY);
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close (fd);
+        return error;
+    };
+
+    ASSERT_EQ (::symlink ("b", at ("a").c_str()), 0);
+    ASSERT_EQ (::symlink ("a", at ("b").c_str()), 0);
+    ASSERT_EQ (::symlink ("self", at ("self").c_str()), 0);
+    makeChain ("long", 46);
+    makeChain ("edge", 41);
+    ASSERT_TRUE (juce::File (at ("locked")).replaceWithText (presetText ("Locked")));
+    ASSERT_EQ (::chmod (at ("locked").c_str(), 0444), 0);
+    ASSERT_EQ (::symlink ("locked", at ("to-locked").c_str()), 0);
+
+    const struct
+    {
+        const char* what;
+        const char* target;
+        int error;
+    } cases[] = {
+        { "two links pointing at each other", "a", ELOOP },
+        { "a link to itself", "self", ELOOP },
+        { "a chain of 46 links", "long0", ELOOP },
+        { "a chain of 41 links, one more than the system follows", "edge0", ELOOP },
+        { "a read-only file", "locked", EACCES },
+        { "a link to a read-only file", "to-locked", EACCES },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.error == ELOOP)
+        {
+            EXPECT_EQ (systemOpens (c.target), ELOOP) << "the system follows this chain";
+        }
+        const auto before = entriesIn (sandbox.root());
+        {
+            qlx::AtomicFileWriter writer (juce::File (at (c.target)));
+            EXPECT_FALSE (writer.opened());
+            EXPECT_FALSE (writer.commit()) << "reported as a success";
+            EXPECT_EQ (writer.failure(), c.error) << std::strerror (writer.failure());
+        }
+        EXPECT_FALSE (PresetLibrary::writeAtomically (juce::File (at (c.target)), presetText ("New")));
+        EXPECT_TRUE (entriesIn (sandbox.root()) == before) << "something on disk changed";
+    }
+
+    // As many links as the system follows are written through.
+    EXPECT_EQ (systemOpens ("edge1"), 0);
+    EXPECT_TRUE (PresetLibrary::writeAtomically (juce::File (at ("edge1")), presetText ("New")));
+    EXPECT_EQ (qlx::readPresetFile (juce::File (at ("edge41"))).document.name, "New");
 }
 
 // Pipes and devices named like our files: every reader returns at once

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,7 +81,7 @@ TEST (PresetFile, WriteThenReadGivesTheSameDocument)
     EXPECT_EQ (read.document.group, written.group);
     EXPECT_EQ (read.document.present, written.present);
     for (const auto& [id, value] : values)
-        EXPECT_NEAR (read.document.values[indexOf (id)], value, std::abs (value) * 1e-14) << id;
+        EXPECT_EQ (read.document.values[indexOf (id)], value) << id;
 }
 
 TEST (PresetFile, WrittenTextIsOneLineWithTheHeaderAndFloatingPointValues)
@@ -99,6 +104,129 @@ TEST (PresetFile, WrittenTextIsOneLineWithTheHeaderAndFloatingPointValues)
                R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", "voicing": "dovrane_rev4_v1", )"
                R"("variationBank": "v1", "name": "Lift", "group": "Vocals", )"
                R"("parameters": {"global.bypass": 1.0, "low.freq_hz": 36.0, "curve.tilt": 0.5}})");
+}
+
+std::uint64_t bitsOf (double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Edge values, the fuzzer's findings and a log-uniform spread over the range
+// where the framework's own reader and writer lose the last bit: every one
+// must come back with the same bits, 47 to a document.
+TEST (PresetFile, NumbersComeBackBitForBitThroughAWriteAndARead)
+{
+    using limits = std::numeric_limits<double>;
+    std::vector<double> values{ 5.979977777777777777e-05,
+                                limits::max(),
+                                -limits::max(),
+                                limits::denorm_min(),
+                                limits::min(),
+                                -0.0,
+                                0.0,
+                                0.1,
+                                1.0 / 3.0,
+                                36.0,
+                                1e16,
+                                123456789012345678.0,
+                                1e300,
+                                -2.5e-300,
+                                22000.0,
+                                -0.000123456789 };
+    std::mt19937_64 random (25);
+    std::uniform_real_distribution<double> exponent (-5.0, 5.0);
+    while (values.size() < 20000)
+        values.push_back ((random() % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, exponent (random)));
+
+    int changed = 0;
+    for (std::size_t first = 0; first < values.size(); first += qlx::kParameterIds.size())
+    {
+        qlx::PresetDocument written;
+        for (std::size_t i = 0; i < qlx::kParameterIds.size() && first + i < values.size(); ++i)
+        {
+            written.present[i] = true;
+            written.values[i] = values[first + i];
+        }
+        const auto text = qlx::writePreset (written);
+        const auto read = qlx::readPreset (text);
+        ASSERT_EQ (read.status, PresetStatus::ok) << text;
+        ASSERT_EQ (read.document.present, written.present);
+        for (std::size_t i = 0; i < qlx::kParameterIds.size() && first + i < values.size(); ++i)
+            if (bitsOf (read.document.values[i]) != bitsOf (written.values[i]) && ++changed <= 5)
+                ADD_FAILURE() << std::hexfloat << written.values[i] << " came back as " << read.document.values[i];
+    }
+    EXPECT_EQ (changed, 0) << "of " << values.size() << " values";
+}
+
+// A number is read as the double nearest its decimal text, as the C library's
+// strtod rounds it (correctly, in the "C" locale the tests run in), and is
+// written back in a form that reads as the same double: the shortest, with
+// ".0" after a whole number.
+TEST (PresetFile, NumbersAreReadAsTheirDecimalTextSaysAndWrittenShortest)
+{
+    const struct
+    {
+        const char* text;
+        const char* writtenAs;
+    } cases[] = {
+        { "5.979977777777777777e-05", "5.979977777777778e-05" },
+        { "5e-324", "5e-324" },
+        { "1.797693134862315708e308", "1.7976931348623157e+308" },
+        { "0.1000000000000000055511151231257827", "0.1" },
+        { "1.00000000000000011102230246251565404236316680908203125", "1.0" }, // halfway: ties to even
+        { "1.00000000000000011102230246251565404236316680908203126", "1.0000000000000002" },
+        { "36", "36.0" },
+        { "36.0", "36.0" },
+        { "-0", "-0.0" },
+        { "1e-400", "0.0" },
+        { "2.5E3", "2500.0" },
+        { "1e21", "1e+21" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto read = qlx::readPreset (presetText (juce::String ("{\"low.freq_hz\": ") + c.text + "}"));
+        ASSERT_EQ (read.status, PresetStatus::ok);
+        const double value = read.document.values[indexOf ("low.freq_hz")];
+        EXPECT_EQ (bitsOf (value), bitsOf (std::strtod (c.text, nullptr)))
+            << std::hexfloat << value << " instead of " << std::strtod (c.text, nullptr);
+        EXPECT_TRUE (
+            qlx::writePreset (read.document).contains (juce::String ("{\"low.freq_hz\": ") + c.writtenAs + "}"))
+            << qlx::writePreset (read.document);
+    }
+
+    for (const auto* tooLarge : { "1e400", "-1.8e308" })
+        EXPECT_EQ (qlx::readPreset (presetText (juce::String ("{\"low.freq_hz\": ") + tooLarge + "}")).status,
+                   PresetStatus::nonFinite)
+            << tooLarge;
+
+    // Each number is the one the framework's reader keeps for its key: an
+    // escaped key, a repeated key, a repeated "parameters" member, a minus
+    // apart from its digits, nested values around it.
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        double expected;
+    } members[] = {
+        { "escaped key", presetText (R"({"low.freq\u005fhz": 5e-324})"), 5e-324 },
+        { "repeated key", presetText (R"({"low.freq_hz": 1e-300, "mid.freq_hz": 3, "low.freq_hz": 2e-300})"), 2e-300 },
+        { "number replaced by a switch", presetText (R"({"low.freq_hz": 1e-300, "low.freq_hz": true})"), 1.0 },
+        { "repeated parameters", presetText (R"({"low.freq_hz": 1e-300})", R"("parameters": {"low.freq_hz": 7}, )"),
+          1e-300 },
+        { "minus apart from its digits", presetText (R"({"low.freq_hz": - 5.979977777777777777e-05})"),
+          -5.979977777777777777e-05 },
+        { "nested values before", presetText (R"({"unknown": [1e-300, {"low.freq_hz": 1}, "}"], "low.freq_hz": 4e-5})"),
+          4e-5 },
+    };
+    for (const auto& m : members)
+    {
+        const auto read = qlx::readPreset (m.text);
+        ASSERT_EQ (read.status, PresetStatus::ok) << m.what;
+        EXPECT_EQ (bitsOf (read.document.values[indexOf ("low.freq_hz")]), bitsOf (m.expected)) << m.what;
+    }
 }
 
 TEST (PresetFile, ReadStatusOfEveryKindOfText)

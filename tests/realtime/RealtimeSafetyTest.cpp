@@ -3,6 +3,7 @@
 // sleep primitives, and records every call made by a thread while it is
 // inside processBlock.
 #include "../PlainValues.h"
+#include "RealtimeWatch.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,35 @@ Function realFunction (const char* name)
     return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
 }
 } // namespace
+
+namespace realtime_watch
+{
+void begin() noexcept
+{
+    watching = true;
+}
+
+void end() noexcept
+{
+    watching = false;
+}
+
+int violationCount() noexcept
+{
+    return violations.load();
+}
+
+const char* firstViolationSeen() noexcept
+{
+    return firstViolation.load();
+}
+
+void clear() noexcept
+{
+    violations = 0;
+    firstViolation = nullptr;
+}
+} // namespace realtime_watch
 
 // C allocation: JUCE's heap blocks use malloc directly.
 extern "C"

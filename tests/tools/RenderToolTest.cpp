@@ -21,6 +21,9 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
     file ("taken.wav").replaceWithText ("an existing output stays as it is");
     file ("sub").createDirectory();
     ASSERT_EQ (::symlink (input.getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.wav", file ("loop.wav").getFullPathName().toRawUTF8()), 0);
+    file ("locked.wav").replaceWithText ("a read-only output stays as it is");
+    ASSERT_EQ (::chmod (file ("locked.wav").getFullPathName().toRawUTF8(), 0444), 0);
 
     const auto in = input.getFullPathName();
     const auto out = file ("out.wav").getFullPathName();
@@ -68,6 +71,10 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
         { "output is a link to the input", { in, file ("link.wav").getFullPathName(), "--force" }, "over the input" },
         { "output exists", { in, file ("taken.wav").getFullPathName() }, "already exists" },
         { "unknown output format", { in, file ("out.xyz").getFullPathName() }, "unknown extension" },
+        { "output is a link loop",
+          { in, file ("loop.wav").getFullPathName(), "--force" },
+          "Too many levels of symbolic links" },
+        { "read-only output", { in, file ("locked.wav").getFullPathName(), "--force" }, "Permission denied" },
     };
 
     const auto before = folderContents();
@@ -315,8 +322,10 @@ TEST_F (RenderToolTest, DemoSignalIsStereoAndIdenticalEveryTime)
         << "an existing demo file is replaced only with --force";
 }
 // A file size limit makes every write past it fail, as a full disk does. The
-// tool must exit with an error, keep the files it was replacing byte for
-// byte and leave no temporary behind.
+// tool must exit with an error that says so, keep the files it was replacing
+// byte for byte and leave no temporary behind, also when the limit comes
+// with the signal's default action, as from a shell's ulimit -f, which ends
+// a process that writes past it.
 TEST_F (RenderToolTest, WritesThatFailHalfWayKeepTheOldFilesAndExitWithAnError)
 {
     const auto input = writeWav ("in.wav", noise (2, 48000, 7)); // 384 kB of float samples
@@ -335,15 +344,21 @@ TEST_F (RenderToolTest, WritesThatFailHalfWayKeepTheOldFilesAndExitWithAnError)
         { "state", 4096, { "--set", "curve.tilt=-3", "--save-state", state, "--force" } },
         { "audio", 65536, { "--set", "curve.tilt=-3", input.getFullPathName(), out, "--force" } },
     };
-    for (const auto& c : cases)
+    for (const auto sizeSignal : { forked::SizeSignal::ignored, forked::SizeSignal::kills })
     {
-        const auto before = folderContents();
-        forked::Limits limits;
-        limits.fileSize = c.limit;
-        const auto result = runLimited (c.arguments, limits);
-        EXPECT_NE (result.exitCode, 0) << c.what << ": " << result.output;
-        EXPECT_TRUE (result.output.contains ("cannot write")) << c.what << ": " << result.output;
-        EXPECT_TRUE (folderContents() == before) << c.what << " changed the folder";
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (sizeSignal == forked::SizeSignal::kills ? "signal at its default" : "signal ignored");
+            const auto before = folderContents();
+            forked::Limits limits;
+            limits.fileSize = c.limit;
+            limits.sizeSignal = sizeSignal;
+            const auto result = runLimited (c.arguments, limits);
+            EXPECT_GT (result.exitCode, 0)
+                << c.what << " (a negative code is the signal that ended it): " << result.output;
+            EXPECT_TRUE (result.output.contains ("cannot write")) << c.what << ": " << result.output;
+            EXPECT_TRUE (folderContents() == before) << c.what << " changed the folder";
+        }
     }
 }
 

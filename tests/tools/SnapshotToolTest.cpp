@@ -52,6 +52,7 @@ TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)
         { { "--scale", "30", out }, "--scale takes 25|50|75|100, not \"30\"" },
         { { "--scale=50", "--scale=75", out }, "--scale is given more than once" },
         { { "--view=shiny", out }, "--view takes realism|flat, not \"shiny\"" },
+        { { "--analysis", "fft", out }, "--analysis takes eq|spectrum, not \"fft\"" },
         { { "--size", "399x160", out }, "--size width takes a whole number from 400 to 2400, not \"399\"" },
         { { "--size", "800x1401", out }, "--size height takes a whole number from 160 to 1400, not \"1401\"" },
         { { "--size", "800", out }, "--size takes WIDTHxHEIGHT, not \"800\"" },
@@ -78,8 +79,8 @@ TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)
 
     const auto usage = run ({ "-h" });
     EXPECT_EQ (usage.exitCode, 0);
-    for (const auto* option : { "--scale", "--size", "--presentation", "--view", "--lighting", "--preset", "--state",
-                                "--open", "--demo-seconds", "--help" })
+    for (const auto* option : { "--scale", "--size", "--presentation", "--view", "--lighting", "--analysis", "--preset",
+                                "--state", "--open", "--demo-seconds", "--help" })
         EXPECT_TRUE (usage.output.contains (juce::String (option) + " ")) << option << " missing from\n"
                                                                           << usage.output;
 }
@@ -138,9 +139,11 @@ TEST_F (SnapshotToolTest, WithoutADisplayWindowsOfTheirOwnAreRefused)
         EXPECT_EQ (result.exitCode, c.exitCode) << c.overlay << ": " << result.output;
         EXPECT_EQ (out.existsAsFile(), c.exitCode == 0) << c.overlay;
         if (c.exitCode != 0)
+        {
             EXPECT_TRUE (result.output.startsWith ("dovrane-snapshot: --open " + juce::String (c.overlay) +
                                                    " opens a window of its own and needs a display"))
                 << result.output;
+        }
     }
 }
 } // namespace

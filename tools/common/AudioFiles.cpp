@@ -4,6 +4,7 @@
 #include "presets/FileAccess.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -33,6 +34,12 @@ juce::String canonicalPath (const juce::File& file)
 juce::String quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
+}
+
+// The system's words for why a write failed, or `otherwise` when it gave none.
+juce::String reasonOf (const AtomicFileWriter& file, const char* otherwise)
+{
+    return file.failure() != 0 ? juce::String (std::strerror (file.failure())) : juce::String (otherwise);
 }
 } // namespace
 
@@ -132,7 +139,8 @@ AtomicAudioFile::~AtomicAudioFile()
 juce::Result AtomicAudioFile::open (juce::AudioFormat& format, double sampleRate, int channels, int bits)
 {
     if (! file.opened())
-        return juce::Result::fail ("cannot write " + quoted (target) + ": cannot create a file in its folder");
+        return juce::Result::fail ("cannot write " + quoted (target) + ": " +
+                                   reasonOf (file, "cannot create a file in its folder"));
 
     // The writer owns (and deletes) its stream; the file stays ours, so that
     // finish() can check what reached the disk.
@@ -155,7 +163,8 @@ juce::Result AtomicAudioFile::finish()
     // flush an open file).
     writer.reset();
     if (! file.finish())
-        return juce::Result::fail ("cannot write " + quoted (target) + ": not all of it reached the disk");
+        return juce::Result::fail ("cannot write " + quoted (target) + ": not all of it reached the disk (" +
+                                   reasonOf (file, "cut short") + ")");
     return juce::Result::ok();
 }
 
@@ -164,7 +173,7 @@ juce::Result AtomicAudioFile::commit()
     if (auto finished = finish(); finished.failed())
         return finished;
     if (! file.commit())
-        return juce::Result::fail ("cannot write " + quoted (target));
+        return juce::Result::fail ("cannot write " + quoted (target) + ": " + reasonOf (file, "cannot replace it"));
     return juce::Result::ok();
 }
 

@@ -86,6 +86,7 @@ int snapshot (const SnapshotOptions& options)
                      " opens a window of its own and needs a display (run it under xvfb-run -a)");
 
     qlx::snapshot::EditorSession::setFlags (*processor, options.presentation);
+    processor->analysisSpectrum.exchange (options.spectrum);
     // A menu or dialog opens in a window of its own, so a picture of one
     // needs the editor on the desktop and real clicks.
     const bool opens = options.open.isNotEmpty();

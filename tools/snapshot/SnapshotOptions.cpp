@@ -63,6 +63,8 @@ cli::OptionTable snapshotOptionTable (SnapshotOptions& options)
                  oneOf<bool> ("--view", { "realism", "flat" }, { false, true }, options.flat));
     table.value ("--lighting", "dusk|day", "lighting of the metal (dusk)",
                  oneOf<bool> ("--lighting", { "dusk", "day" }, { false, true }, options.day));
+    table.value ("--analysis", "eq|spectrum", "what the analysis view shows (eq)",
+                 oneOf<bool> ("--analysis", { "eq", "spectrum" }, { false, true }, options.spectrum));
     render::addSoundOptions (table, options.sound, false);
     table.value ("--open", EditorSession::overlayNames.joinIntoString ("|"),
                  "opens a menu or panel as a click does, and pictures it",

@@ -18,6 +18,7 @@ struct SnapshotOptions
     Presentation presentation = Presentation::display;
     bool flat = false;
     bool day = false;
+    bool spectrum = false;      // the analysis view shows the spectrum instead of the curves
     render::SoundOptions sound; // --preset or --state
     double demoSeconds = 0.0;
     juce::String open; // a menu or panel to open (EditorSession::overlayNames)

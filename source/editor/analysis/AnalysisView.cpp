@@ -20,16 +20,28 @@ const juce::Colour kMidColour = palette::focus;
 const juce::Colour kSideColour = palette::amber;
 const juce::Colour kOverallColour = palette::softInk;
 
-// Band curve colours in band order: low, contour, mid, high.
+// Band curve colours in band order: low, contour, mid, high. Each a hue of
+// its own, none near the light grey of the overall curve (the view's dark
+// face is the same in both lightings).
 const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), palette::amber, palette::focus,
-                                      juce::Colour (0xfff4f7f8) };
+                                      juce::Colour (0xffe58fd8) };
+const char* const kBandNames[] = { "LOW", "CONTOUR", "MID", "HIGH" };
 
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
 constexpr float kFloorDb = -96.0f;
-constexpr float kResponseRangeDb = 24.0f;
+// Hysteresis of the response range: back to ±12 dB only below this peak.
+constexpr double kNarrowAgainDb = 11.0;
 constexpr float kNoColumn = -1000.0f;
 constexpr int kFrequencyMarks[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+
+// The keys' lengths: the view's, but never so small that the band names
+// (9 units high) fall below the smallest readable text; in a small view the
+// keys are left out where the plot has no room for them.
+float keyScale (float viewHeight) noexcept
+{
+    return std::max (AnalysisView::lengthScale (viewHeight), kSmallestText / 9.0f);
+}
 
 double usableRate (double rate) noexcept
 {
@@ -49,9 +61,10 @@ const std::array<double, AnalysisView::kResponsePoints>& responseFrequencies()
     return table;
 }
 
-// The settings with only one band working and the shelving paths, mono-below
-// and width at rest, so that the band's curve shows that band alone (with the
-// tilt of the full settings).
+// The settings with only one band working and the shelving paths, mono-below,
+// width and tilt at rest, so that the band's curve shows that band alone on
+// the signal it acts on; the stages around the bands belong to the overall
+// curve.
 Controls bandAlone (const Controls& cs, std::size_t band) noexcept
 {
     Controls alone = cs;
@@ -62,6 +75,7 @@ Controls bandAlone (const Controls& cs, std::size_t band) noexcept
     alone.lpfPosition = 1.0;
     alone.monoPosition = 0.0;
     alone.widthPct = 0.0;
+    alone.tiltDb = 0.0;
     return alone;
 }
 } // namespace
@@ -138,14 +152,23 @@ float AnalysisView::yToSpectrumDb (float y, juce::Rectangle<float> plot) noexcep
     return kFloorDb * (y - plot.getY()) / plot.getHeight() + 0.0f; // + 0 turns -0 at the top into 0
 }
 
-float AnalysisView::responseDbToY (double db, juce::Rectangle<float> plot) noexcept
+float AnalysisView::responseDbToY (double db, juce::Rectangle<float> plot, float rangeDb) noexcept
 {
-    return plot.getY() + (float) (12.0 - db) * plot.getHeight() / kResponseRangeDb;
+    return plot.getY() + (float) ((double) rangeDb - db) * plot.getHeight() / (2.0f * rangeDb);
 }
 
-float AnalysisView::yToResponseDb (float y, juce::Rectangle<float> plot) noexcept
+float AnalysisView::yToResponseDb (float y, juce::Rectangle<float> plot, float rangeDb) noexcept
 {
-    return 12.0f - kResponseRangeDb * (y - plot.getY()) / plot.getHeight();
+    return rangeDb - 2.0f * rangeDb * (y - plot.getY()) / plot.getHeight();
+}
+
+float AnalysisView::nextResponseRange (float shownRangeDb, double peakDb, bool dragging) noexcept
+{
+    if (! (peakDb <= (double) kNarrowRangeDb)) // NaN counts as outside
+        return kWideRangeDb;
+    if (shownRangeDb > kNarrowRangeDb && (dragging || peakDb > kNarrowAgainDb))
+        return shownRangeDb;
+    return kNarrowRangeDb;
 }
 
 juce::String AnalysisView::frequencyLabel (int hz)
@@ -153,14 +176,15 @@ juce::String AnalysisView::frequencyLabel (int hz)
     return hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
 }
 
-juce::String AnalysisView::readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot)
+juce::String AnalysisView::readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot,
+                                        float rangeDb)
 {
     if (spectrumMode)
         return juce::String (yToSpectrumDb (mouse.y, plot), 1) + " dB";
 
     const double hz = xToFrequency (mouse.x, plot);
     const auto frequency = hz >= 1000.0 ? juce::String (hz / 1000.0, 2) + " kHz" : juce::String (hz, 1) + " Hz";
-    const float gain = yToResponseDb (mouse.y, plot);
+    const float gain = yToResponseDb (mouse.y, plot, rangeDb);
     return frequency + "   " + (gain > 0.0f ? "+" : "") + juce::String (gain, 1) + " dB";
 }
 
@@ -201,10 +225,17 @@ void AnalysisView::paint (juce::Graphics& g)
     }
 
     const bool spectrumMode = processor.analysisSpectrum.load();
-    if (spectrumMode)
-        paintSpectra (g, plot);
-    else
-        paintResponses (g, plot);
+    {
+        // No curve leaves the plot: not into the labels, not into the title.
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (plot.getSmallestIntegerContainer());
+        if (spectrumMode)
+            paintSpectra (g, plot);
+        else
+            paintResponses (g, plot);
+    }
+    if (spectrumMode && hasSpectrum)
+        paintLegend (g, plot, true);
 
     paintAxes (g, plot, spectrumMode);
     paintTitle (g, spectrumMode);
@@ -312,42 +343,77 @@ void AnalysisView::drawTrace (juce::Graphics& g, juce::Point<float> from, juce::
     }
 }
 
-void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const
+void AnalysisView::paintResponses (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     // Each band on the signals it acts on: mid only at a weight of -100 %,
     // side only at +100 %, both in between; the whole response on both.
     const Controls cs = processor.controls();
     const double rate = responseRate ((int) processor.renderer().factor, hostRate());
+    std::array<ResponseLevels, 4> bands;
+    for (std::size_t band = 0; band < cs.bands.size(); ++band)
+        bands[band] = responseLevels (bandAlone (cs, band), rate);
+    const auto overall = responseLevels (cs, rate);
+
+    double peak = 0.0;
+    const auto reach = [&peak] (const ResponseLevels& levels)
+    {
+        for (const auto& signal : levels.db)
+            for (const double db : signal)
+                peak = std::isnan (db) || std::isnan (peak) ? std::nan ("") : std::max (peak, std::abs (db));
+    };
+    for (const auto& band : bands)
+        reach (band);
+    reach (overall);
+    const bool dragging = juce::Desktop::getInstance().getNumDraggingMouseSources() > 0;
+    responseRangeDb = nextResponseRange (responseRangeDb, peak, dragging);
+
     for (std::size_t band = 0; band < cs.bands.size(); ++band)
     {
         const double weight = cs.bands[band].msPct;
-        strokeResponse (g, plot, bandAlone (cs, band), rate, kBandColours[band], weight<100.0, weight> - 100.0, 1.15f);
+        if (cs.bands[band].amount > 0.0)
+            strokeResponse (g, plot, bands[band], kBandColours[band], weight<100.0, weight> - 100.0, 1.15f);
     }
-    strokeResponse (g, plot, cs, rate, kOverallColour, true, true, 1.2f);
-    paintLegend (g, plot);
+    strokeResponse (g, plot, overall, kOverallColour, true, true, 1.2f);
+    paintLegend (g, plot, false);
 }
 
-void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
-                                   juce::Colour colour, bool mid, bool side, float thickness) const
+AnalysisView::ResponseLevels AnalysisView::responseLevels (const Controls& cs, double rate)
 {
-    // The filters are designed once per curve; only the evaluation runs per point.
+    // The filters are designed once per curve; only the evaluation runs per
+    // point. The 0.1 dB listening trim is not shown.
     const auto design = ParallelCore::designResponse (cs, rate);
     const double trim = ParallelCore::listeningTrimDb (cs);
     const auto& frequencies = responseFrequencies();
-    std::array<juce::Path, 2> paths;
-    for (auto& path : paths)
-        path.preallocateSpace (3 * kResponsePoints + 8);
-    for (int i = 0; i < kResponsePoints; ++i)
+    ResponseLevels levels;
+    for (std::size_t i = 0; i < (std::size_t) kResponsePoints; ++i)
     {
-        const auto transfer = ParallelCore::evaluateResponse (design, frequencies[(std::size_t) i]);
-        const float x = area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1);
-        for (std::size_t signal = 0; signal < 2; ++signal)
+        const auto transfer = ParallelCore::evaluateResponse (design, frequencies[i]);
+        levels.db[0][i] = transfer[0] - trim;
+        levels.db[1][i] = transfer[1] - trim;
+    }
+    return levels;
+}
+
+void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const ResponseLevels& levels,
+                                   juce::Colour colour, bool mid, bool side, float thickness) const
+{
+    std::array<juce::Path, 2> paths;
+    for (std::size_t signal = 0; signal < 2; ++signal)
+    {
+        auto& path = paths[signal];
+        path.preallocateSpace (3 * kResponsePoints + 8);
+        for (int i = 0; i < kResponsePoints; ++i)
         {
-            const juce::Point<float> point (x, responseDbToY (transfer[signal] - trim, area));
+            const float x = area.getX() + (float) i * area.getWidth() / (float) (kResponsePoints - 1);
+            // Far outside the plot a level is held just beyond its edge, where
+            // the clip takes it off, rather than sent to float infinity.
+            const double db =
+                juce::jlimit (-4.0 * kWideRangeDb, 4.0 * kWideRangeDb, levels.db[signal][(std::size_t) i]);
+            const juce::Point<float> point (x, responseDbToY (db, area, responseRangeDb));
             if (i == 0)
-                paths[signal].startNewSubPath (point);
+                path.startNewSubPath (point);
             else
-                paths[signal].lineTo (point);
+                path.lineTo (point);
         }
     }
     g.setColour (colour);
@@ -363,29 +429,79 @@ void AnalysisView::strokeResponse (juce::Graphics& g, juce::Rectangle<float> are
     }
 }
 
-void AnalysisView::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const
+void AnalysisView::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const
 {
-    // "M" with a solid line, "S" with a dashed one, at the plot's top right.
-    const float s = lengthScale ((float) getHeight());
+    // "M" and "S", each with its line, at the plot's top right: in EQ mode a
+    // solid and a dashed line in the overall curve's colour, in spectrum mode
+    // two solid lines in the spectra's colours. On a dark backing, as the
+    // curves pass under it.
+    const float s = keyScale ((float) getHeight());
     const float height = fittingHeight ("M", 10.0f * s, 10.0f * s);
     if (height <= 0.0f)
         return;
+    const auto area =
+        juce::Rectangle<float> (plot.getRight() - 36.0f * s, plot.getY() + 2.0f * s, 34.0f * s, 25.0f * s);
+    if (! plot.contains (area))
+        return; // a plot too small for the key: the curves alone
+    g.setColour (kBackground.withAlpha (0.8f));
+    g.fillRect (area);
     g.setFont (makeFont (height));
     const float line = 16.0f * s;
-    auto row = juce::Rectangle<float> (plot.getRight() - 36.0f * s, plot.getY() + 2.0f * s, 34.0f * s, 12.0f * s);
+    auto row = area.withHeight (12.0f * s);
     for (const bool side : { false, true })
     {
         auto text = row.removeFromLeft (12.0f * s);
         g.setColour (kLabelInk);
         g.drawText (side ? "S" : "M", text, juce::Justification::centred, false);
-        g.setColour (kOverallColour);
         const float y = row.getCentreY();
-        if (side)
-            for (float x = row.getX(); x < row.getX() + line; x += 6.0f * s)
-                g.drawLine (x, y, juce::jmin (x + 4.0f * s, row.getX() + line), y, 1.2f);
+        if (spectrumMode)
+        {
+            g.setColour (side ? kSideColour : kMidColour);
+            g.drawLine (row.getX(), y, row.getX() + line, y, 1.4f);
+        }
         else
-            g.drawLine (row.getX(), y, row.getX() + line, y, 1.2f);
-        row = row.withX (plot.getRight() - 36.0f * s).translated (0.0f, 13.0f * s).withWidth (34.0f * s);
+        {
+            g.setColour (kOverallColour);
+            if (side)
+                for (float x = row.getX(); x < row.getX() + line; x += 6.0f * s)
+                    g.drawLine (x, y, juce::jmin (x + 4.0f * s, row.getX() + line), y, 1.2f);
+            else
+                g.drawLine (row.getX(), y, row.getX() + line, y, 1.2f);
+        }
+        row = area.withHeight (12.0f * s).translated (0.0f, 13.0f * s);
+    }
+    if (! spectrumMode)
+        paintBandKey (g, plot);
+}
+
+void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    // Left of the M/S key, one row per band: a short line in the band's
+    // colour and its name. Left out whole where the names cannot be read.
+    const float s = keyScale ((float) getHeight());
+    const float nameWidth = 44.0f * s;
+    const float height = fittingHeight ("CONTOUR", nameWidth, 9.0f * s);
+    if (height <= 0.0f)
+        return;
+    const float rowHeight = 11.0f * s;
+    const float line = 12.0f * s;
+    const auto area =
+        juce::Rectangle<float> (plot.getRight() - 36.0f * s - 4.0f * s - (line + 4.0f * s + nameWidth),
+                                plot.getY() + 2.0f * s, line + 4.0f * s + nameWidth, 4.0f * rowHeight + 2.0f * s);
+    if (! plot.contains (area))
+        return;
+    g.setColour (kBackground.withAlpha (0.8f));
+    g.fillRect (area);
+    g.setFont (makeFont (height));
+    for (std::size_t band = 0; band < 4; ++band)
+    {
+        auto row = juce::Rectangle<float> (area.getX(), area.getY() + s + (float) band * rowHeight, area.getWidth(),
+                                           rowHeight);
+        const auto mark = row.removeFromLeft (line + 4.0f * s).reduced (2.0f * s, 0.0f);
+        g.setColour (kBandColours[band]);
+        g.drawLine (mark.getX(), mark.getCentreY(), mark.getRight(), mark.getCentreY(), 1.4f);
+        g.setColour (kLabelInk);
+        g.drawText (kBandNames[band], row, juce::Justification::centredLeft, false);
     }
 }
 
@@ -411,7 +527,9 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
     }
 
     const char* const spectrumLevels[] = { "0", "-24", "-48", "-72", "-96" };
-    const char* const responseLevels[] = { "+12", "+6", "0", "-6", "-12" };
+    const bool wide = responseRangeDb > kNarrowRangeDb;
+    const char* const narrowLevels[] = { "+12", "+6", "0", "-6", "-12" };
+    const char* const wideLevels[] = { "+24", "+12", "0", "-12", "-24" };
     // On a low plot a level that would run into the one above is left out.
     float lastBottom = -1.0e9f;
     const float glyphHeight = g.getCurrentFont().getHeight();
@@ -425,8 +543,8 @@ void AnalysisView::paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bo
         if (glyphTop < lastBottom + 1.0f)
             continue;
         lastBottom = glyphTop + glyphHeight;
-        g.drawText (spectrumMode ? spectrumLevels[i] : responseLevels[i], juce::roundToInt (2.0f * s), top, boxWidth,
-                    boxHeight, juce::Justification::centredRight, false);
+        g.drawText (spectrumMode ? spectrumLevels[i] : (wide ? wideLevels[i] : narrowLevels[i]),
+                    juce::roundToInt (2.0f * s), top, boxWidth, boxHeight, juce::Justification::centredRight, false);
     }
 }
 
@@ -456,7 +574,8 @@ void AnalysisView::paintReadOut (juce::Graphics& g, juce::Rectangle<float> plot,
     g.fillRoundedRectangle (box.toFloat(), 3.0f);
     g.setColour (palette::brightInk);
     g.setFont (makeFont (12.0f));
-    g.drawText (readOutText (spectrumMode, hoverPosition, plot), box, juce::Justification::centred, true);
+    g.drawText (readOutText (spectrumMode, hoverPosition, plot, responseRangeDb), box, juce::Justification::centred,
+                true);
 }
 
 void AnalysisView::mouseMove (const juce::MouseEvent& event)

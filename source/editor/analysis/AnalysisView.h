@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <vector>
 
 class DovraneProcessor;
@@ -62,21 +63,33 @@ public:
     static float spectrumDbToY (float db, juce::Rectangle<float> plot) noexcept;
     static float yToSpectrumDb (float y, juce::Rectangle<float> plot) noexcept;
 
-    // Response level (+12 dB at the top, -12 dB at the bottom, not clamped) and back.
-    static float responseDbToY (double db, juce::Rectangle<float> plot) noexcept;
-    static float yToResponseDb (float y, juce::Rectangle<float> plot) noexcept;
+    // Response level (+range dB at the top, -range dB at the bottom, not
+    // clamped) and back; the range is 12 dB, or 24 dB while the response
+    // leaves ±12 dB.
+    static constexpr float kNarrowRangeDb = 12.0f;
+    static constexpr float kWideRangeDb = 24.0f;
+    static float responseDbToY (double db, juce::Rectangle<float> plot, float rangeDb = kNarrowRangeDb) noexcept;
+    static float yToResponseDb (float y, juce::Rectangle<float> plot, float rangeDb = kNarrowRangeDb) noexcept;
+
+    // The range the response plot shows next, from the one it shows and the
+    // largest level the curves reach: widened as soon as they leave ±12 dB,
+    // narrowed again only once they are back within ±11 dB and no drag is
+    // going on, so that the scale never jumps under a control being dragged.
+    static float nextResponseRange (float shownRangeDb, double peakDb, bool dragging) noexcept;
+    float responseRange() const noexcept { return responseRangeDb; }
 
     // Axis label of a frequency: "20" .. "500", then "1k" .. "20k".
     static juce::String frequencyLabel (int hz);
 
     // The read-out under the mouse at (mx, my) and its box in a view of the given width.
-    static juce::String readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot);
+    static juce::String readOutText (bool spectrumMode, juce::Point<float> mouse, juce::Rectangle<float> plot,
+                                     float rangeDb = kNarrowRangeDb);
     static juce::Rectangle<int> readOutBox (juce::Point<float> mouse, int viewWidth) noexcept;
 
 private:
     void paintWaiting (juce::Graphics& g, juce::Rectangle<float> plot) const;
     void paintSpectra (juce::Graphics& g, juce::Rectangle<float> plot);
-    void paintResponses (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    void paintResponses (juce::Graphics& g, juce::Rectangle<float> plot);
     void paintAxes (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const;
     void paintTitle (juce::Graphics& g, bool spectrumMode) const;
     void paintReadOut (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const;
@@ -86,11 +99,22 @@ private:
     void smoothSpectrum (const std::vector<float>& samples, std::vector<float>& spectrum, bool first);
     void mapBinsToColumns (int columnCount, double rate);
     static void drawTrace (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to);
+    // One curve's levels in dB at the response points, on the mid and on the
+    // side signal.
+    struct ResponseLevels
+    {
+        std::array<std::array<double, kResponsePoints>, 2> db{};
+    };
+    static ResponseLevels responseLevels (const Controls& cs, double rate);
     // The response on the mid signal (solid) and on the side signal (dashed),
     // each where asked for.
-    void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const Controls& cs, double rate,
+    void strokeResponse (juce::Graphics& g, juce::Rectangle<float> area, const ResponseLevels& levels,
                          juce::Colour colour, bool mid, bool side, float thickness) const;
-    void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const;
+    // The keys at the plot's top right: in EQ mode which line is mid and which
+    // side, and beside it which colour is which band; in spectrum mode which
+    // colour is mid and which side.
+    void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot, bool spectrumMode) const;
+    void paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot) const;
 
     double hostRate() const noexcept;
 
@@ -103,6 +127,8 @@ private:
     juce::Point<float> hoverPosition;
     bool hovering = false;
     bool hasSpectrum = false;
+    // The response plot's range in dB either side of 0 (nextResponseRange).
+    float responseRangeDb = kNarrowRangeDb;
 
     // Highest level per pixel column of the spectrum path; grown when the plot
     // grows, never per frame.

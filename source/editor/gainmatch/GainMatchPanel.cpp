@@ -21,6 +21,8 @@ constexpr int kStatusHeight = 20;
 
 GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
 {
+    // Its rows lie on a text plate, dark in both lightings.
+    getProperties().set (RackLookAndFeel::textPlate, true);
     correctionLabel.setJustificationType (juce::Justification::centredLeft);
     correctionLabel.setFont (makeFont (12.0f));
     correctionSlider.setSliderStyle (juce::Slider::LinearHorizontal);

@@ -41,7 +41,7 @@ juce::String withEllipsis (const juce::String& text, float width, float height)
     const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
     for (int length = text.length() - 1; length > 0; --length)
     {
-        const auto cut = text.substring (0, length).trimEnd() + ellipsis;
+        auto cut = text.substring (0, length).trimEnd() + ellipsis;
         if (textWidth (font, cut) <= width)
             return cut;
     }
@@ -112,7 +112,7 @@ void fitKeyRow (const std::vector<juce::TextButton*>& keys)
 Shown shownText (const juce::TextButton& key)
 {
     const auto& properties = key.getProperties();
-    const auto text = key.getButtonText();
+    const auto& text = key.getButtonText();
     if (text.isEmpty())
         return {};
     const float width = (float) textArea (key).getWidth();

@@ -7,15 +7,6 @@
 
 namespace qlx
 {
-// The dark backing a text on a plate gets by day (RackLookAndFeel::
-// paintLegendBacking), for a text drawn into an area in the graphics' font.
-inline void paintLegendBacking (juce::Graphics& g, const juce::Component& plate, const juce::String& text,
-                                juce::Rectangle<float> area, juce::Justification justification)
-{
-    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&plate.getLookAndFeel()))
-        rack->paintLegendBacking (g, legendBounds (g.getCurrentFont(), text, area, justification));
-}
-
 // The height a one-line text is drawn at in an area: the graphics' font
 // height, or less where that would not fit the area, down to the smallest
 // readable height; 0 where even that does not fit and the text is left out.
@@ -24,7 +15,7 @@ inline float legendHeight (const juce::Graphics& g, const juce::String& text, ju
     return fittingHeight (text, area.getWidth(), juce::jmin (g.getCurrentFont().getHeight(), area.getHeight()));
 }
 
-// A one-line text drawn on a plate, on its backing by day, at its
+// A one-line text drawn on a plate, engraved by day, at its
 // legendHeight: whole, or left out (whatever it names keeps its accessible
 // title), never cut short.
 inline void drawLegend (juce::Graphics& g, const juce::Component& plate, const juce::String& text,
@@ -35,8 +26,12 @@ inline void drawLegend (juce::Graphics& g, const juce::Component& plate, const j
         return;
     juce::Graphics::ScopedSaveState state (g);
     g.setFont (g.getCurrentFont().withHeight (height));
-    paintLegendBacking (g, plate, text, area, justification);
-    g.setColour (ink);
-    g.drawText (text, area, justification, false);
+    if (const auto* rack = dynamic_cast<const RackLookAndFeel*> (&plate.getLookAndFeel()))
+        rack->drawPlateText (g, text, area, justification, ink);
+    else
+    {
+        g.setColour (ink);
+        g.drawText (text, area, justification, false);
+    }
 }
 } // namespace qlx

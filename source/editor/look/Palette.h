@@ -34,9 +34,6 @@ inline const juce::Colour textOnAmber{ 0xff1a1204 };
 inline const juce::Colour quietInk{ 0xffb0c0c8 };
 // Meter read-outs and the overall response curve.
 inline const juce::Colour softInk{ 0xffd7dee3 };
-// By day, the dark backing of a text on the bright metal, against which
-// every ink above reads at 4.5:1 or more.
-inline const juce::Colour legend{ 0xff0d1e24 };
 // Rows that cannot be chosen.
 inline const juce::Colour disabledInk{ 0xff6d787f };
 } // namespace qlx::palette

@@ -8,6 +8,7 @@
 #include <cmath>
 
 const juce::Identifier RackLookAndFeel::thumbwheel{ "thumbwheel" };
+const juce::Identifier RackLookAndFeel::textPlate{ "textPlate" };
 
 namespace
 {
@@ -56,6 +57,16 @@ void drawFocusRing (juce::Graphics& g, const juce::Component& component, juce::C
 juce::Point<float> rotaryPoint (juce::Point<float> centre, float angle, float distance)
 {
     return { centre.x + std::sin (angle) * distance, centre.y - std::cos (angle) * distance };
+}
+
+// Where a slider's value arc or groove fill starts, as a proportion of its
+// travel: at 0 for a control whose range runs either side of it (a gain,
+// a width, a tilt, a weight: lit from neutral outwards), else at the minimum.
+float neutralProportion (juce::Slider& slider)
+{
+    if (slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0)
+        return (float) slider.valueToProportionOfLength (0.0);
+    return 0.0f;
 }
 
 // A point at a distance from the centre in a screen direction (0 along the
@@ -190,6 +201,83 @@ void RackLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     paintTextPlate (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f);
 }
 
+juce::TextLayout RackLookAndFeel::tooltipLayout (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString string;
+    string.setJustification (juce::Justification::centred);
+    string.append (text, qlx::makeFont (13.0f, juce::Font::bold), colour);
+
+    constexpr int widest = 400;
+    auto layoutAt = [&string] (int width)
+    {
+        juce::TextLayout layout;
+        layout.createLayout (string, (float) width);
+        return layout;
+    };
+    auto layout = layoutAt (widest);
+    const int lines = layout.getNumLines();
+    if (lines <= 1)
+        return layout;
+    // The narrowest width that keeps the line count: the lines come out about
+    // equally long.
+    int fits = widest, tooNarrow = 0;
+    while (fits - tooNarrow > 1)
+    {
+        const int middle = (fits + tooNarrow) / 2;
+        (layoutAt (middle).getNumLines() <= lines ? fits : tooNarrow) = middle;
+    }
+    return layoutAt (fits);
+}
+
+juce::Rectangle<int> RackLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                                        juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (text, ink);
+    const int w = (int) std::ceil (layout.getWidth() + 14.0f);
+    const int h = (int) std::ceil (layout.getHeight() + 6.0f);
+    return juce::Rectangle<int> (
+               screenPosition.x > parentArea.getCentreX() ? screenPosition.x - (w + 12) : screenPosition.x + 24,
+               screenPosition.y > parentArea.getCentreY() ? screenPosition.y - (h + 6) : screenPosition.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void RackLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+    tooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
+}
+
+void RackLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
+                                     bool vertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
+{
+    // The groove is opaque, so that what lies under a menu's edge does not
+    // show through it.
+    const auto track = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (1.0f);
+    const float corner = 0.5f * juce::jmin (track.getWidth(), track.getHeight());
+    g.setColour (juce::Colour (0xff0b0e11));
+    g.fillRoundedRectangle (track, corner);
+    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
+    g.drawRoundedRectangle (track, corner, 0.9f);
+
+    if (thumbSize <= 0)
+        return;
+    const auto thumb = (vertical ? juce::Rectangle<int> (x, thumbStart, width, thumbSize)
+                                 : juce::Rectangle<int> (thumbStart, y, thumbSize, height))
+                           .toFloat()
+                           .reduced (2.5f);
+    auto top = juce::Colour (0xffc8d2da);
+    if (isMouseOver || isMouseDown)
+        top = top.brighter (0.1f);
+    g.setGradientFill (
+        vertical ? juce::ColourGradient::horizontal (top, thumb.getX(), juce::Colour (0xff56626b), thumb.getRight())
+                 : juce::ColourGradient::vertical (top, thumb.getY(), juce::Colour (0xff56626b), thumb.getBottom()));
+    g.fillRoundedRectangle (thumb, 0.5f * juce::jmin (thumb.getWidth(), thumb.getHeight()));
+}
+
 float RackLookAndFeel::textHeight (const juce::Label& label) const
 {
     // A label's own font wins; a knob's value box is drawn at the height
@@ -216,20 +304,40 @@ juce::Font RackLookAndFeel::getLabelFont (juce::Label& label)
 
 void RackLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    if (label.isBeingEdited() || textHeight (label) > 0.0f)
+    const bool shown = label.isBeingEdited() || textHeight (label) > 0.0f;
+    // A knob's value box is a small display: by day it keeps its light ink,
+    // on a dark fill of its own. A combo box's text lies on the box's own
+    // dark face and needs nothing.
+    const bool valueBox = dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr;
+    const bool onBox = dynamic_cast<const juce::ComboBox*> (label.getParentComponent()) != nullptr;
+    bool onMetal = label.findColour (juce::Label::backgroundColourId).isTransparent();
+    for (auto* up = label.getParentComponent(); up != nullptr && onMetal; up = up->getParentComponent())
+        onMetal = ! (bool) up->getProperties().getWithDefault (textPlate, false);
+    if (shown && (label.isBeingEdited() || ! engraves() || onBox || ! onMetal))
     {
-        if (! label.isBeingEdited())
-            paintLegendBacking (g, labelTextBounds (label));
         LookAndFeel_V4::drawLabel (g, label);
         return;
     }
     // A value box that cannot show its value is not drawn at all.
-    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
+    if (! shown && valueBox)
         return;
+    if (shown && valueBox)
+    {
+        g.setColour (screen);
+        g.fillRect (label.getLocalBounds().toFloat().reduced (1.0f));
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
     // Left out: the background and outline only.
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    if (! shown)
+        g.fillAll (label.findColour (juce::Label::backgroundColourId));
     g.setColour (label.findColour (juce::Label::outlineColourId));
     g.drawRect (label.getLocalBounds());
+    if (! shown)
+        return;
+    g.setFont (getLabelFont (label));
+    drawPlateText (g, label.getText(), label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat(),
+                   label.getJustificationType(), label.findColour (juce::Label::textColourId));
 }
 
 //==============================================================================
@@ -245,7 +353,8 @@ void RackLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
         drawThumbwheel (g, inner, sliderPos);
     else
     {
-        drawGroove (g, inner, sliderPos);
+        drawGroove (g, inner, sliderPos,
+                    (float) slider.getPositionOfValue (neutralProportion (slider) > 0.0f ? 0.0 : slider.getMinimum()));
         drawFocusRing (g, slider, focus, focusRingShown);
     }
 }
@@ -268,17 +377,22 @@ void RackLookAndFeel::drawThumbwheel (juce::Graphics& g, juce::Rectangle<float> 
     g.fillRoundedRectangle (thumbX - 7.0f, inner.getY() + 2.0f, 14.0f, inner.getHeight() - 4.0f, 3.0f);
 }
 
-void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX) const
+void RackLookAndFeel::drawGroove (juce::Graphics& g, juce::Rectangle<float> inner, float thumbX, float neutralX) const
 {
     const float grooveHeight = juce::jmin (inner.getHeight(), 8.0f);
     const auto groove = inner.withSizeKeepingCentre (inner.getWidth(), grooveHeight);
     g.setColour (juce::Colour (0xff0b0e11));
     g.fillRoundedRectangle (groove, 4.0f);
-    g.setColour (juce::Colour (0xff8a96a0).withAlpha (0.45f));
-    g.drawRoundedRectangle (groove, 4.0f, 0.9f);
+    // A groove lit from its centre shows no fill at neutral: its rim alone
+    // keeps its edge at 3:1 against the dark steel, as the thumbwheel's does.
+    g.setColour (juce::Colour (0xff9aa6b0));
+    g.drawRoundedRectangle (groove.reduced (0.5f), 4.0f, 1.4f);
 
-    const float fillLeft = groove.getX() + 1.0f;
-    const float fillRight = juce::jmax (thumbX, groove.getX() + 4.0f) - 1.0f;
+    // From the neutral end or centre to the thumb, inside the groove.
+    const float from = juce::jlimit (groove.getX(), groove.getRight(), neutralX);
+    const bool fromLeft = from <= groove.getX() + 0.5f;
+    const float fillLeft = fromLeft ? groove.getX() + 1.0f : juce::jmin (from, thumbX);
+    const float fillRight = fromLeft ? juce::jmax (thumbX, groove.getX() + 4.0f) - 1.0f : juce::jmax (from, thumbX);
     g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.85f));
     g.fillRoundedRectangle (fillLeft, groove.getY() + 1.0f, juce::jmax (0.0f, fillRight - fillLeft),
                             grooveHeight - 2.0f, 3.0f);
@@ -324,7 +438,7 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     if (flatView)
         drawPlainKnob (g, bounds.getCentre(), 0.8f * size, angle, juce::Colour (0xff24394a));
     else
-        drawKnob (g, bounds.getCentre(), size, position, startAngle, endAngle);
+        drawKnob (g, bounds.getCentre(), size, position, neutralProportion (slider), startAngle, endAngle);
 
     drawFocusRing (g, slider, focus, focusRingShown);
     if (disabled)
@@ -345,7 +459,7 @@ void RackLookAndFeel::drawPlainKnob (juce::Graphics& g, juce::Point<float> centr
                 juce::jmax (1.0f, 0.08f * diameter));
 }
 
-void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position,
+void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, float size, float position, float neutral,
                                 float startAngle, float endAngle) const
 {
     const float track = juce::jlimit (2.0f, 4.8f, 0.042f * size);
@@ -358,14 +472,17 @@ void RackLookAndFeel::drawKnob (juce::Graphics& g, juce::Point<float> centre, fl
     g.setColour (juce::Colour (0xff0c1014).withAlpha (0.85f));
     strokeArc (g, centre, arcRadius, startAngle, endAngle, roundStroke (track + 1.0f));
 
+    // Lit from the neutral position to the value: nothing at neutral.
     const float p = juce::jlimit (0.0f, 1.0f, position);
     const float valueAngle = startAngle + p * (endAngle - startAngle);
-    if (p > 0.002f)
+    const float neutralAngle = startAngle + neutral * (endAngle - startAngle);
+    if (std::abs (p - neutral) > 0.002f)
     {
+        const float from = juce::jmin (neutralAngle, valueAngle), to = juce::jmax (neutralAngle, valueAngle);
         g.setColour (juce::Colour (0xff2ee83f).withAlpha (0.28f));
-        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track + 3.2f));
+        strokeArc (g, centre, arcRadius, from, to, roundStroke (track + 3.2f));
         g.setColour (juce::Colour (0xff39f54a));
-        strokeArc (g, centre, arcRadius, startAngle, valueAngle, roundStroke (track));
+        strokeArc (g, centre, arcRadius, from, to, roundStroke (track));
     }
 
     const float skirt = 0.445f * size;
@@ -498,48 +615,97 @@ void RackLookAndFeel::paintRivet (juce::Graphics& g, float cx, float cy, float d
     g.fillEllipse (cx - 0.16f * d, cy - 0.2f * d, 0.22f * d, 0.14f * d);
 }
 
-juce::Rectangle<float> RackLookAndFeel::labelTextBounds (juce::Label& label)
-{
-    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
-    // A knob's value box is backed whole, inside its outline.
-    if (dynamic_cast<const juce::Slider*> (label.getParentComponent()) != nullptr)
-        return label.getLocalBounds().toFloat().reduced (1.0f);
-    return qlx::legendBounds (getLabelFont (label), label.getText(), area, label.getJustificationType());
-}
-
 //==============================================================================
 void RackLookAndFeel::paintTextPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    paintSteel (g, r, radius);
-    if (! dayLighting)
-        return;
-    g.setColour (black (0.72f));
-    g.fillRoundedRectangle (r, radius);
+    paintSteelIn (g, r, radius, false);
 }
 
-void RackLookAndFeel::paintLegendBacking (juce::Graphics& g, juce::Rectangle<float> text) const
+bool RackLookAndFeel::engraves() const noexcept
 {
-    if (! dayLighting || text.isEmpty())
+    // By day the plates carry bright lines (a bevel's highlight, the tread's
+    // rims) that a text may cross at small sizes: every text gets a halo
+    // that holds its ink clear of them.
+    return dayLighting;
+}
+
+juce::Colour RackLookAndFeel::engravedInk (juce::Colour lightInk) const
+{
+    if (! dayLighting)
+        return lightInk;
+    const float brightness = lightInk.getPerceivedBrightness();
+    const bool quiet = brightness > 0.6f && brightness <= 0.85f && lightInk.getSaturation() < 0.25f;
+    // The flat day plate is lighter than the dusk steel: the quiet ink a
+    // shade lighter keeps 4.5:1 on it.
+    if (flatView)
+        return quiet ? qlx::palette::softInk : lightInk;
+    if (brightness > 0.85f)
+        return juce::Colour (0xff0b171c);
+    return quiet ? juce::Colour (0xff24353d) : lightInk;
+}
+
+void RackLookAndFeel::drawPlateText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                                     juce::Justification justification, juce::Colour textInk,
+                                     juce::Point<float> shadowOffset) const
+{
+    if (text.isEmpty())
         return;
-    // Wide enough that the glyphs' antialiased edges fall on the backing too.
-    const float h = text.getHeight();
-    g.setColour (qlx::palette::legend);
-    g.fillRoundedRectangle (text.expanded (juce::jmax (2.0f, 0.3f * h), juce::jmax (1.0f, 0.1f * h)), 0.25f * h);
+    if (! engraves())
+    {
+        if (! shadowOffset.isOrigin())
+        {
+            g.setColour (black (0.55f));
+            g.drawText (text, area + shadowOffset, justification, false);
+        }
+        g.setColour (engravedInk (textInk));
+        g.drawText (text, area, justification, false);
+        return;
+    }
+
+    // The glyphs laid out as drawText lays them out, for the halo under them.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          justification);
+    // Each glyph's inked extent widened by the halo, with rounded corners:
+    // one fill that hugs the letters, covering their counters, the space
+    // between stems and the antialiased edges. (Stroking the glyph outlines
+    // instead paints much the same at about twice the cost of the paint.)
+    const float halo = juce::jmax (1.5f, 0.16f * g.getCurrentFont().getHeight());
+    juce::Path backing;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (const auto& glyph = glyphs.getGlyph (i); ! glyph.isWhitespace())
+        {
+            juce::Path shape;
+            glyph.createPath (shape);
+            if (! shape.isEmpty())
+                backing.addRoundedRectangle (shape.getBounds().expanded (halo), halo);
+        }
+    // Light around the dark ink on the rendered metal; dark around the
+    // light inks on the flat day plates.
+    g.setColour (flatView ? juce::Colour (0xff1d2e35) : juce::Colour (0xffdfe8ec));
+    g.fillPath (backing);
+    g.setColour (engravedInk (textInk));
+    g.drawText (text, area, justification, false);
 }
 
 //==============================================================================
 void RackLookAndFeel::paintSteel (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
 {
-    if (plateCacheEnabled)
-        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, flatView, dayLighting },
-                           [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius); });
-    else
-        drawSteelPlate (g, r, radius);
+    paintSteelIn (g, r, radius, dayLighting);
 }
 
-void RackLookAndFeel::drawSteelPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius) const
+void RackLookAndFeel::paintSteelIn (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool day) const
 {
-    const bool day = dayLighting;
+    if (plateCacheEnabled)
+        plateCache->paint (g, { qlx::PlateCache::Kind::steel, r, radius, flatView, day },
+                           [&] (juce::Graphics& ig) { drawSteelPlate (ig, r, radius, day); });
+    else
+        drawSteelPlate (g, r, radius, day);
+}
+
+void RackLookAndFeel::drawSteelPlate (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool day) const
+{
     juce::Graphics::ScopedSaveState state (g);
     juce::Path plate;
     plate.addRoundedRectangle (r, radius);

@@ -28,6 +28,10 @@ public:
     // A linear slider whose component properties hold this key with a true
     // value is drawn as a thumbwheel instead of a groove with a round thumb.
     static const juce::Identifier thumbwheel;
+    // A component whose properties hold this key with a true value is drawn
+    // on a text plate (paintTextPlate), dark in both lightings: its labels
+    // keep their light ink by day.
+    static const juce::Identifier textPlate;
 
     const juce::Colour chassis = qlx::palette::chassis;
     const juce::Colour screen = qlx::palette::screen;
@@ -58,6 +62,16 @@ public:
     float textHeight (const juce::Label&) const;
     static juce::Rectangle<int> textArea (const juce::TextButton&);
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    // Tooltips wrapped to balanced lines: no wider than 400 pixels, in as
+    // few lines as that allows, and in those lines as narrow as it can be,
+    // so that no last word is left on a line of its own.
+    static juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour);
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // A dark groove with a steel thumb, like the sliders'.
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool vertical,
+                        int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     juce::Font getLabelFont (juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
@@ -75,13 +89,25 @@ public:
     void drawPowerCap (juce::Graphics&, juce::Rectangle<float> area, bool on) const;
     // A steel panel plate, the background of every panel and menu.
     void paintSteel (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
-    // A plate that carries rows of text (a menu, the gain-match panel): the
-    // steel plate, by day under a dark veil, since no ink reads against the
-    // whole of the bright day metal.
+    // A plate that carries rows of light text (a menu, the gain-match
+    // panel): steel, by day in the dusk tone, as no light ink reads against
+    // the whole of the bright day metal.
     void paintTextPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
-    // By day, the dark backing of a text drawn on the bright metal, around
-    // the area its glyphs take; nothing at dusk.
-    void paintLegendBacking (juce::Graphics&, juce::Rectangle<float> textBounds) const;
+    // A one-line text on a plate or on the chassis, drawn as Graphics::drawText
+    // draws it in the graphics' font: in the ink at dusk; by day on the
+    // rendered metal engraved, in a dark ink of the same weight (engravedInk)
+    // inside a light halo that holds it clear of the bright metal, dark tread
+    // and shadows alike, and on the flat day plates in the light ink inside a
+    // dark halo. An offset shadow, where one is asked for, is drawn at dusk
+    // only.
+    void drawPlateText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
+                        juce::Justification justification, juce::Colour ink,
+                        juce::Point<float> shadowOffset = {}) const;
+    // The ink that stands for a light one by day: on the rendered metal the
+    // names' and values' inks become near black and the quieter range ink a
+    // dark grey; on the flat day plate the quiet ink turns a shade lighter;
+    // other inks are kept.
+    juce::Colour engravedInk (juce::Colour ink) const;
     // The brushed blue steel fill.
     void drawBlueSteel (juce::Graphics&, juce::Rectangle<float> area, bool day) const;
     // The machined top of a knob; a negative position means no knob position.
@@ -94,16 +120,23 @@ public:
 
 private:
     bool isPowerCap (const juce::Button&) const;
-    juce::Rectangle<float> labelTextBounds (juce::Label&);
     void drawThumbwheel (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
-    void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX) const;
+    // The fill runs from neutralX (the left end, or the centre of a range
+    // either side of 0) to the thumb.
+    void drawGroove (juce::Graphics&, juce::Rectangle<float> inner, float thumbX, float neutralX) const;
     // A flat disc with an outline and a pointer line: the flat view's knob
     // and any knob too small for the machined one.
     void drawPlainKnob (juce::Graphics&, juce::Point<float> centre, float diameter, float angle,
                         juce::Colour fill) const;
-    void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float startAngle,
-                   float endAngle) const;
-    void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius) const;
+    // The value arc is lit from `neutral` (a proportion of the travel) to the position.
+    void drawKnob (juce::Graphics&, juce::Point<float> centre, float size, float position, float neutral,
+                   float startAngle, float endAngle) const;
+    // The steel plate in the given lighting, whatever the window's.
+    void paintSteelIn (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
+    void drawSteelPlate (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius, bool day) const;
+    // Texts on the metal get a halo: by day (engraved in dark ink on the
+    // rendered metal, light ink in a dark halo on the flat plates).
+    bool engraves() const noexcept;
     void drawCheckerChassis (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawTread (juce::Graphics&, juce::Rectangle<float> area, float scale) const;
 

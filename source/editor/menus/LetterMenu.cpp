@@ -22,6 +22,9 @@ void DovraneEditor::LetterMenu::mouseDown (const juce::MouseEvent& event)
     menu.addItem (select, "Select");
     menu.addItem (copyHere, "Copy active sound here");
     menu.addItem (copyToNew, "Copy to new");
+    // A menu in a window of its own takes no look from the editor: given the
+    // rack look, it is steel with amber rows like every other menu.
+    menu.setLookAndFeel (&editor->parts->look);
 
     // The menu may close after the window did: then the result is dropped.
     juce::Component::SafePointer<DovraneEditor> owner (editor);

@@ -12,9 +12,8 @@ namespace
 constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
 
 // Index 0 of each offline choice keeps the realtime one. The offline filters
-// go by their short names, as the quality status names them.
+// go by the same names as the realtime ones: the rows have room for them.
 constexpr const char* kUseRealtimeName = "Use Realtime";
-constexpr std::array<const char*, 4> kShortFilterNames{ "Min", "Smooth", "Standard", "Steep" };
 
 // Hosts tell a plug-in that they render offline with every block, but the
 // offline choice needs a fresh preparation, which not every host makes.
@@ -119,8 +118,8 @@ void OversamplingMenu::addOfflineRows (int offlineFactor, int offlineFilter)
 
     addHeader ("OFFLINE FILTER");
     addChoice (kUseRealtimeName, offlineFilterRow, 0, offlineFilter == 0);
-    for (int choice = 0; choice < (int) kShortFilterNames.size(); ++choice)
-        addChoice (kShortFilterNames[(size_t) choice], offlineFilterRow, choice + 1, choice + 1 == offlineFilter);
+    for (int choice = 0; choice < (int) filterNames.size(); ++choice)
+        addChoice (filterNames[(size_t) choice], offlineFilterRow, choice + 1, choice + 1 == offlineFilter);
 }
 
 void OversamplingMenu::addHeader (const juce::String& text)

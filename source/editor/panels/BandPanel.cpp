@@ -178,11 +178,12 @@ void BandPanel::paint (juce::Graphics& g)
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
     {
-        rack->paintSteel (g, bounds.toFloat(), 10.0f);
+        const auto plate = bounds.toFloat();
+        rack->paintSteel (g, plate, 10.0f);
         // Rivets scale with the plate, like everything on it.
         const float d = 9.0f * std::min (s.sx, s.sy);
-        paintCornerRivet (*rack, g, *this, { (float) s.x (12), (float) s.y (12) }, d);
-        paintCornerRivet (*rack, g, *this, { (float) -s.x (12), (float) -s.y (12) }, d);
+        paintCornerRivet (*rack, g, *this, { (float) s.x (12), (float) s.y (12) }, d, plate, 10.0f);
+        paintCornerRivet (*rack, g, *this, { (float) -s.x (12), (float) -s.y (12) }, d, plate, 10.0f);
     }
 
     // Title, with a shadow one design unit down and right.
@@ -192,11 +193,9 @@ void BandPanel::paint (juce::Graphics& g)
     if (const float titleHeight = legendHeight (g, title, titleArea); titleHeight > 0.0f)
     {
         g.setFont (makeFont (titleHeight));
-        paintLegendBacking (g, *this, title, titleArea, centred);
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.drawText (title, titleArea.translated ((float) s.x (1), (float) s.y (1)), centred, false);
-        g.setColour (palette::brightInk);
-        g.drawText (title, titleArea, centred, false);
+        if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
+            rack->drawPlateText (g, title, titleArea, centred, palette::brightInk,
+                                 { (float) s.x (1), (float) s.y (1) });
     }
 
     const auto legend = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification,

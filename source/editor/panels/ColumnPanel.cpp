@@ -55,8 +55,8 @@ ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, control.id, knob));
         nameControl (knob, control.name, control.range);
         knob.setExplicitFocusOrder (i + 1);
-        names.push_back (control.name);
-        rangeTexts.push_back (control.range);
+        names.emplace_back (control.name);
+        rangeTexts.emplace_back (control.range);
     }
 
     const juce::String filter = isInput ? "HPF" : "LPF";
@@ -121,12 +121,13 @@ void ColumnPanel::paint (juce::Graphics& g)
 
     if (auto* rack = dynamic_cast<RackLookAndFeel*> (&getLookAndFeel()))
     {
-        rack->paintSteel (g, bounds.reduced (2).toFloat(), 8.0f);
+        const auto plate = bounds.reduced (2).toFloat();
+        rack->paintSteel (g, plate, 8.0f);
         // Rivets scale with the plate, so that at small sizes they stay in
         // the corners instead of covering the first knob.
         const float d = 8.0f * std::min (s.sx, s.sy);
-        paintCornerRivet (*rack, g, *this, { (float) s.x (10), (float) s.y (10) }, d);
-        paintCornerRivet (*rack, g, *this, { (float) -s.x (10), (float) -s.y (10) }, d);
+        paintCornerRivet (*rack, g, *this, { (float) s.x (10), (float) s.y (10) }, d, plate, 8.0f);
+        paintCornerRivet (*rack, g, *this, { (float) -s.x (10), (float) -s.y (10) }, d, plate, 8.0f);
     }
 
     for (std::size_t i = 0; i < labelAreas.size(); ++i)

@@ -15,8 +15,13 @@ constexpr int kEdge = 16;
 const char* const kFineKeyNote = "Fine key moved. Choose the key you want.";
 const char* const kResetNote = "Reset has no gesture. The last change took it.";
 const char* const kValueEntryNote = "Value entry has no gesture. The last change took it.";
-const char* const kHelp = "0.5 moves faster. 4 moves more precisely. Flat skips the photographs. Day, perspective "
-                          "and frame rate change the picture only. Default meter range uses the Wide scale.";
+const char* const kHelp = "Drag sensitivity: 0.5 moves faster, 4 more precisely. Flat draws plain panels instead of "
+                          "rendered metal. View, lighting, perspective and frame rate change the picture only. "
+                          "Default meter range uses the Wide scale.";
+
+// The help text's box below the last row, and the gap above it.
+constexpr int kHelpGap = 12;
+constexpr int kHelpHeight = 52;
 
 const int kFineAmounts[] = { 2, 4, 8, 16 };
 const int kFrameRates[] = { 30, 60, 120 };
@@ -74,10 +79,30 @@ GestureSettings::~GestureSettings()
     setLookAndFeel (nullptr);
 }
 
+juce::String GestureSettings::altKeyName()
+{
+#if JUCE_MAC
+    return "Option";
+#else
+    return "Alt";
+#endif
+}
+
+juce::String GestureSettings::commandKeyName()
+{
+#if JUCE_MAC
+    return "Command";
+#else
+    return "Ctrl";
+#endif
+}
+
 void GestureSettings::setUpControls()
 {
-    const juce::StringArray gestures{ "Right-click", "Double-click", "Option-click", "Command-click", "Unassigned" };
-    fill (fineKey, { "Shift", "Option", "Command" });
+    // The modifier keys by the names the platform's keyboard gives them.
+    const juce::StringArray gestures{ "Right-click", "Double-click", altKeyName() + "-click",
+                                      commandKeyName() + "-click", "Unassigned" };
+    fill (fineKey, { "Shift", altKeyName(), commandKeyName() });
     fill (fineAmount, { "2", "4", "8", "16" });
     fill (reset, gestures);
     fill (valueEntry, gestures);
@@ -282,6 +307,16 @@ constexpr RowPlace kRows[] = {
 };
 } // namespace
 
+int GestureSettings::naturalHeight()
+{
+    // The rows, then the help text right below them: no blank space between.
+    int rowsEnd = kEdge;
+    for (std::size_t i = 0; i + 1 < std::size (kRows); ++i)
+        rowsEnd += kRows[i].step;
+    rowsEnd += kRows[std::size (kRows) - 1].height;
+    return rowsEnd + kHelpGap + kHelpHeight + kEdge - 4;
+}
+
 void GestureSettings::resized()
 {
     juce::Component* const rows[] = { &fineKey,   &fineKeyNote, &fineAmount,     &dragSensitivity, &reset,
@@ -290,7 +325,7 @@ void GestureSettings::resized()
     const int width = getWidth();
     const int height = getHeight();
     // The controls run to the right margin: the sliders need a track to drag
-    // and the longest choice ("Command-click") its whole width.
+    // and the longest choice ("Command-click" on macOS) its whole width.
     const int controlWidth = juce::jmax (0, width - kControlX - kEdge);
     const int wideWidth = juce::jmax (0, width - 2 * kEdge);
 
@@ -334,7 +369,9 @@ void GestureSettings::paint (juce::Graphics& g)
 
     g.setColour (palette::quietInk);
     g.setFont (makeFont (12.0f));
-    g.drawFittedText (kHelp, juce::Rectangle<int> (kEdge, getHeight() - 64, getWidth() - 2 * kEdge, 52),
+    // Right below the last row, whatever height the window gives the panel.
+    const int helpTop = meterRange.getBottom() + kHelpGap;
+    g.drawFittedText (kHelp, juce::Rectangle<int> (kEdge, helpTop, getWidth() - 2 * kEdge, kHelpHeight),
                       juce::Justification::centred, 4, 1.0f);
 }
 
@@ -353,7 +390,7 @@ void SettingsDialog::open (juce::Component& editor, juce::LookAndFeel& look)
 
     auto panel = std::make_unique<GestureSettings>();
     panel->show (GesturePrefs::current());
-    panel->setSize (440, 760);
+    panel->setSize (440, GestureSettings::naturalHeight());
     panel->setLookAndFeel (&look);
 
     juce::DialogWindow::LaunchOptions options;

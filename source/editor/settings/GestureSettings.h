@@ -19,6 +19,13 @@ public:
     // Fills the controls from a record without notifications.
     void show (const GesturePrefs& prefs);
 
+    // The panel's height in the dialog: its rows and the help text below them.
+    static int naturalHeight();
+    // The platform's names of the two modifier keys: Option and Command on
+    // macOS, Alt and Ctrl elsewhere.
+    static juce::String altKeyName();
+    static juce::String commandKeyName();
+
     // Stores the installed copy (and its file) and shows it again.
     void publish();
 
