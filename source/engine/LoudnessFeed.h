@@ -61,8 +61,11 @@ inline DoublePair pairPower (DoublePair k) noexcept
     return squares + swapped (squares);
 }
 
+// Bit for bit on purpose: -0 and +0 or two NaNs hold different futures for a
+// recurrence that is to be skipped as a copy of another.
 inline bool sameState (const Biquad& a, const Biquad& b) noexcept
 {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
 }
 

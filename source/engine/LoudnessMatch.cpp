@@ -152,7 +152,12 @@ void LoudnessMatch::prepare (double sampleRate)
     {
         std::lock_guard<std::mutex> lock (shared->readerLock);
         if (shared->history == nullptr)
+        {
+            // Default-initialised, not value-initialised as make_unique would: an
+            // untouched page of the hour's history costs no memory.
+            // NOLINTNEXTLINE(modernize-make-unique)
             shared->history.reset (new LoudnessShared::HistorySlot[LoudnessShared::kHistorySlots]);
+        }
     }
     reset();
 }
