@@ -5,6 +5,8 @@
 
 #include "engine/DoublePair.h"
 #include "engine/LoudnessMatch.h"
+#include "engine/VectorPath.h"
+#include "engine/WideStages.h"
 
 #include <algorithm>
 #include <array>
@@ -59,8 +61,11 @@ inline DoublePair pairPower (DoublePair k) noexcept
     return squares + swapped (squares);
 }
 
+// Bit for bit on purpose: -0 and +0 or two NaNs hold different futures for a
+// recurrence that is to be skipped as a copy of another.
 inline bool sameState (const Biquad& a, const Biquad& b) noexcept
 {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     return std::memcmp (&a.s1, &b.s1, sizeof a.s1) == 0 && std::memcmp (&a.s2, &b.s2, sizeof a.s2) == 0;
 }
 
@@ -68,10 +73,66 @@ struct NoVisit
 {
     void operator() (DoublePair) const noexcept {}
 };
+
+// True where the dry and the processed side are weighed as the four lanes
+// of one vector.
+inline bool runsFourWide() noexcept
+{
+#if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
+    return fourWide();
+#else
+    return false;
+#endif
+}
+
+// WeightingPair::weigh<finiteInput> on the dry and weigh<false> on the
+// processed pairs of a run, with the sums of pairPower added frame after
+// frame, as the four lanes of one vector: the same operations on each value
+// in the same order, so the same bits. The states go back into the pairs.
+inline std::array<DoublePair, 2> weighFourWide ([[maybe_unused]] WeightingPair& dry,
+                                                [[maybe_unused]] WeightingPair& processed,
+                                                [[maybe_unused]] const double* dryPairs,
+                                                [[maybe_unused]] const double* processedPairs,
+                                                [[maybe_unused]] std::int32_t frames, [[maybe_unused]] bool dryFinite,
+                                                DoublePair bucketSums, DoublePair sliceSums) noexcept
+{
+#if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
+    wide::WeightingPack pack;
+    auto packSection = [] (double (&to)[7][4], const SectionPair& d, const SectionPair& p)
+    {
+        const DoublePair SectionPair::*values[] = { &SectionPair::b0, &SectionPair::b1, &SectionPair::b2,
+                                                    &SectionPair::a1, &SectionPair::a2, &SectionPair::s1,
+                                                    &SectionPair::s2 };
+        for (std::size_t v = 0; v < 7; ++v)
+        {
+            storePair (to[v], d.*values[v]);
+            storePair (to[v] + 2, p.*values[v]);
+        }
+    };
+    auto unpackState = [] (const double (&from)[7][4], SectionPair& d, SectionPair& p)
+    {
+        d.s1 = loadPair (from[5]);
+        p.s1 = loadPair (from[5] + 2);
+        d.s2 = loadPair (from[6]);
+        p.s2 = loadPair (from[6] + 2);
+    };
+    packSection (pack.shelf, dry.shelf, processed.shelf);
+    packSection (pack.highPass, dry.highPass, processed.highPass);
+    storePair (pack.bucketSums, bucketSums);
+    storePair (pack.sliceSums, sliceSums);
+    wide::weighDryAndProcessed (pack, dryPairs, processedPairs, frames, dryFinite);
+    unpackState (pack.shelf, dry.shelf, processed.shelf);
+    unpackState (pack.highPass, dry.highPass, processed.highPass);
+    return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
+#else
+    return { bucketSums, sliceSums };
+#endif
+}
 } // namespace feeddetail
 
 template <bool outputIsInput, bool finiteInput, typename InputAt, typename Visit>
-void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t count, Visit& visit) noexcept
+void LoudnessMatch::feed (InputAt inputAt, const double* inputPairs, const double* output, std::int32_t count,
+                          Visit& visit) noexcept
 {
     feeddetail::WeightingPair in{};
     feeddetail::WeightingPair out{};
@@ -99,6 +160,10 @@ void LoudnessMatch::feed (InputAt inputAt, const double* output, std::int32_t co
             // (input, output) sums of the bucket and of the slice being filled.
             DoublePair bucketSums = pairOf (filling.input, filling.output);
             DoublePair sliceSums = pairOf (fillingSlice.input, fillingSlice.output);
+            if constexpr (! outputIsInput && ! check && std::is_same_v<Visit, feeddetail::NoVisit>)
+                if (inputPairs != nullptr && feeddetail::runsFourWide())
+                    return feeddetail::weighFourWide (in, out, inputPairs + 2 * done, output + 2 * done, run,
+                                                      finiteInput, bucketSums, sliceSums);
             for (std::int32_t i = done; i < done + run; ++i)
             {
                 const DoublePair sample = inputAt (i);
@@ -163,7 +228,7 @@ void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count, Visit&
         same = same && feeddetail::sameState (weighting[i], weighting[i + 4]);
     if (same)
     {
-        feed<true, finiteInput> (inputAt, nullptr, count, visit);
+        feed<true, finiteInput> (inputAt, nullptr, nullptr, count, visit);
         return;
     }
 
@@ -180,7 +245,7 @@ void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count, Visit&
             visit (sample);
             storePair (copy + 2 * i, sample);
         }
-        feed<false, finiteInput> ([&copy] (std::int32_t i) { return loadPair (copy + 2 * i); }, copy, run, none);
+        feed<false, finiteInput> ([&copy] (std::int32_t i) { return loadPair (copy + 2 * i); }, copy, copy, run, none);
     }
 }
 

@@ -152,7 +152,12 @@ void LoudnessMatch::prepare (double sampleRate)
     {
         std::lock_guard<std::mutex> lock (shared->readerLock);
         if (shared->history == nullptr)
+        {
+            // Default-initialised, not value-initialised as make_unique would: an
+            // untouched page of the hour's history costs no memory.
+            // NOLINTNEXTLINE(modernize-make-unique)
             shared->history.reset (new LoudnessShared::HistorySlot[LoudnessShared::kHistorySlots]);
+        }
     }
     reset();
 }
@@ -293,7 +298,7 @@ void LoudnessMatch::pushFrames (const double* input, const double* output, std::
 {
     applyRestartIfNeeded();
     feeddetail::NoVisit none;
-    feed<false, false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, output, count, none);
+    feed<false, false> ([input] (std::int32_t i) { return loadPair (input + 2 * i); }, input, output, count, none);
 }
 
 void LoudnessMatch::pushUnprocessed (const double* input, std::int32_t count) noexcept

@@ -123,7 +123,8 @@ private:
     void design() noexcept;
     // The stretch feeds, in LoudnessFeed.h.
     template <bool outputIsInput, bool finiteInput, typename InputAt, typename Visit>
-    void feed (InputAt inputAt, const double* output, std::int32_t count, Visit& visit) noexcept;
+    void feed (InputAt inputAt, const double* inputPairs, const double* output, std::int32_t count,
+               Visit& visit) noexcept;
     template <bool finiteInput, typename InputAt, typename Visit>
     void feedUnprocessed (InputAt inputAt, std::int32_t count, Visit& visit) noexcept;
     template <bool finiteInput, typename Sample, typename Visit>

@@ -54,4 +54,23 @@ struct DriveHoldPack
 // curve's output. Two frames at a time, so that the keepers' roots and
 // quotients of two frames share one vector.
 void driveHold (DriveHoldPack& pack, double* pairs, const double* curved, std::int32_t frames) noexcept;
+
+// The loudness meter's K-weighting of the dry and the processed pair side by
+// side: for the shelf and the high-pass their b0, b1, b2, a1, a2, s1 and s2,
+// each as (dry left, dry right, processed left, processed right), and the
+// (dry, processed) sums of the bucket and of the slice being filled.
+struct WeightingPack
+{
+    double shelf[7][4];
+    double highPass[7][4];
+    double bucketSums[2];
+    double sliceSums[2];
+};
+
+// Weighs `frames` frames of dry and processed pairs, each sample cleaned up
+// as the pair path does it (the dry ones vouched finite with dryFinite), and
+// adds kL^2 + kR^2 of each side to both sums, frame after frame. The states
+// and sums are read and written back.
+void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double* processed, std::int32_t frames,
+                           bool dryFinite) noexcept;
 } // namespace qlx::wide

@@ -407,6 +407,47 @@ void driveHold (DriveHoldPack& pack, double* pairs, const double* curved, std::i
     _mm_storeu_pd (pack.powerOut, powerOut);
     _mm_storeu_pd (pack.gain, gain);
 }
+
+void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double* processed, std::int32_t frames,
+                           bool dryFinite) noexcept
+{
+    auto section = [] (const double (&values)[7][4])
+    {
+        auto value = [&] (int v) { return DoubleQuad{ _mm256_loadu_pd (values[v]) }; };
+        return QuadSection{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
+    };
+    QuadSection shelf = section (pack.shelf);
+    QuadSection highPass = section (pack.highPass);
+    const __m256d low = _mm256_set1_pd (-1.0e6);
+    const __m256d high = _mm256_set1_pd (1.0e6);
+    // The dry lanes' finiteness test is left out where the caller vouches.
+    const __m256d vouched = dryFinite ? _mm256_castsi256_pd (_mm256_set_epi64x (0, 0, -1, -1)) : _mm256_setzero_pd();
+    __m128d bucketSums = _mm_loadu_pd (pack.bucketSums);
+    __m128d sliceSums = _mm_loadu_pd (pack.sliceSums);
+    for (std::int32_t i = 0; i < frames; ++i)
+    {
+        const __m256d sample = _mm256_loadu2_m128d (processed + 2 * i, dry + 2 * i);
+        // As the pair path: maxOf (low, minOf (x, high)), 0 where x is not finite.
+        const __m256d limited = _mm256_max_pd (_mm256_min_pd (high, sample), low);
+        const __m256d finite =
+            _mm256_or_pd (vouched, _mm256_cmp_pd (_mm256_sub_pd (sample, sample), _mm256_setzero_pd(), _CMP_EQ_OQ));
+        const DoubleQuad x{ _mm256_and_pd (finite, limited) };
+        const __m256d k = highPass.process (shelf.process (x)).v;
+        // kL^2 + kR^2 of each side, then (dry, processed) of them.
+        const __m256d squares = _mm256_mul_pd (k, k);
+        const __m256d powers = _mm256_add_pd (squares, _mm256_permute_pd (squares, 5));
+        const __m128d sides = _mm256_castpd256_pd128 (_mm256_permute4x64_pd (powers, 0x08));
+        bucketSums = _mm_add_pd (bucketSums, sides);
+        sliceSums = _mm_add_pd (sliceSums, sides);
+    }
+    for (int v : { 5, 6 })
+    {
+        _mm256_storeu_pd (pack.shelf[v], v == 5 ? shelf.s1.v : shelf.s2.v);
+        _mm256_storeu_pd (pack.highPass[v], v == 5 ? highPass.s1.v : highPass.s2.v);
+    }
+    _mm_storeu_pd (pack.bucketSums, bucketSums);
+    _mm_storeu_pd (pack.sliceSums, sliceSums);
+}
 } // namespace qlx::wide
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -399,7 +400,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
         // The renderer takes a pending hand-over request before the parameters
         // are read: they are written before the request, so the new sound
         // arrives whole and crossfades instead of partly gliding in.
-        renderers.processReading (left, right, numSamples, [this] { return controls(); });
+        renderers.processReading (left, right, numSamples, [this] { return audioControls(); });
         publishMeters (renderers.heardMeters());
     }
 
@@ -438,7 +439,36 @@ MeterSnapshot DovraneProcessor::meters() const noexcept
 
 Controls DovraneProcessor::controls() const noexcept
 {
-    auto raw = [this] (std::size_t index) { return plainValueAt (index); };
+    return controlsFrom ([this] (std::size_t index) { return plainValueAt (index); });
+}
+
+Controls DovraneProcessor::audioControls() noexcept
+{
+    return controlsFrom ([this] (std::size_t index) { return heldPlainValueAt (index); });
+}
+
+float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
+{
+    // convertFrom0to1 is a pure function of the normalised value, so the
+    // plain value converted from the same bits last time is the very number
+    // it would give again; between edits every parameter takes this path.
+    const auto& parameter = *parameterObjects[index];
+    const float normalised = parameter.getValue();
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &normalised, sizeof bits);
+    HeldValue& held = (*heldValues)[index];
+    if (! held.known || held.normalisedBits != bits)
+    {
+        held.plain = parameter.convertFrom0to1 (normalised);
+        held.normalisedBits = bits;
+        held.known = true;
+    }
+    return held.plain;
+}
+
+template <typename RawValue>
+Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
+{
     auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
     auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
 

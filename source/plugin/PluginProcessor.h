@@ -202,12 +202,30 @@ private:
     void sendValuesToHost();
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
+    template <typename RawValue>
+    Controls controlsFrom (RawValue raw) const noexcept;
+    // Audio thread only: controls() from plain values converted again only
+    // for parameters whose normalised value changed since the last block.
+    Controls audioControls() noexcept;
+    float heldPlainValueAt (std::size_t index) noexcept;
     void publishMeters (const CoreMeters& source) noexcept;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;
 
     std::array<const juce::RangedAudioParameter*, qlx::kParameterIds.size()> parameterObjects{};
+    // The audio thread's last conversion of each parameter (audioControls),
+    // beside the processor rather than in it: the processor is allocated in
+    // whole pages, and at its present size these 600 bytes would make it
+    // one page longer.
+    struct HeldValue
+    {
+        std::uint32_t normalisedBits = 0;
+        float plain = 0.0f;
+        bool known = false;
+    };
+    using HeldValues = std::array<HeldValue, qlx::kParameterIds.size()>;
+    std::unique_ptr<HeldValues> heldValues = std::make_unique<HeldValues>();
     std::array<std::atomic<float>, 10> meterValues{};
     // Audio thread writes, message thread copies (see pushSpectrum).
     std::array<std::atomic<float>, kSpectrumSize> spectrumMid{};

@@ -314,6 +314,28 @@ void RendererPair::followLoudnessRestarts() noexcept
         loudness.reset();
 }
 
+namespace
+{
+// std::equal's answer (==, so NaN never matches) with its early exit taken
+// only between stretches of 64: without a branch per sample the comparison
+// inside a stretch runs on vectors.
+template <typename Sample>
+bool equalSamples (const Sample* a, const Sample* b, int count) noexcept
+{
+    constexpr int kStretch = 64;
+    for (int done = 0; done < count; done += kStretch)
+    {
+        const int end = std::min (count, done + kStretch);
+        unsigned differing = 0;
+        for (int i = done; i < end; ++i)
+            differing |= a[i] == b[i] ? 0u : 1u;
+        if (differing != 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 template <typename Sample>
 void RendererPair::measureChunk (const Sample* left, const Sample* right, int count,
                                  const MeasureGains& before) noexcept
@@ -332,8 +354,7 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
     // with silence, and NaN never equals itself.
     const bool unscaled =
         start.input == 1.0 && after.input == 1.0 && start.unmeasured == 1.0 && after.unmeasured == 1.0;
-    if (unscaled && std::equal (left, left + count, dry[0].begin()) &&
-        std::equal (right, right + count, dry[1].begin()))
+    if (unscaled && equalSamples (left, dry[0].data(), count) && equalSamples (right, dry[1].data(), count))
     {
         loudness.pushUnprocessedFinite (left, right, count);
         return;
