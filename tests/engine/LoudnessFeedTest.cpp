@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -14,6 +15,20 @@ using qlx::LoudnessMatch;
 using Reading = LoudnessMatch::Reading;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The six levels of two readings, each equal as ASSERT_EQ compares doubles.
+::testing::AssertionResult sameLevels (const Reading& a, const Reading& b)
+{
+    const double levels[][2] = { { a.momentaryIn, b.momentaryIn },   { a.momentaryOut, b.momentaryOut },
+                                 { a.shortTermIn, b.shortTermIn },   { a.shortTermOut, b.shortTermOut },
+                                 { a.integratedIn, b.integratedIn }, { a.integratedOut, b.integratedOut } };
+    const char* const names[] = { "momentaryIn",  "momentaryOut", "shortTermIn",
+                                  "shortTermOut", "integratedIn", "integratedOut" };
+    for (std::size_t i = 0; i < std::size (levels); ++i)
+        if (! (levels[i][0] == levels[i][1]))
+            return ::testing::AssertionFailure() << names[i] << ": " << levels[i][0] << " vs " << levels[i][1];
+    return ::testing::AssertionSuccess();
+}
 
 // The core feeds whole stretches at once; they must add up exactly as the
 // same instants pushed one by one: processed output; output equal to the
@@ -89,12 +104,7 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
             ASSERT_EQ (a.momentaryValid, b.momentaryValid);
             ASSERT_EQ (a.shortTermValid, b.shortTermValid);
             ASSERT_EQ (a.integratedValid, b.integratedValid);
-            ASSERT_EQ (a.momentaryIn, b.momentaryIn) << stretch;
-            ASSERT_EQ (a.momentaryOut, b.momentaryOut) << stretch;
-            ASSERT_EQ (a.shortTermIn, b.shortTermIn) << stretch;
-            ASSERT_EQ (a.shortTermOut, b.shortTermOut) << stretch;
-            ASSERT_EQ (a.integratedIn, b.integratedIn) << stretch;
-            ASSERT_EQ (a.integratedOut, b.integratedOut) << stretch;
+            ASSERT_TRUE (sameLevels (a, b)) << stretch;
         }
     }
 }
@@ -149,12 +159,7 @@ TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
             const Reading a = single.read();
             const Reading b = stretched.read();
             ASSERT_EQ (a.seconds, b.seconds) << stretch;
-            ASSERT_EQ (a.momentaryIn, b.momentaryIn) << stretch;
-            ASSERT_EQ (a.momentaryOut, b.momentaryOut) << stretch;
-            ASSERT_EQ (a.shortTermIn, b.shortTermIn) << stretch;
-            ASSERT_EQ (a.shortTermOut, b.shortTermOut) << stretch;
-            ASSERT_EQ (a.integratedIn, b.integratedIn) << stretch;
-            ASSERT_EQ (a.integratedOut, b.integratedOut) << stretch;
+            ASSERT_TRUE (sameLevels (a, b)) << stretch;
         }
     }
     qlx::useVectorPath (widest);
