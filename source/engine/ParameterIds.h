@@ -1,7 +1,16 @@
 #pragma once
 
-// The parameter identifiers, shared by everything that stores or reads
-// parameter values (the processor, presets, tools). Plain C++: no framework.
+// The parameters in the order hosts see them, gathered from the groups that
+// declare them, and their identifiers, shared by everything that stores or
+// reads parameter values (the processor, presets, tools). Plain C++: no
+// framework.
+
+#include "engine/BandSpecs.h"
+#include "engine/ColumnSpecs.h"
+#include "engine/GainMatchSpecs.h"
+#include "engine/QualitySpecs.h"
+#include "engine/StripSpecs.h"
+#include "engine/SwitchSpecs.h"
 
 #include <array>
 #include <cstddef>
@@ -9,82 +18,79 @@
 
 namespace qlx
 {
-// The 47 parameter identifiers in creation order. Frozen: stored states,
-// presets and hosts address parameters by these strings and this order.
-inline constexpr std::array<const char*, 47> kParameterIds{
-    "global.bypass",
-    "input.gain_db",
-    "input.transformer_pct",
-    "low.amount",
-    "low.boost",
-    "low.freq_hz",
-    "low.bandwidth",
-    "low.ms_pct",
-    "low.offset_oct",
-    "contour.amount",
-    "contour.freq_hz",
-    "contour.bandwidth",
-    "contour.ms_pct",
-    "contour.offset_oct",
-    "mid.amount",
-    "mid.boost",
-    "mid.freq_hz",
-    "mid.bandwidth",
-    "mid.ms_pct",
-    "mid.offset_oct",
-    "high.amount",
-    "high.boost",
-    "high.freq_hz",
-    "high.bandwidth",
-    "high.ms_pct",
-    "high.offset_oct",
-    "hpf.position",
-    "hpf.steep",
-    "lpf.position",
-    "lpf.steep",
-    "drive.amount_pct",
-    "drive.focus_pct",
-    "output.gain_db",
-    "variation.channel",
-    "variation.amount_pct",
-    "variation.mode",
-    "stereo.mono_position",
-    "stereo.width_pct",
-    "monitor.mode",
-    "meter.vu_source",
-    "gain_match.correction_db",
-    "gain_match.mode",
-    "quality.factor",
-    "quality.filter",
-    "quality.offline_factor",
-    "quality.offline_filter",
-    "curve.tilt",
+// Every declaration, section by section in the order hosts first knew them.
+inline constexpr std::array<SpecList, 13> kHostSections{
+    specList (kPowerSection),
+    specList (kInputSection),
+    bandSection (0),
+    bandSection (1),
+    bandSection (2),
+    bandSection (3),
+    specList (kFilterSection),
+    specList (kOutputSection),
+    specList (kStripSection),
+    specList (kListeningSection),
+    specList (kGainMatchSection),
+    specList (kQualitySection),
+    specList (kTiltSection),
 };
+
+namespace detail
+{
+constexpr std::size_t countSpecs (bool tonalOnly) noexcept
+{
+    std::size_t n = 0;
+    for (const auto& section : kHostSections)
+        for (std::size_t i = 0; i < section.count; ++i)
+            if (! tonalOnly || section.specs[i]->tonal)
+                ++n;
+    return n;
+}
+
+constexpr int latestRelease() noexcept
+{
+    int latest = 1;
+    for (const auto& section : kHostSections)
+        for (std::size_t i = 0; i < section.count; ++i)
+            latest = section.specs[i]->since > latest ? section.specs[i]->since : latest;
+    return latest;
+}
+
+// Release by release, each in section order: a parameter added later goes
+// after every older one, wherever its group is.
+template <std::size_t count>
+constexpr std::array<const ParameterSpec*, count> hostOrder (bool tonalOnly) noexcept
+{
+    std::array<const ParameterSpec*, count> ordered{};
+    std::size_t n = 0;
+    for (int release = 1; release <= latestRelease(); ++release)
+        for (const auto& section : kHostSections)
+            for (std::size_t i = 0; i < section.count; ++i)
+                if (section.specs[i]->since == release && (! tonalOnly || section.specs[i]->tonal))
+                    ordered[n++] = section.specs[i];
+    return ordered;
+}
+
+template <std::size_t count>
+constexpr std::array<const char*, count> idsOf (const std::array<const ParameterSpec*, count>& specs) noexcept
+{
+    std::array<const char*, count> ids{};
+    for (std::size_t i = 0; i < count; ++i)
+        ids[i] = specs[i]->id;
+    return ids;
+}
+} // namespace detail
+
+// Every declaration in creation order, the order hosts and stored states
+// know. Frozen: they address parameters by these identifiers and this order.
+inline constexpr auto kParameterSpecs = detail::hostOrder<detail::countSpecs (false)> (false);
+
+// The parameter identifiers in creation order.
+inline constexpr auto kParameterIds = detail::idsOf (kParameterSpecs);
 
 // The identifiers that make up a sound: everything but switching, listening,
 // metering and quality settings.
-inline constexpr std::array<const char*, 39> kTonalIds{
-    "input.gain_db",      "input.transformer_pct",
-    "low.amount",         "low.boost",
-    "low.freq_hz",        "low.bandwidth",
-    "low.ms_pct",         "low.offset_oct",
-    "contour.amount",     "contour.freq_hz",
-    "contour.bandwidth",  "contour.ms_pct",
-    "contour.offset_oct", "mid.amount",
-    "mid.boost",          "mid.freq_hz",
-    "mid.bandwidth",      "mid.ms_pct",
-    "mid.offset_oct",     "high.amount",
-    "high.boost",         "high.freq_hz",
-    "high.bandwidth",     "high.ms_pct",
-    "high.offset_oct",    "hpf.position",
-    "hpf.steep",          "lpf.position",
-    "lpf.steep",          "drive.amount_pct",
-    "drive.focus_pct",    "output.gain_db",
-    "variation.channel",  "variation.amount_pct",
-    "variation.mode",     "stereo.mono_position",
-    "stereo.width_pct",   "gain_match.correction_db",
-    "curve.tilt",
-};
+inline constexpr auto kTonalIds = detail::idsOf (detail::hostOrder<detail::countSpecs (true)> (true));
 
 // Index of an identifier in kParameterIds, or -1. Usable at compile time.
 constexpr int parameterIndex (std::string_view id) noexcept

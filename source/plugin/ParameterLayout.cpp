@@ -3,6 +3,7 @@
 #include "engine/Controls.h"
 
 #include <cmath>
+#include <functional>
 
 namespace qlx
 {
@@ -12,7 +13,6 @@ using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using FloatAttributes = juce::AudioParameterFloatAttributes;
 using ChoiceAttributes = juce::AudioParameterChoiceAttributes;
 
-constexpr int kVersionHint = 1;
 constexpr double kLnHighPassSpan = 2.5257286443082556; // ln 12.5
 constexpr double kLnLowPassSpan = 3.3524072174927233;  // ln (20000 / 700)
 
@@ -97,93 +97,128 @@ juce::NormalisableRange<float> logarithmic (float minimum, float maximum)
              [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
 }
 
-void addFloat (Layout& layout, const char* id, const char* name, const juce::NormalisableRange<float>& range,
-               float defaultValue, const FloatAttributes& attributes)
+juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
 {
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, kVersionHint }, name, range,
-                                                             defaultValue, attributes));
+    const auto minimum = (float) spec.minimum;
+    const auto maximum = (float) spec.maximum;
+    return spec.scale == RangeScale::logarithmic ? logarithmic (minimum, maximum) : linear (minimum, maximum);
 }
 
-void addDb (Layout& layout, const char* id, const char* name, float minimum, float maximum, float defaultValue)
-{
-    addFloat (layout, id, name, linear (minimum, maximum), defaultValue,
-              FloatAttributes()
-                  .withLabel ("dB")
-                  .withStringFromValueFunction (decibelText)
-                  .withValueFromStringFunction (leadingNumber));
-}
+using ValueToText = std::function<juce::String (float, int)>;
 
-void addPercent (Layout& layout, const char* id, const char* name, float minimum, float maximum, float defaultValue)
+ValueToText plainText (const juce::String& label)
 {
-    addFloat (layout, id, name, linear (minimum, maximum), defaultValue,
-              FloatAttributes()
-                  .withLabel ("%")
-                  .withStringFromValueFunction (percentText)
-                  .withValueFromStringFunction (leadingNumber));
-}
-
-void addPlain (Layout& layout, const char* id, const char* name, float minimum, float maximum, float defaultValue,
-               const juce::String& label)
-{
-    auto text = [label] (float value, int)
+    return [label] (float value, int)
     {
         auto result = juce::String (value, 2);
         return label.isEmpty() ? result : result + " " + label;
     };
-    addFloat (layout, id, name, linear (minimum, maximum), defaultValue,
-              FloatAttributes().withLabel (label).withStringFromValueFunction (text).withValueFromStringFunction (
-                  leadingNumber));
 }
 
-void addAmount (Layout& layout, const char* id, const char* name, bool ripple)
+ValueToText bandGainText (const juce::String& suffix)
 {
-    const juce::String suffix = ripple ? " dB ripple" : " dB";
-    auto text = [suffix] (float value, int) { return juce::String (value * 12.0f, 2) + suffix; };
-    addFloat (layout, id, name, linear (0.0f, 1.0f), 0.0f,
-              FloatAttributes().withLabel ("amount").withStringFromValueFunction (text).withValueFromStringFunction (
-                  leadingNumber));
+    return [suffix] (float value, int) { return juce::String (value * 12.0f, 2) + suffix; };
 }
 
-void addLogHz (Layout& layout, const char* id, const char* name, float minimum, float maximum, float defaultValue)
+ValueToText valueToText (const ParameterSpec& spec)
 {
-    addFloat (layout, id, name, logarithmic (minimum, maximum), defaultValue,
-              FloatAttributes()
-                  .withLabel ("Hz")
-                  .withStringFromValueFunction (frequencyText)
-                  .withValueFromStringFunction (frequencyFromText));
+    switch (spec.text)
+    {
+        case TextRule::decibels:
+            return decibelText;
+        case TextRule::percent:
+            return percentText;
+        case TextRule::bandGain:
+            return bandGainText (" dB");
+        case TextRule::bandRipple:
+            return bandGainText (" dB ripple");
+        case TextRule::frequency:
+            return frequencyText;
+        case TextRule::highPassPosition:
+            return highPassPositionText;
+        case TextRule::lowPassPosition:
+            return lowPassPositionText;
+        case TextRule::plain:
+        case TextRule::choiceName:
+        case TextRule::flagChoice:
+        case TextRule::slopeChoice:
+        case TextRule::wholeNumber:
+            break;
+    }
+    return plainText (spec.unit);
 }
 
-void addPosition (Layout& layout, const char* id, const char* name, float defaultValue, bool highPass)
+std::function<float (const juce::String&)> textToValue (const ParameterSpec& spec)
 {
-    addFloat (layout, id, name, linear (0.0f, 1.0f), defaultValue,
-              FloatAttributes()
-                  .withStringFromValueFunction (highPass ? highPassPositionText : lowPassPositionText)
-                  .withValueFromStringFunction ([highPass] (const juce::String& text)
-                                                { return positionFromText (text, highPass); }));
+    switch (spec.text)
+    {
+        case TextRule::frequency:
+            return frequencyFromText;
+        case TextRule::highPassPosition:
+            return [] (const juce::String& text) { return positionFromText (text, true); };
+        case TextRule::lowPassPosition:
+            return [] (const juce::String& text) { return positionFromText (text, false); };
+        case TextRule::decibels:
+        case TextRule::percent:
+        case TextRule::plain:
+        case TextRule::bandGain:
+        case TextRule::bandRipple:
+        case TextRule::choiceName:
+        case TextRule::flagChoice:
+        case TextRule::slopeChoice:
+        case TextRule::wholeNumber:
+            break;
+    }
+    return leadingNumber;
 }
 
-void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex,
-                const ChoiceAttributes& attributes = {})
+std::unique_ptr<juce::RangedAudioParameter> makeFloat (const ParameterSpec& spec)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ id, kVersionHint }, name, choices,
-                                                              defaultIndex, attributes));
+    const auto attributes = FloatAttributes()
+                                .withLabel (spec.unit)
+                                .withStringFromValueFunction (valueToText (spec))
+                                .withValueFromStringFunction (textToValue (spec))
+                                .withAutomatable (spec.automatable);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ spec.id, spec.since }, spec.name,
+                                                        rangeOf (spec), (float) spec.defaultValue, attributes);
 }
 
-void addFixedChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices)
+juce::StringArray choiceList (const ChoiceNames& choices)
 {
-    addChoice (layout, id, name, choices, 0, ChoiceAttributes().withAutomatable (false));
+    juce::StringArray names;
+    for (std::size_t i = 0; i < choices.count; ++i)
+        names.add (choices.nameAt (i));
+    return names;
 }
 
-ChoiceAttributes flagChoice (const char* zeroName, const char* oneName)
+ChoiceAttributes choiceAttributes (const ParameterSpec& spec)
 {
-    return ChoiceAttributes().withValueFromStringFunction ([zeroName, oneName] (const juce::String& text)
-                                                           { return flagChoiceFromText (text, zeroName, oneName); });
+    const auto attributes = ChoiceAttributes().withAutomatable (spec.automatable);
+    if (spec.text == TextRule::flagChoice)
+    {
+        const char* zeroName = spec.choices.nameAt (0);
+        const char* oneName = spec.choices.nameAt (1);
+        return attributes.withValueFromStringFunction ([zeroName, oneName] (const juce::String& text)
+                                                       { return flagChoiceFromText (text, zeroName, oneName); });
+    }
+    if (spec.text == TextRule::slopeChoice)
+        return attributes.withValueFromStringFunction ([] (const juce::String& text)
+                                                       { return text.trim().equalsIgnoreCase ("Steep") ? 1 : 0; });
+    return attributes;
 }
 
-ChoiceAttributes slopeChoice()
+std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& spec)
 {
-    return ChoiceAttributes().withValueFromStringFunction ([] (const juce::String& text)
-                                                           { return text.trim().equalsIgnoreCase ("Steep") ? 1 : 0; });
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ spec.id, spec.since }, spec.name,
+                                                         choiceList (spec.choices), (int) spec.defaultValue,
+                                                         choiceAttributes (spec));
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& spec)
+{
+    return std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID{ spec.id, spec.since }, spec.name, (int) spec.minimum, (int) spec.maximum,
+        (int) spec.defaultValue, juce::AudioParameterIntAttributes().withAutomatable (spec.automatable));
 }
 } // namespace
 
@@ -215,60 +250,25 @@ float positionFromText (const juce::String& text, bool highPass)
     return (float) juce::jlimit (0.0, 1.0, position);
 }
 
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+{
+    switch (spec.kind)
+    {
+        case ParameterKind::choice:
+            return makeChoice (spec);
+        case ParameterKind::integer:
+            return makeInteger (spec);
+        case ParameterKind::number:
+            break;
+    }
+    return makeFloat (spec);
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     Layout layout;
-
-    addChoice (layout, "global.bypass", "POWER", { "On", "Off" }, 0, flagChoice ("On", "Off"));
-    addDb (layout, "input.gain_db", "INPUT", -24.0f, 12.0f, 0.0f);
-    addPercent (layout, "input.transformer_pct", "XFORMER", 0.0f, 100.0f, 0.0f);
-
-    auto addBand = [&layout] (const juce::String& prefix, const juce::String& word, bool ripple, bool hasBoost,
-                              float freqMin, float freqMax, float freqDefault, float widthMax, float widthDefault)
-    {
-        auto id = [&prefix] (const char* suffix) { return (prefix + suffix).toStdString(); };
-        auto name = [&word] (const char* suffix) { return (word + suffix).toStdString(); };
-
-        addAmount (layout, id ("amount").c_str(), name (" GAIN").c_str(), ripple);
-        if (hasBoost)
-            addChoice (layout, id ("boost").c_str(), name (" BOOST/CUT").c_str(), { "Cut", "Boost" }, 1,
-                       flagChoice ("Cut", "Boost"));
-        addLogHz (layout, id ("freq_hz").c_str(), name (" FREQ").c_str(), freqMin, freqMax, freqDefault);
-        addPlain (layout, id ("bandwidth").c_str(), name (" BANDWIDTH").c_str(), 0.3f, widthMax, widthDefault, {});
-        addPercent (layout, id ("ms_pct").c_str(), name (" MID/SIDE").c_str(), -100.0f, 100.0f, 0.0f);
-        addPlain (layout, id ("offset_oct").c_str(), name (" OFFSET").c_str(), -2.0f, 2.0f, 0.0f, "oct");
-    };
-    addBand ("low.", "LOW", false, true, 20.0f, 200.0f, 58.0f, 1.0f, 0.71f);
-    addBand ("contour.", "CONTOUR", true, false, 300.0f, 2000.0f, 1200.0f, 1.0f, 0.61f);
-    addBand ("mid.", "MID", false, true, 200.0f, 5000.0f, 640.0f, 2.0f, 0.5f);
-    addBand ("high.", "HIGH", false, true, 800.0f, 22000.0f, 15000.0f, 1.0f, 0.71f);
-
-    addPosition (layout, "hpf.position", "HPF", 0.0f, true);
-    addChoice (layout, "hpf.steep", "HPF SLOPE", { "Smooth", "Steep" }, 0, slopeChoice());
-    addPosition (layout, "lpf.position", "LPF", 1.0f, false);
-    addChoice (layout, "lpf.steep", "LPF SLOPE", { "Smooth", "Steep" }, 0, slopeChoice());
-    addPercent (layout, "drive.amount_pct", "DRIVE", 0.0f, 100.0f, 25.0f);
-    addPercent (layout, "drive.focus_pct", "FOCUS", -100.0f, 100.0f, 50.0f);
-    addDb (layout, "output.gain_db", "OUTPUT", -24.0f, 12.0f, 0.0f);
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID{ "variation.channel", kVersionHint },
-                                                           "CHANNEL", 1, 20, 1));
-    addPercent (layout, "variation.amount_pct", "VARIATION", 0.0f, 100.0f, 100.0f);
-    addChoice (layout, "variation.mode", "VARIATION MODE", { "Analog", "Digital" }, 0);
-    addPosition (layout, "stereo.mono_position", "MONO", 0.0f, true);
-    addPercent (layout, "stereo.width_pct", "WIDTH", -100.0f, 100.0f, 0.0f);
-    addChoice (layout, "monitor.mode", "MONITOR", { "Normal", "Mid", "Side", "Delta" }, 0);
-    addChoice (layout, "meter.vu_source", "VU SOURCE", { "Input", "Output" }, 1);
-    addDb (layout, "gain_match.correction_db", "GAIN MATCH CORRECTION", -20.0f, 20.0f, 0.0f);
-    addFixedChoice (layout, "gain_match.mode", "GAIN MATCH MEASUREMENT", { "Integrated", "ShortTerm", "Momentary" });
-    addFixedChoice (layout, "quality.factor", "OVERSAMPLING", { "Auto", "1x", "2x", "4x", "8x", "16x" });
-    addFixedChoice (layout, "quality.filter", "OVERSAMPLING FILTER",
-                    { "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" });
-    addFixedChoice (layout, "quality.offline_factor", "OFFLINE OVERSAMPLING",
-                    { "UseRealtime", "Auto", "1x", "2x", "4x", "8x", "16x" });
-    addFixedChoice (layout, "quality.offline_filter", "OFFLINE FILTER",
-                    { "UseRealtime", "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" });
-    addDb (layout, "curve.tilt", "TILT", -6.0f, 6.0f, 0.0f);
-
+    for (const auto* spec : kParameterSpecs)
+        layout.add (makeParameter (*spec));
     return layout;
 }
 } // namespace qlx

@@ -17,6 +17,11 @@ double lowPassPositionHz (double position) noexcept;
 // Text typed into a position parameter back to its position.
 float positionFromText (const juce::String& text, bool highPass);
 
+// The parameter a declaration describes, with the text functions its rule
+// picks.
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec);
+
+// Every declared parameter in host order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // The plain value a parameter holds, the very number its text is made from

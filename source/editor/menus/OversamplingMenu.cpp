@@ -9,8 +9,6 @@ namespace qlx
 {
 namespace
 {
-constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
-
 // Index 0 of each offline choice keeps the realtime one. The offline filters
 // go by the same names as the realtime ones: the rows have room for them.
 constexpr const char* kUseRealtimeName = "Use Realtime";

@@ -1,0 +1,110 @@
+#pragma once
+
+// The parameters of the four parallel bands: one declaration for all of them,
+// filled in with each band's figures.
+
+#include "engine/ParameterSpec.h"
+
+namespace qlx
+{
+// What sets one band apart from the others.
+struct BandFigures
+{
+    const char* prefix; // of its identifiers: "low."
+    const char* word;   // of its names: "LOW"
+    bool ripple;        // the gain reads as ripple (the contour band)
+    bool hasBoost;      // a boost/cut switch; without it the band boosts
+    double lowestHz, highestHz, defaultHz;
+    double widestBandwidth, defaultBandwidth;
+};
+
+inline constexpr double kNarrowestBandwidth = 0.3;
+
+inline constexpr std::array<BandFigures, 4> kBandFigures{ {
+    { "low.", "LOW", false, true, 20.0, 200.0, 58.0, 1.0, 0.71 },
+    { "contour.", "CONTOUR", true, false, 300.0, 2000.0, 1200.0, 1.0, 0.61 },
+    { "mid.", "MID", false, true, 200.0, 5000.0, 640.0, 2.0, 0.5 },
+    { "high.", "HIGH", false, true, 800.0, 22000.0, 15000.0, 1.0, 0.71 },
+} };
+
+inline constexpr std::array<const char*, 2> kBoostNames{ "Cut", "Boost" };
+
+// The identifier and name texts of one band's parameters.
+struct BandTexts
+{
+    JoinedText amountId, amountName;
+    JoinedText boostId, boostName;
+    JoinedText freqId, freqName;
+    JoinedText bandwidthId, bandwidthName;
+    JoinedText msId, msName;
+    JoinedText offsetId, offsetName;
+};
+
+constexpr BandTexts bandTexts (const BandFigures& f) noexcept
+{
+    return { joinText (f.prefix, "amount"),    joinText (f.word, " GAIN"),        joinText (f.prefix, "boost"),
+             joinText (f.word, " BOOST/CUT"),  joinText (f.prefix, "freq_hz"),    joinText (f.word, " FREQ"),
+             joinText (f.prefix, "bandwidth"), joinText (f.word, " BANDWIDTH"),   joinText (f.prefix, "ms_pct"),
+             joinText (f.word, " MID/SIDE"),   joinText (f.prefix, "offset_oct"), joinText (f.word, " OFFSET") };
+}
+
+inline constexpr std::array<BandTexts, 4> kBandTexts{ bandTexts (kBandFigures[0]), bandTexts (kBandFigures[1]),
+                                                      bandTexts (kBandFigures[2]), bandTexts (kBandFigures[3]) };
+
+// The declarations of one band, in the order hosts list them.
+struct BandSpecs
+{
+    ParameterSpec amount, boost, freqHz, bandwidth, msPct, offsetOct;
+    bool hasBoost;
+};
+
+constexpr BandSpecs bandSpecs (const BandFigures& f, const BandTexts& t) noexcept
+{
+    return {
+        spec::number (t.amountId.c_str(), t.amountName.c_str(), 0.0, 1.0, 0.0, "amount",
+                      f.ripple ? TextRule::bandRipple : TextRule::bandGain),
+        spec::choice (t.boostId.c_str(), t.boostName.c_str(), choiceNames<kBoostNames>(), 1, TextRule::flagChoice),
+        spec::frequency (t.freqId.c_str(), t.freqName.c_str(), f.lowestHz, f.highestHz, f.defaultHz),
+        spec::number (t.bandwidthId.c_str(), t.bandwidthName.c_str(), kNarrowestBandwidth, f.widestBandwidth,
+                      f.defaultBandwidth, "", TextRule::plain),
+        spec::percent (t.msId.c_str(), t.msName.c_str(), -100.0, 100.0, 0.0),
+        spec::number (t.offsetId.c_str(), t.offsetName.c_str(), -2.0, 2.0, 0.0, "oct", TextRule::plain),
+        f.hasBoost,
+    };
+}
+
+inline constexpr std::array<BandSpecs, 4> kBandSpecs{ bandSpecs (kBandFigures[0], kBandTexts[0]),
+                                                      bandSpecs (kBandFigures[1], kBandTexts[1]),
+                                                      bandSpecs (kBandFigures[2], kBandTexts[2]),
+                                                      bandSpecs (kBandFigures[3], kBandTexts[3]) };
+
+// One band's declarations as hosts list them; the boost switch only where
+// the band has one.
+struct BandList
+{
+    std::array<const ParameterSpec*, 6> specs{};
+    std::size_t count = 0;
+};
+
+constexpr BandList bandList (const BandSpecs& b) noexcept
+{
+    BandList list;
+    auto add = [&list] (const ParameterSpec& s) { list.specs[list.count++] = &s; };
+    add (b.amount);
+    if (b.hasBoost)
+        add (b.boost);
+    add (b.freqHz);
+    add (b.bandwidth);
+    add (b.msPct);
+    add (b.offsetOct);
+    return list;
+}
+
+inline constexpr std::array<BandList, 4> kBandLists{ bandList (kBandSpecs[0]), bandList (kBandSpecs[1]),
+                                                     bandList (kBandSpecs[2]), bandList (kBandSpecs[3]) };
+
+constexpr SpecList bandSection (std::size_t band) noexcept
+{
+    return { kBandLists[band].specs.data(), kBandLists[band].count };
+}
+} // namespace qlx
