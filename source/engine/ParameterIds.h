@@ -100,14 +100,4 @@ constexpr int parameterIndex (std::string_view id) noexcept
             return static_cast<int> (i);
     return -1;
 }
-
-// The index of an identifier that the code names, checked when it is built:
-// ParameterSlot<parameterIndex ("low.amount")>::value. A misspelt or removed
-// identifier stops the build instead of reading another parameter.
-template <int index>
-struct ParameterSlot
-{
-    static_assert (index >= 0, "the identifier is not in kParameterIds");
-    static constexpr std::size_t value = static_cast<std::size_t> (index);
-};
 } // namespace qlx

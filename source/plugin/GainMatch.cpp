@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr const char* kCorrectionId = "gain_match.correction_db";
-
 juce::String modeLabel (int mode)
 {
     if (mode == 1)
@@ -46,13 +44,13 @@ void DovraneProcessor::restartLoudness()
 
 juce::String DovraneProcessor::applyGainMatch()
 {
-    const int mode = (int) std::nearbyint (value ("gain_match.mode"));
+    const int mode = (int) std::nearbyint (plainValueAt (groups.gainMatch.mode.slot));
     const auto reading = loudnessReading();
     const double correction = qlx::LoudnessMatch::correctionFor (reading, mode);
 
     if (std::isfinite (correction))
     {
-        if (auto* parameter = parameters.getParameter (kCorrectionId))
+        if (auto* parameter = groups.gainMatch.correction.parameter)
             setWithGesture (*parameter, parameter->convertTo0to1 ((float) correction));
         return modeLabel (mode) + " correction replaced with " + juce::String (correction, 1) + " dB.";
     }
@@ -64,6 +62,6 @@ juce::String DovraneProcessor::applyGainMatch()
 
 void DovraneProcessor::clearGainMatch()
 {
-    if (auto* parameter = parameters.getParameter (kCorrectionId))
+    if (juce::RangedAudioParameter* parameter = groups.gainMatch.correction.parameter)
         setWithGesture (*parameter, parameter->getDefaultValue());
 }

@@ -29,72 +29,6 @@ int roundHalfEven (float value) noexcept
 {
     return (int) std::nearbyint (value);
 }
-
-// Where controls() finds each value in parameterObjects. Derived from the
-// identifier table when the code is built, so that reordering or renaming an
-// identifier cannot make a field read its neighbour.
-template <int index>
-constexpr std::size_t at = qlx::ParameterSlot<index>::value;
-
-// The band parameters in their table order: amount, [boost], freq, bandwidth,
-// mid/side, offset. The contour band has no boost choice.
-struct BandSlots
-{
-    std::size_t amount, boost, freqHz, bandwidth, msPct, offsetOct;
-    bool hasBoost;
-};
-
-namespace slot
-{
-using qlx::parameterIndex;
-
-constexpr auto bypass = at<parameterIndex ("global.bypass")>;
-constexpr auto inputGain = at<parameterIndex ("input.gain_db")>;
-constexpr auto transformer = at<parameterIndex ("input.transformer_pct")>;
-constexpr BandSlots lowBand{ at<parameterIndex ("low.amount")>,
-                             at<parameterIndex ("low.boost")>,
-                             at<parameterIndex ("low.freq_hz")>,
-                             at<parameterIndex ("low.bandwidth")>,
-                             at<parameterIndex ("low.ms_pct")>,
-                             at<parameterIndex ("low.offset_oct")>,
-                             true };
-constexpr BandSlots contourBand{ at<parameterIndex ("contour.amount")>,
-                                 0,
-                                 at<parameterIndex ("contour.freq_hz")>,
-                                 at<parameterIndex ("contour.bandwidth")>,
-                                 at<parameterIndex ("contour.ms_pct")>,
-                                 at<parameterIndex ("contour.offset_oct")>,
-                                 false };
-constexpr BandSlots midBand{ at<parameterIndex ("mid.amount")>,
-                             at<parameterIndex ("mid.boost")>,
-                             at<parameterIndex ("mid.freq_hz")>,
-                             at<parameterIndex ("mid.bandwidth")>,
-                             at<parameterIndex ("mid.ms_pct")>,
-                             at<parameterIndex ("mid.offset_oct")>,
-                             true };
-constexpr BandSlots highBand{ at<parameterIndex ("high.amount")>,
-                              at<parameterIndex ("high.boost")>,
-                              at<parameterIndex ("high.freq_hz")>,
-                              at<parameterIndex ("high.bandwidth")>,
-                              at<parameterIndex ("high.ms_pct")>,
-                              at<parameterIndex ("high.offset_oct")>,
-                              true };
-constexpr auto hpfPosition = at<parameterIndex ("hpf.position")>;
-constexpr auto hpfSteep = at<parameterIndex ("hpf.steep")>;
-constexpr auto lpfPosition = at<parameterIndex ("lpf.position")>;
-constexpr auto lpfSteep = at<parameterIndex ("lpf.steep")>;
-constexpr auto driveAmount = at<parameterIndex ("drive.amount_pct")>;
-constexpr auto driveFocus = at<parameterIndex ("drive.focus_pct")>;
-constexpr auto outputGain = at<parameterIndex ("output.gain_db")>;
-constexpr auto variationChannel = at<parameterIndex ("variation.channel")>;
-constexpr auto variationAmount = at<parameterIndex ("variation.amount_pct")>;
-constexpr auto variationMode = at<parameterIndex ("variation.mode")>;
-constexpr auto monoPosition = at<parameterIndex ("stereo.mono_position")>;
-constexpr auto width = at<parameterIndex ("stereo.width_pct")>;
-constexpr auto monitorMode = at<parameterIndex ("monitor.mode")>;
-constexpr auto gainMatch = at<parameterIndex ("gain_match.correction_db")>;
-constexpr auto tilt = at<parameterIndex ("curve.tilt")>;
-} // namespace slot
 } // namespace
 
 juce::AudioProcessor::BusesProperties DovraneProcessor::stereoInOut()
@@ -213,12 +147,12 @@ void DovraneProcessor::reset()
 DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noexcept
 {
     QualityRequest request;
-    request.choice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
-    request.filter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
+    request.choice = juce::jlimit (0, 5, roundHalfEven (plainValueAt (groups.quality.factor.slot)));
+    request.filter = juce::jlimit (0, 3, roundHalfEven (plainValueAt (groups.quality.filter.slot)));
     if (isNonRealtime())
     {
-        const int offlineChoice = juce::jlimit (0, 6, roundHalfEven (value ("quality.offline_factor")));
-        const int offlineFilter = juce::jlimit (0, 4, roundHalfEven (value ("quality.offline_filter")));
+        const int offlineChoice = juce::jlimit (0, 6, roundHalfEven (plainValueAt (groups.quality.offlineFactor.slot)));
+        const int offlineFilter = juce::jlimit (0, 4, roundHalfEven (plainValueAt (groups.quality.offlineFilter.slot)));
         if (offlineChoice > 0)
             request.choice = offlineChoice - 1;
         if (offlineFilter > 0)
@@ -439,12 +373,12 @@ MeterSnapshot DovraneProcessor::meters() const noexcept
 
 Controls DovraneProcessor::controls() const noexcept
 {
-    return controlsFrom ([this] (std::size_t index) { return plainValueAt (index); });
+    return groups.controls ([this] (std::size_t index) { return plainValueAt (index); });
 }
 
 Controls DovraneProcessor::audioControls() noexcept
 {
-    return controlsFrom ([this] (std::size_t index) { return heldPlainValueAt (index); });
+    return groups.controls ([this] (std::size_t index) { return heldPlainValueAt (index); });
 }
 
 float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
@@ -464,49 +398,6 @@ float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
         held.known = true;
     }
     return held.plain;
-}
-
-template <typename RawValue>
-Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
-{
-    auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
-    auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
-
-    auto readBand = [&] (BandControl& band, const BandSlots& slots)
-    {
-        band.amount = plain (slots.amount);
-        band.boost = slots.hasBoost ? flag (slots.boost) : true;
-        band.freqHz = plain (slots.freqHz);
-        band.bandwidth = plain (slots.bandwidth);
-        band.msPct = plain (slots.msPct);
-        band.offsetOct = plain (slots.offsetOct);
-    };
-
-    Controls c;
-    c.bypass = flag (slot::bypass);
-    c.inputGainDb = plain (slot::inputGain);
-    c.transformerPct = plain (slot::transformer);
-    readBand (c.bands[0], slot::lowBand);
-    readBand (c.bands[1], slot::contourBand);
-    readBand (c.bands[2], slot::midBand);
-    readBand (c.bands[3], slot::highBand);
-    c.hpfPosition = plain (slot::hpfPosition);
-    c.hpfSteep = flag (slot::hpfSteep);
-    c.lpfPosition = plain (slot::lpfPosition);
-    c.lpfSteep = flag (slot::lpfSteep);
-    c.driveAmountPct = plain (slot::driveAmount);
-    c.driveFocusPct = plain (slot::driveFocus);
-    c.outputGainDb = plain (slot::outputGain);
-    c.variationChannel = roundHalfEven (raw (slot::variationChannel));
-    c.variationAmountPct = plain (slot::variationAmount);
-    c.variationAnalog = raw (slot::variationMode) < 0.5f; // 0 is "Analog"
-    c.monoPosition = plain (slot::monoPosition);
-    c.widthPct = plain (slot::width);
-    c.monitorMode = roundHalfEven (raw (slot::monitorMode));
-    c.gainMatchDb = plain (slot::gainMatch);
-    c.tiltDb = plain (slot::tilt);
-    c.bandSaturation = true;
-    return c;
 }
 
 float DovraneProcessor::value (const juce::String& id) const noexcept

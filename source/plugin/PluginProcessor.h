@@ -2,6 +2,7 @@
 
 #include "engine/Controls.h"
 #include "engine/QualityRender.h"
+#include "plugin/ParameterGroups.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
 #include "plugin/SharedText.h"
@@ -152,6 +153,8 @@ public:
 
     juce::UndoManager undoManager{ 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+    // Typed handles to the parameters, group by group.
+    const qlx::ParameterGroups groups{ parameters };
 
     // The renderer that plays, or that the audio thread takes at its next
     // block after a quality switch. Message thread: the audio thread renders
@@ -202,8 +205,6 @@ private:
     void sendValuesToHost();
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
-    template <typename RawValue>
-    Controls controlsFrom (RawValue raw) const noexcept;
     // Audio thread only: controls() from plain values converted again only
     // for parameters whose normalised value changed since the last block.
     Controls audioControls() noexcept;

@@ -520,24 +520,24 @@ void DovraneProcessor::applyCleanReference()
 {
     applyInitial();
     const std::pair<const char*, float> cleanValues[] = {
-        { "input.transformer_pct", 0.0f },
-        { "drive.amount_pct", 0.0f },
-        { "drive.focus_pct", 0.0f },
-        { "curve.tilt", 0.0f },
-        { "variation.amount_pct", 0.0f },
-        { "quality.factor", 1.0f },
-        { "low.amount", 0.0f },
-        { "contour.amount", 0.0f },
-        { "mid.amount", 0.0f },
-        { "high.amount", 0.0f },
-        { "hpf.position", 0.0f },
-        { "lpf.position", 1.0f },
-        { "stereo.mono_position", 0.0f },
-        { "stereo.width_pct", 0.0f },
-        { "input.gain_db", 0.0f },
-        { "output.gain_db", 0.0f },
-        { "gain_match.correction_db", 0.0f },
-        { "monitor.mode", 0.0f },
+        { qlx::kTransformerSpec.id, 0.0f },
+        { qlx::kDriveSpec.id, 0.0f },
+        { qlx::kFocusSpec.id, 0.0f },
+        { qlx::kTiltSpec.id, 0.0f },
+        { qlx::kVariationSpec.id, 0.0f },
+        { qlx::kFactorSpec.id, 1.0f },
+        { qlx::kBandSpecs[0].amount.id, 0.0f },
+        { qlx::kBandSpecs[1].amount.id, 0.0f },
+        { qlx::kBandSpecs[2].amount.id, 0.0f },
+        { qlx::kBandSpecs[3].amount.id, 0.0f },
+        { qlx::kHighPassSpec.id, 0.0f },
+        { qlx::kLowPassSpec.id, 1.0f },
+        { qlx::kMonoSpec.id, 0.0f },
+        { qlx::kWidthSpec.id, 0.0f },
+        { qlx::kInputGainSpec.id, 0.0f },
+        { qlx::kOutputGainSpec.id, 0.0f },
+        { qlx::kCorrectionSpec.id, 0.0f },
+        { qlx::kMonitorSpec.id, 0.0f },
     };
     for (const auto& [id, plainValue] : cleanValues)
         setPlainValue (id, plainValue);
@@ -577,10 +577,10 @@ bool DovraneProcessor::importPreset (const juce::String& text, bool resetGainMat
         auto child = live.getChildWithProperty ("id", id);
         if (document.present[i])
         {
-            const bool resetThis = resetGainMatch && id == "gain_match.correction_db";
+            const bool resetThis = resetGainMatch && id == qlx::kCorrectionSpec.id;
             child.setProperty ("value", resetThis ? 0.0f : (float) document.values[i], &undoManager);
         }
-        else if (id == "curve.tilt")
+        else if (id == qlx::kTiltSpec.id)
         {
             // Presets from before the tilt existed were made without one.
             child.setProperty ("value", 0.0f, &undoManager);
