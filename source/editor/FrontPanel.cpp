@@ -18,8 +18,8 @@ void gesture (DovraneProcessor& processor, const char* id, float plain)
 // its mode, so the three keys are exclusive.
 void toggleMonitor (DovraneProcessor& processor, int mode)
 {
-    const int current = juce::roundToInt (processor.value ("monitor.mode"));
-    gesture (processor, "monitor.mode", (float) (current == mode ? 0 : mode));
+    const int current = juce::roundToInt (processor.value (qlx::kMonitorSpec.id));
+    gesture (processor, qlx::kMonitorSpec.id, (float) (current == mode ? 0 : mode));
 }
 
 // 0 -> +3 -> -3 -> 0 dB; any other tilt first goes to the next stop.
@@ -32,10 +32,7 @@ float nextTiltStop (float tilt)
 
 int currentChannel (DovraneProcessor& processor)
 {
-    if (auto* integer =
-            dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter ("variation.channel")))
-        return integer->get();
-    return 1;
+    return processor.groups.strip.channel.parameter->get();
 }
 
 int randomOtherChannel (int current)
@@ -43,24 +40,32 @@ int randomOtherChannel (int current)
     auto& random = juce::Random::getSystemRandom();
     for (;;)
     {
-        const int r = 1 + random.nextInt (20);
+        const int r = qlx::kFirstChannel + random.nextInt (qlx::kLastChannel - qlx::kFirstChannel + 1);
         if (r != current)
             return r;
     }
 }
 
+// A strip knob, named and described by its parameter's declaration unless
+// the row says otherwise.
 struct KnobRow
 {
-    const char* parameterId;
-    const char* name;
-    const char* description;
+    const qlx::ParameterSpec& spec;
+    const char* name = nullptr;
+    const char* description = nullptr;
+
+    juce::String shownName() const { return name != nullptr ? name : spec.name; }
+    juce::String shownDescription() const
+    {
+        return description != nullptr ? juce::String (description) : qlx::rangeCaption (spec);
+    }
 };
 
-constexpr KnobRow kStripKnobs[] = {
-    { "variation.amount_pct", "VARIATION", "0 to 100 %" },
-    { "stereo.mono_position", "MONO", "OFF to 250 Hz" },
-    { "stereo.width_pct", "WIDTH", "-100 to +100 %" },
-    { "curve.tilt", "TILT LEVEL", "Manual tilt from -6 dB to +6 dB. Positive lifts the top" },
+const KnobRow kStripKnobs[] = {
+    { qlx::kVariationSpec },
+    { qlx::kMonoSpec },
+    { qlx::kWidthSpec },
+    { qlx::kTiltSpec, "TILT LEVEL", "Manual tilt from -6 dB to +6 dB. Positive lifts the top" },
 };
 } // namespace
 
@@ -99,7 +104,7 @@ void DovraneEditor::Parts::setUpStripKnobs()
 {
     qlx::DragSlider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
-        knobs[i]->boundParameter = processor.parameters.getParameter (kStripKnobs[i].parameterId);
+        knobs[i]->boundParameter = processor.parameters.getParameter (kStripKnobs[i].spec.id);
     for (auto* knob : knobs)
         qlx::makeRotaryKnob (*knob, nullptr, true);
 }
@@ -108,9 +113,8 @@ void DovraneEditor::Parts::attach()
 {
     juce::Slider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
-        attachments[i] =
-            std::make_unique<SliderAttachment> (processor.parameters, kStripKnobs[i].parameterId, *knobs[i]);
-    attachments[4] = std::make_unique<SliderAttachment> (processor.parameters, "gain_match.correction_db",
+        attachments[i] = std::make_unique<SliderAttachment> (processor.parameters, kStripKnobs[i].spec.id, *knobs[i]);
+    attachments[4] = std::make_unique<SliderAttachment> (processor.parameters, qlx::kCorrectionSpec.id,
                                                          gainMatchPanel.correctionSlider);
 }
 
@@ -126,7 +130,7 @@ void DovraneEditor::Parts::nameControls()
 {
     juce::Slider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
-        qlx::nameControl (*knobs[i], kStripKnobs[i].name, kStripKnobs[i].description);
+        qlx::nameControl (*knobs[i], kStripKnobs[i].shownName(), kStripKnobs[i].shownDescription());
 
     qlx::nameControl (power, "POWER", "Processing on or bypassed");
     qlx::nameControl (undoButton, "UNDO", "Undo the last edit");
@@ -191,16 +195,15 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
 
     power.onClick = [&p]
     {
-        const auto* bypass = p.parameters.getParameter ("global.bypass");
-        if (bypass != nullptr)
-            gesture (p, "global.bypass", bypass->getValue() >= 0.5f ? 0.0f : 1.0f);
+        const bool bypassed = p.value (qlx::kBypassSpec.id) >= 0.5f;
+        gesture (p, qlx::kBypassSpec.id, bypassed ? 0.0f : 1.0f);
     };
     undoButton.onClick = [&p] { p.undoManager.undo(); };
     preset.onClick = [e] { e->showPresetMenu(); };
     redoButton.onClick = [&p] { p.undoManager.redo(); };
     autoGainOn.onClick = [this, &p, e]
     {
-        if (std::abs (p.value ("gain_match.correction_db")) > 0.05f)
+        if (std::abs (p.value (qlx::kCorrectionSpec.id)) > 0.05f)
         {
             p.clearGainMatch();
             gainMatchPanel.status = "Correction cleared.";
@@ -218,7 +221,7 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     soloMid.onClick = [&p] { toggleMonitor (p, 1); };
     soloSide.onClick = [&p] { toggleMonitor (p, 2); };
     delta.onClick = [&p] { toggleMonitor (p, 3); };
-    tiltStep.onClick = [&p] { gesture (p, "curve.tilt", nextTiltStop (p.value ("curve.tilt"))); };
+    tiltStep.onClick = [&p] { gesture (p, qlx::kTiltSpec.id, nextTiltStop (p.value (qlx::kTiltSpec.id))); };
     eqView.onClick = [this, &p]
     {
         p.analysisSpectrum.exchange (false);
@@ -244,14 +247,14 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
     previousChannel.onClick = [&p]
     {
         const int channel = currentChannel (p);
-        gesture (p, "variation.channel", (float) (channel < 2 ? 20 : channel - 1));
+        gesture (p, qlx::kChannelSpec.id, (float) (channel <= qlx::kFirstChannel ? qlx::kLastChannel : channel - 1));
     };
     nextChannel.onClick = [&p]
     {
         const int channel = currentChannel (p);
-        gesture (p, "variation.channel", (float) (channel >= 20 ? 1 : channel + 1));
+        gesture (p, qlx::kChannelSpec.id, (float) (channel >= qlx::kLastChannel ? qlx::kFirstChannel : channel + 1));
     };
-    random.onClick = [&p] { gesture (p, "variation.channel", (float) randomOtherChannel (currentChannel (p))); };
+    random.onClick = [&p] { gesture (p, qlx::kChannelSpec.id, (float) randomOtherChannel (currentChannel (p))); };
     settings.onClick = [this, e] { settingsDialog.open (*e, look); };
     scaleButton.onClick = [this, e]
     {

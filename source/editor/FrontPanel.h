@@ -94,10 +94,9 @@ struct DovraneEditor::Parts
     juce::Label balanceLabel;
     juce::Label correlationLabel;
     qlx::DragSlider variationKnob, monoKnob, widthKnob, tiltKnob;
-    std::array<qlx::BandPanel, 4> bandPanels{ { { processor, "low.", "LOW", true, 20.0f, 200.0f, 1.0f },
-                                                { processor, "contour.", "CONTOUR", false, 300.0f, 2000.0f, 1.0f },
-                                                { processor, "mid.", "MID", true, 200.0f, 5000.0f, 2.0f },
-                                                { processor, "high.", "HIGH", true, 800.0f, 22000.0f, 1.0f } } };
+    std::array<qlx::BandPanel, 4> bandPanels{
+        { { processor, 0 }, { processor, 1 }, { processor, 2 }, { processor, 3 } }
+    };
     qlx::ColumnPanel inputColumn{ processor, true };
     qlx::ColumnPanel outputColumn{ processor, false };
     qlx::AnalysisView analysisView{ processor };

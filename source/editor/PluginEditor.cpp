@@ -343,9 +343,8 @@ void DovraneEditor::fitKeyRows()
 
 void DovraneEditor::showChannel()
 {
-    if (auto* channel =
-            dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter ("variation.channel")))
-        parts->channelLabel.setText (juce::String (channel->get()).paddedLeft ('0', 2), juce::dontSendNotification);
+    const int channel = processor.groups.strip.channel.parameter->get();
+    parts->channelLabel.setText (juce::String (channel).paddedLeft ('0', 2), juce::dontSendNotification);
 }
 
 void DovraneEditor::giveFocusOrder()
@@ -490,7 +489,7 @@ void DovraneEditor::repaintWhatChanged()
     for (size_t b = 0; b < p.bandPanels.size(); ++b)
     {
         auto& band = p.bandPanels[b];
-        const std::string_view prefix (band.prefix.toRawUTF8());
+        const std::string_view prefix (qlx::kBandFigures[b].prefix);
         inputs.assign (1, lookInputs);
         for (size_t i = 0; i < qlx::kParameterIds.size(); ++i)
             if (std::string_view (qlx::kParameterIds[i]).substr (0, prefix.size()) == prefix)
@@ -526,11 +525,11 @@ void DovraneEditor::repaintWhatChanged()
 void DovraneEditor::refreshKeys()
 {
     auto& p = *parts;
-    setToggle (p.power, processor.value ("global.bypass") < 0.5f);
+    setToggle (p.power, processor.value (qlx::kBypassSpec.id) < 0.5f);
 
     for (auto& band : p.bandPanels)
         if (band.hasBoost)
-            setToggle (band.cut, processor.value (band.prefix + "boost") < 0.5f);
+            setToggle (band.cut, processor.value (band.specs.boost.id) < 0.5f);
     for (auto* column : { &p.inputColumn, &p.outputColumn })
     {
         const bool steep = processor.value (column->slopeParameterId()) >= 0.5f;
@@ -538,7 +537,7 @@ void DovraneEditor::refreshKeys()
         setToggle (column->steep, steep);
     }
 
-    const int monitor = juce::roundToInt (processor.value ("monitor.mode"));
+    const int monitor = juce::roundToInt (processor.value (qlx::kMonitorSpec.id));
     setToggle (p.soloMid, monitor == 1);
     setToggle (p.soloSide, monitor == 2);
     setToggle (p.delta, monitor == 3);
@@ -571,14 +570,14 @@ void DovraneEditor::refreshTexts()
     p.scaleButton.setButtonText (percent + "%");
     qlx::keytext::setShortLabel (p.scaleButton, percent);
 
-    const float tilt = processor.value ("curve.tilt");
+    const float tilt = processor.value (qlx::kTiltSpec.id);
     p.tiltStep.setButtonText (tiltText (tilt));
     qlx::keytext::setShortLabel (p.tiltStep, std::abs (tilt) < 0.05f
                                                  ? juce::String ("T")
                                                  : tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false));
     setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
 
-    const bool corrected = std::abs (processor.value ("gain_match.correction_db")) > 0.05f;
+    const bool corrected = std::abs (processor.value (qlx::kCorrectionSpec.id)) > 0.05f;
     p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
     // The signs of a power switch: I on, O off.
     qlx::keytext::setShortLabel (p.autoGainOn, corrected ? "I" : "O");
@@ -604,7 +603,7 @@ void DovraneEditor::refreshMeters()
         bringToFront ({ &p.oversamplingShade, &p.quality, &p.oversamplingViewport });
     }
 
-    const bool showsInput = processor.value ("meter.vu_source") < 0.5f;
+    const bool showsInput = processor.value (qlx::kVuSourceSpec.id) < 0.5f;
     p.twinVuPanel.levelLeft = showsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
     p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
     setToggle (p.twinVuPanel.inputButton, showsInput);
@@ -619,7 +618,7 @@ void DovraneEditor::refreshMeters()
 void DovraneEditor::refreshGainPanel()
 {
     auto& panel = parts->gainMatchPanel;
-    const int mode = juce::roundToInt (processor.value ("gain_match.mode"));
+    const int mode = juce::roundToInt (processor.value (qlx::kGainMatchModeSpec.id));
     setToggle (panel.integratedButton, mode == 0);
     setToggle (panel.shortTermButton, mode == 1);
     setToggle (panel.momentaryButton, mode == 2);

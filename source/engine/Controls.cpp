@@ -87,17 +87,17 @@ bool sameTonal (const Controls& a, const Controls& b) noexcept
 
 bool highPassEngaged (double position) noexcept
 {
-    return static_cast<float> (position) >= 0.02f;
+    return static_cast<float> (position) >= kLowestEngagedHighPass;
 }
 
 bool lowPassEngaged (double position) noexcept
 {
-    return static_cast<float> (position) <= 0.98f;
+    return static_cast<float> (position) <= kHighestEngagedLowPass;
 }
 
 bool monoBelowEngaged (double position) noexcept
 {
-    return static_cast<float> (position) >= 0.02f;
+    return static_cast<float> (position) >= kLowestEngagedHighPass;
 }
 
 bool tiltEngaged (double tiltDb) noexcept

@@ -66,9 +66,11 @@ bool sameTonal (const Controls& a, const Controls& b) noexcept;
 // come from 32-bit float parameters and are compared in that precision, so
 // that a position the host shows as "20.0 Hz" or "20.00 kHz" (0.02, 0.98)
 // runs engaged in the engine, the response model and the texts alike.
-bool highPassEngaged (double position) noexcept;  // 0.02 and above
-bool lowPassEngaged (double position) noexcept;   // 0.98 and below
-bool monoBelowEngaged (double position) noexcept; // 0.02 and above
+inline constexpr float kLowestEngagedHighPass = 0.02f; // also of mono-below
+inline constexpr float kHighestEngagedLowPass = 0.98f;
+bool highPassEngaged (double position) noexcept;  // kLowestEngagedHighPass and above
+bool lowPassEngaged (double position) noexcept;   // kHighestEngagedLowPass and below
+bool monoBelowEngaged (double position) noexcept; // kLowestEngagedHighPass and above
 
 // The tilt stage runs, and counts as colouring, above 1e-4 dB either way.
 bool tiltEngaged (double tiltDb) noexcept;

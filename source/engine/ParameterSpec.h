@@ -72,8 +72,9 @@ struct ParameterSpec
     int since = 1;
 };
 
-// A parameter's text built at compile time from two parts ("low." and
-// "freq_hz", "LOW" and " FREQ"), for groups whose members repeat.
+// A parameter's text built at compile time from two parts (a band's prefix
+// and a member's suffix, a band's word and a member's name), for groups whose
+// members repeat.
 struct JoinedText
 {
     std::array<char, 40> chars{};

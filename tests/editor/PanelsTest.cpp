@@ -20,23 +20,19 @@ struct BandSpec
     const char* prefix;
     const char* title;
     bool hasBoost;
-    float lowestHz;
-    float highestHz;
-    float bandwidthMaximum;
 };
 
-// The four bands as the front panel creates them.
+// The four bands as the front panel creates them, in its order.
 const BandSpec kBands[] = {
-    { "low.", "LOW", true, 20.0f, 200.0f, 1.0f },
-    { "contour.", "CONTOUR", false, 300.0f, 2000.0f, 1.0f },
-    { "mid.", "MID", true, 200.0f, 5000.0f, 2.0f },
-    { "high.", "HIGH", true, 800.0f, 22000.0f, 1.0f },
+    { "low.", "LOW", true },
+    { "contour.", "CONTOUR", false },
+    { "mid.", "MID", true },
+    { "high.", "HIGH", true },
 };
 
 std::unique_ptr<qlx::BandPanel> makeBand (DovraneProcessor& processor, const BandSpec& spec)
 {
-    return std::make_unique<qlx::BandPanel> (processor, spec.prefix, spec.title, spec.hasBoost, spec.lowestHz,
-                                             spec.highestHz, spec.bandwidthMaximum);
+    return std::make_unique<qlx::BandPanel> (processor, (std::size_t) (&spec - kBands));
 }
 
 class PanelsTest : public ::testing::Test

@@ -59,7 +59,7 @@ void GainMatchPanel::restart()
 
 void GainMatchPanel::chooseMode (int mode)
 {
-    setPlainAsGesture (processor.parameters.getParameter ("gain_match.mode"), (float) mode);
+    setPlainAsGesture (processor.parameters.getParameter (kGainMatchModeSpec.id), (float) mode);
     // The tick shows its hint for a measurement that is still too short only
     // while the line is empty.
     status.clear();

@@ -20,7 +20,7 @@ public:
     void resized() override;
 
     // Selects integrated (0), short-term (1) or momentary (2) as one host
-    // gesture on "gain_match.mode", and clears the status line.
+    // gesture on the gain-match measurement, and clears the status line.
     void chooseMode (int mode);
 
     juce::Rectangle<int> getReadoutArea() const noexcept { return readoutArea; }

@@ -33,10 +33,10 @@ juce::String waitNote (DovraneProcessor::QualityWait wait)
 constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
                                                         "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
 
-// A choice parameter's index, rounded and clamped; 0 when there is no such parameter.
-int choiceIndex (DovraneProcessor& processor, const char* id, int last)
+// A choice parameter's index, rounded and clamped to its choices.
+int choiceIndex (DovraneProcessor& processor, const ParameterSpec& choice)
 {
-    return juce::jlimit (0, last, juce::roundToInt (processor.value (id)));
+    return juce::jlimit (0, (int) choice.maximum, juce::roundToInt (processor.value (choice.id)));
 }
 
 juce::String kiloHertz (double hertz)
@@ -58,8 +58,8 @@ OversamplingMenu::OversamplingMenu()
 
 void OversamplingMenu::refresh (DovraneProcessor& processor)
 {
-    const int factorChoice = choiceIndex (processor, "quality.factor", 5);
-    const int filterChoice = choiceIndex (processor, "quality.filter", 3);
+    const int factorChoice = choiceIndex (processor, kFactorSpec);
+    const int filterChoice = choiceIndex (processor, kFilterSpec);
 
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
     const int runningFactor = processor.renderer().factor;
@@ -81,8 +81,7 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     if (advancedOpen)
     {
         addAdvancedRows (filterChoice, rate, activeFactor, latency, pending);
-        addOfflineRows (choiceIndex (processor, "quality.offline_factor", 6),
-                        choiceIndex (processor, "quality.offline_filter", 4));
+        addOfflineRows (choiceIndex (processor, kOfflineFactorSpec), choiceIndex (processor, kOfflineFilterSpec));
     }
 
     publishVisibleRows();
@@ -245,19 +244,19 @@ void OversamplingMenu::mouseUp (const juce::MouseEvent& event)
             break;
         case factorRow:
             if (onChoice)
-                onChoice ("quality.factor", row.choice, true);
+                onChoice (kFactorSpec.id, row.choice, true);
             break;
         case filterRow:
             if (onChoice)
-                onChoice ("quality.filter", row.choice, false);
+                onChoice (kFilterSpec.id, row.choice, false);
             break;
         case offlineFactorRow:
             if (onChoice)
-                onChoice ("quality.offline_factor", row.choice, false);
+                onChoice (kOfflineFactorSpec.id, row.choice, false);
             break;
         case offlineFilterRow:
             if (onChoice)
-                onChoice ("quality.offline_filter", row.choice, false);
+                onChoice (kOfflineFilterSpec.id, row.choice, false);
             break;
         default:
             break;

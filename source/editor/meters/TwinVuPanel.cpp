@@ -227,7 +227,7 @@ TwinVuPanel::TwinVuPanel (DovraneProcessor& processorToUse) : processor (process
 
 void TwinVuPanel::setSource (int index)
 {
-    setPlainAsGesture (processor.parameters.getParameter ("meter.vu_source"), (float) index);
+    setPlainAsGesture (processor.parameters.getParameter (kVuSourceSpec.id), (float) index);
 }
 
 void TwinVuPanel::stepCalibration (float deltaDb)

@@ -15,7 +15,8 @@ class TwinVuPanel : public juce::Component
 public:
     explicit TwinVuPanel (DovraneProcessor& processorToUse);
 
-    // 0 shows the input, 1 the output ("meter.vu_source", one host gesture).
+    // 0 shows the input, 1 the output (the VU source parameter, one host
+    // gesture).
     void setSource (int index);
 
     void paint (juce::Graphics& g) override;

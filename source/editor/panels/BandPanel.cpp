@@ -22,25 +22,29 @@ constexpr float kDesignHeight = 488.0f;
 // The gain read-out, faintly green like the knob's value arc.
 const juce::Colour kReadoutInk{ 0xffe9fff8 };
 
-juce::String bandwidthCaption (float maximum)
+juce::String pitchRange (const ParameterSpec& frequency)
 {
-    return "0.30 - " + juce::String (maximum, 2);
+    return pitchMark ((float) frequency.minimum) + " - " + pitchMark ((float) frequency.maximum);
+}
+
+juce::String bandwidthRange (const ParameterSpec& bandwidth)
+{
+    return juce::String (bandwidth.minimum, 2) + " - " + juce::String (bandwidth.maximum, 2);
 }
 } // namespace
 
-BandPanel::BandPanel (DovraneProcessor& owner, const juce::String& parameterPrefix, const juce::String& bandTitle,
-                      bool withBoost, float lowestHz, float highestHz, float bandwidthMaximum)
-    : processor (owner), prefix (parameterPrefix), title (bandTitle), hasBoost (withBoost),
-      freqRangeText (pitchMark (lowestHz) + " - " + pitchMark (highestHz)),
-      bandwidthRangeText (bandwidthCaption (bandwidthMaximum))
+BandPanel::BandPanel (DovraneProcessor& owner, std::size_t band)
+    : processor (owner), specs (kBandSpecs[band]), title (kBandFigures[band].word), hasBoost (specs.hasBoost),
+      freqRangeText (pitchRange (specs.freqHz)), bandwidthRangeText (bandwidthRange (specs.bandwidth))
 {
-    static const char* const suffixes[] = { "amount", "freq_hz", "bandwidth", "ms_pct", "offset_oct" };
+    const ParameterSpec* const controlled[] = { &specs.amount, &specs.freqHz, &specs.bandwidth, &specs.msPct,
+                                                &specs.offsetOct };
     DragSlider* const sliders[] = { &gain, &frequency, &bandwidth, &midSide, &offset };
 
     for (std::size_t i = 0; i < 5; ++i)
     {
         addAndMakeVisible (*sliders[i]);
-        sliders[i]->boundParameter = processor.parameters.getParameter (prefix + suffixes[i]);
+        sliders[i]->boundParameter = processor.parameters.getParameter (controlled[i]->id);
     }
 
     setUpKnob (gain, false);
@@ -51,21 +55,21 @@ BandPanel::BandPanel (DovraneProcessor& owner, const juce::String& parameterPref
 
     for (std::size_t i = 0; i < 5; ++i)
         sliderAttachments[i] =
-            std::make_unique<SliderAttachment> (processor.parameters, prefix + suffixes[i], *sliders[i]);
+            std::make_unique<SliderAttachment> (processor.parameters, controlled[i]->id, *sliders[i]);
 
-    nameControl (gain, title + " GAIN",
+    nameControl (gain, specs.amount.name,
                  hasBoost ? "Amount, 0 to +12 dB boost or 0 to -15 dB cut" : "Ripple, 0 to +12 dB");
-    nameControl (frequency, title + " FREQ", freqRangeText);
-    nameControl (bandwidth, title + " BANDWIDTH", bandwidthRangeText);
-    nameControl (midSide, title + " MID/SIDE", "MID, BOTH or SIDE");
-    nameControl (offset, title + " OFFSET", "-2 to +2 octaves");
+    nameControl (frequency, specs.freqHz.name, freqRangeText);
+    nameControl (bandwidth, specs.bandwidth.name, bandwidthRangeText);
+    nameControl (midSide, specs.msPct.name, "MID, BOTH or SIDE");
+    nameControl (offset, specs.offsetOct.name, "-2 to +2 octaves");
 
     if (hasBoost)
     {
         addAndMakeVisible (boost);
         addAndMakeVisible (cut);
         boost.setClickingTogglesState (true);
-        boostAttachment = std::make_unique<ButtonAttachment> (processor.parameters, prefix + "boost", boost);
+        boostAttachment = std::make_unique<ButtonAttachment> (processor.parameters, specs.boost.id, boost);
         cut.onClick = [this] { cutClicked(); };
         nameControl (boost, title + " BOOST", "Select boost");
         nameControl (cut, title + " CUT", "Select cut");
@@ -95,7 +99,7 @@ void BandPanel::setUpLinear (DragSlider& slider, bool thumbwheel)
 
 void BandPanel::cutClicked()
 {
-    if (auto* parameter = processor.parameters.getParameter (prefix + "boost"))
+    if (auto* parameter = processor.parameters.getParameter (specs.boost.id))
         setAsGesture (*parameter, 0.0f);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "editor/panels/DragSlider.h"
+#include "engine/BandSpecs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 class DovraneProcessor;
@@ -20,8 +22,9 @@ namespace qlx
 class BandPanel : public juce::Component
 {
 public:
-    BandPanel (DovraneProcessor& processor, const juce::String& prefix, const juce::String& title, bool hasBoost,
-               float lowestHz, float highestHz, float bandwidthMaximum);
+    // The panel of the band at this index of kBandSpecs, its names and
+    // ranges taken from the band's declarations.
+    BandPanel (DovraneProcessor& processor, std::size_t band);
     ~BandPanel() override;
 
     void paint (juce::Graphics& g) override;
@@ -33,7 +36,7 @@ public:
     juce::String gainScaleEnd() const;
 
     DovraneProcessor& processor;
-    const juce::String prefix;
+    const BandSpecs& specs;
     const juce::String title;
     const bool hasBoost;
     const juce::String freqRangeText;

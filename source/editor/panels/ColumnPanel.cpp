@@ -8,6 +8,7 @@
 #include "editor/panels/ControlNames.h"
 #include "editor/panels/DesignScale.h"
 #include "editor/panels/KnobStyle.h"
+#include "engine/ColumnSpecs.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
@@ -18,45 +19,25 @@ namespace
 {
 constexpr float kDesignWidth = 150.0f;
 constexpr float kDesignHeight = 504.0f;
-
-struct ColumnControl
-{
-    const char* id;
-    const char* name;
-    const char* range;
-};
-
-const ColumnControl kInputControls[] = {
-    { "input.gain_db", "INPUT", "-24 to +12 dB" },
-    { "input.transformer_pct", "XFORMER", "0 to 100 %" },
-    { "hpf.position", "HPF", "OFF to 250 Hz" },
-};
-
-const ColumnControl kOutputControls[] = {
-    { "drive.amount_pct", "DRIVE", "0 to 100 %" },
-    { "drive.focus_pct", "FOCUS", "-100 to +100 %" },
-    { "output.gain_db", "OUTPUT", "-24 to +12 dB" },
-    { "lpf.position", "LPF", "20 kHz to OFF" },
-};
-
 } // namespace
 
 ColumnPanel::ColumnPanel (DovraneProcessor& owner, bool inputColumn) : processor (owner), isInput (inputColumn)
 {
-    const auto* controls = isInput ? kInputControls : kOutputControls;
+    const auto* controls = isInput ? kInputColumnKnobs.data() : kOutputColumnKnobs.data();
 
     for (int i = 0; i < controlCount(); ++i)
     {
-        const auto& control = controls[i];
+        const auto& control = *controls[i];
         auto& knob = knobs[(std::size_t) i];
         addAndMakeVisible (knob);
         makeRotaryKnob (knob, this, true);
         knob.boundParameter = processor.parameters.getParameter (control.id);
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameters, control.id, knob));
-        nameControl (knob, control.name, control.range);
+        const auto range = rangeCaption (control);
+        nameControl (knob, control.name, range);
         knob.setExplicitFocusOrder (i + 1);
         names.emplace_back (control.name);
-        rangeTexts.emplace_back (control.range);
+        rangeTexts.push_back (range);
     }
 
     const juce::String filter = isInput ? "HPF" : "LPF";
@@ -74,7 +55,7 @@ ColumnPanel::~ColumnPanel() = default;
 
 const char* ColumnPanel::slopeParameterId() const noexcept
 {
-    return isInput ? "hpf.steep" : "lpf.steep";
+    return isInput ? kHighPassSteepSpec.id : kLowPassSteepSpec.id;
 }
 
 void ColumnPanel::setSlope (float normalised)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/panels/DragSlider.h"
+#include "engine/ColumnSpecs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,10 +28,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The slope parameter of this column's filter: "hpf.steep" or "lpf.steep".
+    // The identifier of this column's filter slope parameter.
     const char* slopeParameterId() const noexcept;
     // The knobs in use: 3 in the input column, 4 in the output column.
-    int controlCount() const noexcept { return isInput ? 3 : 4; }
+    int controlCount() const noexcept { return (int) (isInput ? kInputColumnKnobs.size() : kOutputColumnKnobs.size()); }
 
     DovraneProcessor& processor;
     const bool isInput;

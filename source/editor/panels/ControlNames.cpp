@@ -1,5 +1,8 @@
 #include "editor/panels/ControlNames.h"
 
+#include "engine/Controls.h"
+#include "plugin/ParameterLayout.h"
+
 #include <cmath>
 
 namespace qlx
@@ -28,5 +31,27 @@ juce::String pitchMark (float hz)
     auto text = juce::String (khz, 3);
     text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     return text + " kHz";
+}
+
+namespace
+{
+// A range end as the caption writes it: as few decimals as it needs, and a
+// plus sign on the top end of a range that runs either side of zero.
+juce::String rangeFigure (double value, bool signedRange)
+{
+    auto text = juce::String (value, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return signedRange && value > 0.0 ? "+" + text : text;
+}
+} // namespace
+
+juce::String rangeCaption (const ParameterSpec& spec)
+{
+    if (spec.text == TextRule::highPassPosition)
+        return "OFF to " + pitchMark ((float) highPassPositionHz (spec.maximum));
+    if (spec.text == TextRule::lowPassPosition)
+        return pitchMark ((float) lowPassPositionHz (kHighestEngagedLowPass)) + " to OFF";
+
+    const bool signedRange = spec.minimum < 0.0;
+    return rangeFigure (spec.minimum, signedRange) + " to " + rangeFigure (spec.maximum, signedRange) + " " + spec.unit;
 }
 } // namespace qlx
