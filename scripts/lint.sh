@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis of the project's own code: clang-tidy with the checks of
-# .clang-tidy, and cppcheck. Exits non-zero on any finding.
+# .clang-tidy, cppcheck, and the check that parameter identifiers are written
+# only where they are declared. Exits non-zero on any finding.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build="$here/build-lint"
@@ -15,4 +16,5 @@ printf '%s\n' "${sources[@]}" | (cd "$here" && xargs -P "$jobs" -n 1 clang-tidy 
 cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --inline-suppr \
   --enable=warning,performance,portability --suppress=missingIncludeSystem \
   -I "$here/source" "$here/source" "$here/tools"
+"$here/scripts/identifier-literals.sh"
 echo "lint: clean"

@@ -333,17 +333,19 @@ juce::Result applySound (DovraneProcessor& processor, const SoundOptions& option
     // choice, and the offline one is set to follow it.
     if (options.factor.isNotEmpty())
     {
-        if (auto applied = setChoiceByName (processor, "quality.factor", "--factor", options.factor); applied.failed())
+        if (auto applied = setChoiceByName (processor, qlx::kFactorSpec.id, "--factor", options.factor);
+            applied.failed())
             return applied;
-        if (auto applied = setParameter (processor, "quality.offline_factor", "UseRealtime"); applied.failed())
+        if (auto applied = setParameter (processor, qlx::kOfflineFactorSpec.id, "UseRealtime"); applied.failed())
             return applied;
     }
 
     if (options.filter.isNotEmpty())
     {
-        if (auto applied = setChoiceByName (processor, "quality.filter", "--filter", options.filter); applied.failed())
+        if (auto applied = setChoiceByName (processor, qlx::kFilterSpec.id, "--filter", options.filter);
+            applied.failed())
             return applied;
-        if (auto applied = setParameter (processor, "quality.offline_filter", "UseRealtime"); applied.failed())
+        if (auto applied = setParameter (processor, qlx::kOfflineFilterSpec.id, "UseRealtime"); applied.failed())
             return applied;
     }
 
