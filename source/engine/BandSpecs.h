@@ -51,6 +51,17 @@ constexpr BandTexts bandTexts (const BandFigures& f) noexcept
 inline constexpr std::array<BandTexts, 4> kBandTexts{ bandTexts (kBandFigures[0]), bandTexts (kBandFigures[1]),
                                                       bandTexts (kBandFigures[2]), bandTexts (kBandFigures[3]) };
 
+constexpr bool allWhole (const std::array<BandTexts, 4>& texts) noexcept
+{
+    for (const auto& t : texts)
+        for (const auto* joined : { &t.amountId, &t.amountName, &t.boostId, &t.boostName, &t.freqId, &t.freqName,
+                                    &t.bandwidthId, &t.bandwidthName, &t.msId, &t.msName, &t.offsetId, &t.offsetName })
+            if (! joined->whole)
+                return false;
+    return true;
+}
+static_assert (allWhole (kBandTexts), "a band's identifier or name is longer than JoinedText holds");
+
 // The declarations of one band, in the order hosts list them.
 struct BandSpecs
 {

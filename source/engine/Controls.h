@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BandSpecs.h"
+
 #include <array>
 #include <cstdint>
 
@@ -15,6 +17,13 @@ struct BandControl
     double offsetOct = 0.0; // spreads the mid and side versions apart
 };
 
+// A band switched off, at its parameters' default frequency and bandwidth.
+constexpr BandControl restingBand (std::int32_t kind) noexcept
+{
+    const auto& band = qlx::kBandSpecs[(std::size_t) kind];
+    return { kind, 0.0, true, band.freqHz.defaultValue, band.bandwidth.defaultValue, 0.0, 0.0 };
+}
+
 // Every setting the engine uses, handed to it once per block. A
 // default-constructed record is the neutral setting.
 struct Controls
@@ -22,10 +31,7 @@ struct Controls
     bool bypass = false;
     double inputGainDb = 0.0;
     double transformerPct = 0.0;
-    std::array<BandControl, 4> bands{ BandControl{ 0, 0.0, true, 58.0, 0.71, 0.0, 0.0 },
-                                      BandControl{ 1, 0.0, true, 1200.0, 0.61, 0.0, 0.0 },
-                                      BandControl{ 2, 0.0, true, 640.0, 0.5, 0.0, 0.0 },
-                                      BandControl{ 3, 0.0, true, 15000.0, 0.71, 0.0, 0.0 } };
+    std::array<BandControl, 4> bands{ restingBand (0), restingBand (1), restingBand (2), restingBand (3) };
     double hpfPosition = 0.0;
     bool hpfSteep = false;
     double lpfPosition = 1.0;

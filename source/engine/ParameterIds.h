@@ -37,38 +37,25 @@ inline constexpr std::array<SpecList, 13> kHostSections{
 
 namespace detail
 {
-constexpr std::size_t countSpecs (bool tonalOnly) noexcept
+template <std::size_t sections>
+constexpr std::size_t countSpecs (const std::array<SpecList, sections>& list, bool tonalOnly) noexcept
 {
     std::size_t n = 0;
-    for (const auto& section : kHostSections)
+    for (const auto& section : list)
         for (std::size_t i = 0; i < section.count; ++i)
             if (! tonalOnly || section.specs[i]->tonal)
                 ++n;
     return n;
 }
 
-constexpr int latestRelease() noexcept
+template <std::size_t sections>
+constexpr int latestRelease (const std::array<SpecList, sections>& list) noexcept
 {
     int latest = 1;
-    for (const auto& section : kHostSections)
+    for (const auto& section : list)
         for (std::size_t i = 0; i < section.count; ++i)
             latest = section.specs[i]->since > latest ? section.specs[i]->since : latest;
     return latest;
-}
-
-// Release by release, each in section order: a parameter added later goes
-// after every older one, wherever its group is.
-template <std::size_t count>
-constexpr std::array<const ParameterSpec*, count> hostOrder (bool tonalOnly) noexcept
-{
-    std::array<const ParameterSpec*, count> ordered{};
-    std::size_t n = 0;
-    for (int release = 1; release <= latestRelease(); ++release)
-        for (const auto& section : kHostSections)
-            for (std::size_t i = 0; i < section.count; ++i)
-                if (section.specs[i]->since == release && (! tonalOnly || section.specs[i]->tonal))
-                    ordered[n++] = section.specs[i];
-    return ordered;
 }
 
 template <std::size_t count>
@@ -81,16 +68,49 @@ constexpr std::array<const char*, count> idsOf (const std::array<const Parameter
 }
 } // namespace detail
 
+// The declarations of these sections in host order, `count` of them (all, or
+// the tonal ones only): release by release, each in section order, so that a
+// parameter added later goes after every older one, wherever its group is.
+template <std::size_t count, std::size_t sections>
+constexpr std::array<const ParameterSpec*, count> hostOrder (const std::array<SpecList, sections>& list,
+                                                             bool tonalOnly) noexcept
+{
+    std::array<const ParameterSpec*, count> ordered{};
+    std::size_t n = 0;
+    for (int release = 1; release <= detail::latestRelease (list); ++release)
+        for (const auto& section : list)
+            for (std::size_t i = 0; i < section.count; ++i)
+                if (section.specs[i]->since == release && (! tonalOnly || section.specs[i]->tonal))
+                    ordered[n++] = section.specs[i];
+    return ordered;
+}
+
 // Every declaration in creation order, the order hosts and stored states
 // know. Frozen: they address parameters by these identifiers and this order.
-inline constexpr auto kParameterSpecs = detail::hostOrder<detail::countSpecs (false)> (false);
+inline constexpr auto kParameterSpecs = hostOrder<detail::countSpecs (kHostSections, false)> (kHostSections, false);
 
 // The parameter identifiers in creation order.
 inline constexpr auto kParameterIds = detail::idsOf (kParameterSpecs);
 
 // The identifiers that make up a sound: everything but switching, listening,
 // metering and quality settings.
-inline constexpr auto kTonalIds = detail::idsOf (detail::hostOrder<detail::countSpecs (true)> (true));
+inline constexpr auto kTonalIds =
+    detail::idsOf (hostOrder<detail::countSpecs (kHostSections, true)> (kHostSections, true));
+
+namespace detail
+{
+template <std::size_t count>
+constexpr bool distinct (const std::array<const char*, count>& ids) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j)
+            if (std::string_view (ids[i]) == std::string_view (ids[j]))
+                return false;
+    return true;
+}
+} // namespace detail
+
+static_assert (detail::distinct (kParameterIds), "two declarations share an identifier");
 
 // Index of an identifier in kParameterIds, or -1. Usable at compile time.
 constexpr int parameterIndex (std::string_view id) noexcept

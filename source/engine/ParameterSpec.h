@@ -78,6 +78,7 @@ struct ParameterSpec
 struct JoinedText
 {
     std::array<char, 40> chars{};
+    bool whole = true; // false when the parts did not fit
 
     constexpr const char* c_str() const noexcept { return chars.data(); }
 };
@@ -86,10 +87,16 @@ constexpr JoinedText joinText (const char* first, const char* second) noexcept
 {
     JoinedText joined;
     std::size_t n = 0;
-    for (const char* p = first; *p != '\0' && n + 1 < joined.chars.size(); ++p)
-        joined.chars[n++] = *p;
-    for (const char* p = second; *p != '\0' && n + 1 < joined.chars.size(); ++p)
-        joined.chars[n++] = *p;
+    for (const char* part : { first, second })
+        for (const char* p = part; *p != '\0'; ++p)
+        {
+            if (n + 1 == joined.chars.size())
+            {
+                joined.whole = false;
+                return joined;
+            }
+            joined.chars[n++] = *p;
+        }
     return joined;
 }
 
