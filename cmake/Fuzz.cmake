@@ -48,6 +48,6 @@ if(DOVRANE_BUILD_FUZZERS)
     dovrane_add_fuzzer(dovrane_fuzz_preset tests/fuzz/PresetFuzzer.cpp)
     dovrane_add_fuzzer(dovrane_fuzz_state tests/fuzz/StateFuzzer.cpp)
     dovrane_add_fuzzer(dovrane_fuzz_sequence tests/fuzz/HostSequenceFuzzer.cpp tests/sequences/HostSequence.cpp
-      tests/sequences/HostSequenceRunner.cpp tests/sequences/HostSequenceInvariants.cpp)
+      tests/sequences/HostSequenceRunner.cpp tests/sequences/HostSequenceRunnerInvariants.cpp)
   endif()
 endif()

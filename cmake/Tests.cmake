@@ -35,7 +35,8 @@ add_test(NAME engine.simd_matches_plain
 set_tests_properties(engine.simd_matches_plain PROPERTIES LABELS engine TIMEOUT 600)
 
 if(DOVRANE_BUILD_PLUGIN)
-  file(GLOB DOVRANE_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.h")
+  file(GLOB DOVRANE_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/presets/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/sandbox/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/sandbox/*.h")
   add_executable(dovrane_plugin_tests ${DOVRANE_PLUGIN_TEST_SOURCES})
   dovrane_link_core(dovrane_plugin_tests)
   dovrane_own_sources(${DOVRANE_PLUGIN_TEST_SOURCES})
@@ -48,7 +49,7 @@ if(DOVRANE_BUILD_PLUGIN)
   # display: the test command runs ctest under xvfb-run. They share the
   # plug-in tests' temporary preset root.
   file(GLOB DOVRANE_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/*.h")
-  list(APPEND DOVRANE_EDITOR_TEST_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/SandboxEnvironment.cpp")
+  list(APPEND DOVRANE_EDITOR_TEST_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests/sandbox/SandboxEnvironment.cpp")
   add_executable(dovrane_editor_tests ${DOVRANE_EDITOR_TEST_SOURCES})
   dovrane_link_core(dovrane_editor_tests)
   dovrane_own_sources(${DOVRANE_EDITOR_TEST_SOURCES})

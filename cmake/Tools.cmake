@@ -15,8 +15,8 @@ target_link_libraries(dovrane_tools_common PUBLIC Threads::Threads)
 
 # dovrane-render renders audio files, one or a batch.
 file(GLOB DOVRANE_RENDER_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.h")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/render/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/render/*.h")
 add_executable(dovrane-render ${DOVRANE_RENDER_SOURCES})
 dovrane_link_core(dovrane-render)
 dovrane_own_sources(${DOVRANE_RENDER_SOURCES})
@@ -46,14 +46,14 @@ endif()
 # The session that drives the editor is a library of its own: the editor tests
 # and the plug-in benchmark open, resize, click and paint the editor with it.
 add_library(dovrane_editor_session STATIC
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.h")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.h")
 dovrane_link_core(dovrane_editor_session)
 target_link_libraries(dovrane_editor_session PUBLIC ${CMAKE_DL_LIBS})
 target_include_directories(dovrane_editor_session PUBLIC
   "${CMAKE_CURRENT_SOURCE_DIR}/source"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot")
-dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session")
+dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.cpp")
 
 add_executable(dovrane-snapshot
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"
