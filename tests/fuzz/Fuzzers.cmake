@@ -36,11 +36,11 @@ if(DOVRANE_BUILD_FUZZERS)
 
     # dovrane_add_fuzzer(TARGET SOURCE [MORE_SOURCES...]), paths from the project folder.
     function(dovrane_add_fuzzer target)
-      list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
+      list(TRANSFORM ARGN PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
       add_executable(${target} ${sources})
       dovrane_link_core(${target})
       dovrane_own_sources(${sources})
-      target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+      target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
       target_compile_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
       target_link_options(${target} PRIVATE ${DOVRANE_SANITIZE} -fsanitize=fuzzer)
     endfunction()
