@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 // Peaks and sums of a rendered block, finished into meter values by the
 // core's own finishing step.
 struct MeterAccumulator
@@ -44,3 +47,5 @@ struct MeterAccumulator
         finishMeters (m, sumLL, sumLR, sumRR, followWeight);
     }
 };
+
+} // namespace qlx

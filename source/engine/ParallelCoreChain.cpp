@@ -14,6 +14,9 @@
 #include <limits>
 #include <type_traits>
 
+namespace qlx
+{
+
 using namespace qlx::stretch;
 
 namespace
@@ -377,3 +380,5 @@ void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, 
         block.sumRR += outR * outR;
     }
 }
+
+} // namespace qlx

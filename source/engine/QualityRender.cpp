@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 namespace
 {
 using FilterType = juce::dsp::Oversampling<float>::FilterType;
@@ -407,3 +410,5 @@ void QualityRender::processBypassed (double* left, double* right, int numSamples
 {
     delayBypassed (left, right, numSamples);
 }
+
+} // namespace qlx
