@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+namespace qlx
+{
+
 // Settings of one of the four parallel bands, as plain values.
 struct BandControl
 {
@@ -20,7 +23,7 @@ struct BandControl
 // A band switched off, at its parameters' default frequency and bandwidth.
 constexpr BandControl restingBand (std::int32_t kind) noexcept
 {
-    const auto& band = qlx::kBandSpecs[(std::size_t) kind];
+    const auto& band = kBandSpecs[static_cast<std::size_t> (kind)];
     return { kind, 0.0, true, band.freqHz.defaultValue, band.bandwidth.defaultValue, 0.0, 0.0 };
 }
 
@@ -84,3 +87,5 @@ bool tiltEngaged (double tiltDb) noexcept;
 // True when any stage that colours the sound is engaged; the listening trim
 // then adds 0.1 dB so that an engaged stage is not judged louder-is-better.
 bool colouringEngaged (const Controls& c) noexcept;
+
+} // namespace qlx

@@ -162,7 +162,7 @@ constexpr ParameterSpec wholeNumber (const char* id, const char* name, int minim
 constexpr ParameterSpec choice (const char* id, const char* name, ChoiceNames names, int defaultIndex,
                                 TextRule text = TextRule::choiceName) noexcept
 {
-    auto s = number (id, name, 0.0, (double) names.count - 1.0, defaultIndex, "", text);
+    auto s = number (id, name, 0.0, static_cast<double> (names.count) - 1.0, defaultIndex, "", text);
     s.kind = ParameterKind::choice;
     s.choices = names;
     return s;

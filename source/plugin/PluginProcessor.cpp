@@ -158,7 +158,7 @@ DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noex
         if (offlineFilter > 0)
             request.filter = offlineFilter - 1;
     }
-    request.factor = resolveOversamplingFactor (request.choice, hostSampleRate);
+    request.factor = qlx::resolveOversamplingFactor (request.choice, hostSampleRate);
     return request;
 }
 
@@ -345,7 +345,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
 template void DovraneProcessor::render (juce::AudioBuffer<float>&, bool) noexcept;
 template void DovraneProcessor::render (juce::AudioBuffer<double>&, bool) noexcept;
 
-void DovraneProcessor::publishMeters (const CoreMeters& source) noexcept
+void DovraneProcessor::publishMeters (const qlx::CoreMeters& source) noexcept
 {
     const float values[] = { source.inputPeakLeft,   source.inputPeakRight, source.outputPeakLeft,
                              source.outputPeakRight, source.outputPeakMid,  source.outputPeakSide,
@@ -371,12 +371,12 @@ MeterSnapshot DovraneProcessor::meters() const noexcept
     return snapshot;
 }
 
-Controls DovraneProcessor::controls() const noexcept
+qlx::Controls DovraneProcessor::controls() const noexcept
 {
     return groups.controls ([this] (std::size_t index) { return plainValueAt (index); });
 }
 
-Controls DovraneProcessor::audioControls() noexcept
+qlx::Controls DovraneProcessor::audioControls() noexcept
 {
     return groups.controls ([this] (std::size_t index) { return heldPlainValueAt (index); });
 }

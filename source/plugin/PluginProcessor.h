@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/Controls.h"
-#include "engine/QualityRender.h"
 #include "plugin/ParameterGroups.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
 #include "plugin/SharedText.h"
+#include "render/QualityRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +16,7 @@
 #include <mutex>
 
 // The ten meter values of the last processed block, in the core's field order.
-using MeterSnapshot = CoreMeters;
+using MeterSnapshot = qlx::CoreMeters;
 
 class DovraneProcessor : public juce::AudioProcessor
 {
@@ -71,7 +71,7 @@ public:
 
     // The current parameter values as an engine control record. Audio thread
     // (every block) and message thread (response drawing).
-    Controls controls() const noexcept;
+    qlx::Controls controls() const noexcept;
 
     MeterSnapshot meters() const noexcept;
 
@@ -159,8 +159,8 @@ public:
     // The renderer that plays, or that the audio thread takes at its next
     // block after a quality switch. Message thread: the audio thread renders
     // through the renderer pair.
-    QualityRender& renderer() noexcept { return renderers.current(); }
-    const QualityRender& renderer() const noexcept { return renderers.current(); }
+    qlx::QualityRender& renderer() noexcept { return renderers.current(); }
+    const qlx::QualityRender& renderer() const noexcept { return renderers.current(); }
 
     // Written on the message thread and by the host's state calls, which may
     // come on a thread of their own: outside single-threaded tests, slots are
@@ -207,9 +207,9 @@ private:
     void setPlainValue (const char* id, float plainValue);
     // Audio thread only: controls() from plain values converted again only
     // for parameters whose normalised value changed since the last block.
-    Controls audioControls() noexcept;
+    qlx::Controls audioControls() noexcept;
     float heldPlainValueAt (std::size_t index) noexcept;
-    void publishMeters (const CoreMeters& source) noexcept;
+    void publishMeters (const qlx::CoreMeters& source) noexcept;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;

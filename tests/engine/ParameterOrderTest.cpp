@@ -115,10 +115,10 @@ TEST (ParameterOrder, RestingBandsStartAtTheParameterDefaults)
         double bandwidth;
     };
     const Case cases[] = { { 58.0, 0.71 }, { 1200.0, 0.61 }, { 640.0, 0.5 }, { 15000.0, 0.71 } };
-    const Controls resting;
+    const qlx::Controls resting;
     for (std::size_t band = 0; band < 4; ++band)
     {
-        EXPECT_EQ (resting.bands[band].kind, (int) band);
+        EXPECT_EQ (resting.bands[band].kind, static_cast<int> (band));
         EXPECT_EQ (resting.bands[band].amount, 0.0) << band;
         EXPECT_EQ (resting.bands[band].freqHz, cases[band].freqHz) << band;
         EXPECT_EQ (resting.bands[band].bandwidth, cases[band].bandwidth) << band;
