@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 struct ProcessorFixture : ::testing::Test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 constexpr unsigned kNoiseSeed = 7;
