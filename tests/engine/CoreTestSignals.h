@@ -102,16 +102,16 @@ inline qlx::Controls linearOnly()
 }
 
 // The low band at full amount at 60 Hz: a sound for a switch to act on.
-inline void lowBand (Controls& c)
+inline void lowBand (qlx::Controls& c)
 {
     c.bands[0].amount = 1.0;
     c.bands[0].freqHz = 60.0;
 }
 
 // The low band with one more change on top.
-inline std::function<void (Controls&)> lowBandAnd (std::function<void (Controls&)> change)
+inline std::function<void (qlx::Controls&)> lowBandAnd (std::function<void (qlx::Controls&)> change)
 {
-    return [change] (Controls& c)
+    return [change] (qlx::Controls& c)
     {
         lowBand (c);
         change (c);
@@ -120,12 +120,12 @@ inline std::function<void (Controls&)> lowBandAnd (std::function<void (Controls&
 
 // The high-pass at the same position with its smooth and its steep slope: a
 // change of slope alone.
-inline void smoothHighPass (Controls& c)
+inline void smoothHighPass (qlx::Controls& c)
 {
     c.hpfPosition = 0.6;
 }
 
-inline void steepHighPass (Controls& c)
+inline void steepHighPass (qlx::Controls& c)
 {
     smoothHighPass (c);
     c.hpfSteep = true;
