@@ -7,6 +7,7 @@
 #include "engine/WideStages.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace qlx::stretch;
 
@@ -85,6 +86,15 @@ void bandContributions (std::array<BandChainPair, 4>& chains, const std::array<D
     }
 }
 
+// bandContributions of the `joined` lanes: one of its four forms.
+template <std::size_t... fewer>
+void runJoined (std::size_t joined, std::array<BandChainPair, 4>& chains, const std::array<DoublePair, 4>& trims,
+                const double* midSide, std::array<double*, 4> out, std::int32_t count,
+                std::index_sequence<fewer...>) noexcept
+{
+    ((joined == fewer + 1 ? bandContributions<fewer + 1> (chains, trims, midSide, out, count) : void()), ...);
+}
+
 // The fresh contributions of the given lanes (each of the band shape), all in
 // one pass, as pairs.
 void pairContributions (LanePairs& lanes, const std::array<std::size_t, 4>& which, std::size_t joined,
@@ -102,23 +112,7 @@ void pairContributions (LanePairs& lanes, const std::array<std::size_t, 4>& whic
         trims[j] = pairOf (lane.midTrim, lane.sideTrim);
         out[j] = fresh[which[j]];
     }
-    switch (joined)
-    {
-        case 1:
-            bandContributions<1> (chains, trims, midSide, out, count);
-            break;
-        case 2:
-            bandContributions<2> (chains, trims, midSide, out, count);
-            break;
-        case 3:
-            bandContributions<3> (chains, trims, midSide, out, count);
-            break;
-        case 4:
-            bandContributions<4> (chains, trims, midSide, out, count);
-            break;
-        default:
-            break;
-    }
+    runJoined (joined, chains, trims, midSide, out, count, std::make_index_sequence<4>{});
     for (std::size_t j = 0; j < joined; ++j)
     {
         BandLanes::Lane& lane = lanes[which[j]];

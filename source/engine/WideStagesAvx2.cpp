@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 namespace
 {
 // Doubles that go through the same steps side by side: four in an AVX
@@ -245,6 +247,15 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
         for (std::size_t k = 0; k < kLaneSections; ++k)
             storeState (single.sections[k], *last, k);
 }
+
+// runLanes for `laneCount` lanes: pairs of them in vectors of four, an odd
+// one in a vector of two.
+template <int... fewer>
+void runLaneCount (std::int32_t laneCount, qlx::wide::BandLanePack* lanes, const double* midSide, std::int32_t frames,
+                   std::integer_sequence<int, fewer...>) noexcept
+{
+    ((laneCount == fewer + 1 ? runLanes<(fewer + 1) / 2, (fewer + 1) % 2 == 1> (lanes, midSide, frames) : void()), ...);
+}
 } // namespace
 
 namespace qlx::wide
@@ -252,23 +263,7 @@ namespace qlx::wide
 void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
                         std::int32_t frames) noexcept
 {
-    switch (laneCount)
-    {
-        case 1:
-            runLanes<0, true> (lanes, midSide, frames);
-            break;
-        case 2:
-            runLanes<1, false> (lanes, midSide, frames);
-            break;
-        case 3:
-            runLanes<1, true> (lanes, midSide, frames);
-            break;
-        case 4:
-            runLanes<2, false> (lanes, midSide, frames);
-            break;
-        default:
-            break;
-    }
+    runLaneCount (laneCount, lanes, midSide, frames, std::make_integer_sequence<int, 4>{});
 }
 
 void saturate (const double* steps, double* values, std::int32_t count, double depth) noexcept
