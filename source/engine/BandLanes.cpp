@@ -82,7 +82,7 @@ void bandContributions (std::array<BandChainPair, 4>& chains, const std::array<D
     {
         const DoublePair x = loadPair (midSide + 2 * i);
         for (std::size_t l = 0; l < lanes; ++l)
-            storePair (out[l] + 2 * i, chains[l].process (x) * trims[l] - x);
+            storePair (out[l] + 2 * i, chains[l].processAll (x) * trims[l] - x);
     }
 }
 
@@ -108,7 +108,6 @@ void pairContributions (LanePairs& lanes, const std::array<std::size_t, 4>& whic
         const BandLanes::Lane& lane = lanes[which[j]];
         for (std::size_t k = 0; k < kBandSections; ++k)
             chains[j].sections[k].load (lane.midChain.sections[k], lane.sideChain.sections[k]);
-        chains[j].count = static_cast<std::int32_t> (kBandSections);
         trims[j] = pairOf (lane.midTrim, lane.sideTrim);
         out[j] = fresh[which[j]];
     }

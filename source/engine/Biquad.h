@@ -48,10 +48,7 @@ struct SectionChainOf
     std::array<Section, capacity> sections;
     std::int32_t count = 0;
 
-    Value process (Value x) noexcept
-    {
-        return process (x, [] (std::size_t, Value output, Value) { return output; });
-    }
+    Value process (Value x) noexcept { return processFirst (static_cast<std::size_t> (count), x, KeepOutput{}); }
 
     // The same, where pass (i, output, input) is what section i hands on: a
     // vector whose values belong to chains of different lengths keeps the
@@ -59,15 +56,31 @@ struct SectionChainOf
     template <typename Pass>
     Value process (Value x, Pass pass) noexcept
     {
-        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-            x = pass (i, sections[i].process (x), x);
-        return x;
+        return processFirst (static_cast<std::size_t> (count), x, pass);
     }
+
+    // Every section, whatever the count: for a chain whose length is fixed,
+    // so that the compiler lays its sections out one after the other.
+    Value processAll (Value x) noexcept { return processFirst (capacity, x, KeepOutput{}); }
 
     void clearState() noexcept
     {
         for (auto& s : sections)
             s.clearState();
+    }
+
+private:
+    struct KeepOutput
+    {
+        Value operator() (std::size_t, Value output, Value) const noexcept { return output; }
+    };
+
+    template <typename Pass>
+    Value processFirst (std::size_t length, Value x, Pass pass) noexcept
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            x = pass (i, sections[i].process (x), x);
+        return x;
     }
 };
 

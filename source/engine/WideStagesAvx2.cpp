@@ -212,7 +212,6 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
     {
         for (std::size_t k = 0; k < kLaneSections; ++k)
             quad[q].sections[k] = quadSection (lanes[2 * q], lanes[2 * q + 1], k);
-        quad[q].count = kLaneSections;
         quadTrim[q] = DoubleQuad{ _mm256_loadu2_m128d (lanes[2 * q + 1].trim, lanes[2 * q].trim) };
     }
     qlx::wide::BandLanePack* const last = half ? lanes + 2 * quads : nullptr;
@@ -220,7 +219,6 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
     {
         for (std::size_t k = 0; k < kLaneSections; ++k)
             single.sections[k] = halfSection (*last, k);
-        single.count = kLaneSections;
         singleTrim = DoubleHalf{ _mm_loadu_pd (last->trim) };
     }
 
@@ -229,13 +227,13 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
         const DoubleQuad x{ _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (midSide + 2 * i)) };
         for (int q = 0; q < quads; ++q)
         {
-            const DoubleQuad y = quad[q].process (x);
+            const DoubleQuad y = quad[q].processAll (x);
             _mm256_storeu2_m128d (lanes[2 * q + 1].out + 2 * i, lanes[2 * q].out + 2 * i, (y * quadTrim[q] - x).v);
         }
         if (half)
         {
             const DoubleHalf xs{ _mm256_castpd256_pd128 (x.v) };
-            const DoubleHalf y = single.process (xs);
+            const DoubleHalf y = single.processAll (xs);
             _mm_storeu_pd (last->out + 2 * i, (y * singleTrim - xs).v);
         }
     }
