@@ -3,6 +3,7 @@
 // state, so successive samples overlap fully), then each lane's sum, in lane
 // order.
 #include "engine/BandLanes.h"
+#include "engine/ChainPair.h"
 #include "engine/ParallelCoreStretch.h"
 #include "engine/WideStages.h"
 

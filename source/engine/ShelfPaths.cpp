@@ -1,4 +1,5 @@
 #include "engine/ShelfPaths.h"
+#include "engine/ChainPair.h"
 #include "engine/ParallelCoreDesign.h"
 #include "engine/ParallelCoreStretch.h"
 

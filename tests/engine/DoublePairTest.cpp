@@ -1,4 +1,5 @@
 #include "engine/DoublePair.h"
+#include "engine/ChainPair.h"
 
 #include <gtest/gtest.h>
 
