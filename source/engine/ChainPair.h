@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qlx
+{
 // Two SectionChains run side by side: the chain of Biquad.h on a pair. Chains
 // of different lengths run the longer count, and a value past its own chain's
 // count passes unchanged: a select rather than an identity section, which
@@ -53,3 +55,4 @@ struct ChainPair : SectionChainOf<SectionPair>
         }
     }
 };
+} // namespace qlx

@@ -13,6 +13,9 @@
 #include <complex>
 #include <cstdint>
 
+namespace qlx
+{
+
 struct SectionPair;
 
 // The ten meter values of one block, single precision.
@@ -156,15 +159,11 @@ private:
 
     // The stages, in the order the sound flows: transformer, band lanes,
     // shelving paths, drive, voicing.
-    qlx::TransformerStage transformer;
-    qlx::BandLanes bands;
-    qlx::ShelfPaths shelves;
+    TransformerStage transformer;
+    BandLanes bands;
+    ShelfPaths shelves;
 
     using StereoSection = std::array<Biquad, 2>; // left, right
-    template <typename Inputs>
-    using DesignKey = qlx::DesignKey<Inputs>;
-    using ShelfGainInputs = qlx::ShelfGainInputs;
-    using RateInputs = qlx::RateInputs;
 
     // Drive with focus, for left and right: its sections, their design keys,
     // its level keepers and its loop.
@@ -196,7 +195,7 @@ private:
     };
 
     DriveStage drive;
-    qlx::VoicingStage voicing;
+    VoicingStage voicing;
 
     double trimGain = 1.0;
 
@@ -237,8 +236,8 @@ private:
         double transformerInverse = 0.0; // 1 / transformerDrive
         double driveAmount = 0.0;
         double driveInverse = 0.0; // 1 / driveAmount
-        qlx::BandLanes::Levels bands;
-        qlx::VoicingStage::Settings voicing;
+        BandLanes::Levels bands;
+        VoicingStage::Settings voicing;
         double trimTarget = 1.0;
         bool hpfActive = false;
         bool lpfActive = false;
@@ -301,7 +300,7 @@ private:
     double holdCoeff = 0.0;
     double alphaFullTick = 0.0;
     std::int32_t tonalHoldSamples = 4800;
-    qlx::coredesign::TrimGrid trimGrid;
+    coredesign::TrimGrid trimGrid;
 
     // Memos of the tick's conversions; pure functions of their inputs.
     GainMemo inputGainMemo, outputGainMemo, matchGainMemo;
@@ -313,3 +312,5 @@ private:
     std::int32_t levelMemoSamples = -1;
     double levelMemoDecay = 1.0;
 };
+
+} // namespace qlx

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 using namespace qlx::stretch;
 
 // Drive with focus, left and right side by side, each with its level hold.
@@ -185,3 +188,4 @@ void ParallelCore::DriveStage::holdLevel (double* pairs, const double* curved, s
         driveHold[ch].gain = ch == 0 ? firstOf (gain) : secondOf (gain);
     }
 }
+} // namespace qlx

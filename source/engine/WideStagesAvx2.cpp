@@ -16,6 +16,8 @@
 
 #include <utility>
 
+namespace qlx
+{
 namespace
 {
 // Doubles that go through the same steps side by side: four in an AVX
@@ -256,7 +258,7 @@ void runLaneCount (std::int32_t laneCount, qlx::wide::BandLanePack* lanes, const
 }
 } // namespace
 
-namespace qlx::wide
+namespace wide
 {
 void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
                         std::int32_t frames) noexcept
@@ -445,6 +447,7 @@ void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double*
     _mm_storeu_pd (pack.bucketSums, bucketSums);
     _mm_storeu_pd (pack.sliceSums, sliceSums);
 }
-} // namespace qlx::wide
+} // namespace wide
+} // namespace qlx
 
 #endif
