@@ -1,8 +1,8 @@
 #pragma once
 
-// The design helpers the parallel core's control tick and its small-signal
-// model share: one home for each curve from a setting to a filter. For the
-// core's own files only.
+// The design helpers the parallel core's control tick, its stages and its
+// small-signal model share: one home for each curve from a setting to a
+// filter. For the core's and its stages' files only.
 
 #include "engine/Biquad.h"
 #include "engine/Controls.h"
