@@ -42,7 +42,7 @@ struct Biquad : BiquadOf<double>
 
 // A cascade of up to `capacity` sections of any sample type; the first
 // `count` run in order. Written once for the plain chain, the pair of chains
-// (DoublePair.h) and the wider vectors, so every type runs the same recurrence.
+// (ChainPair.h) and the wider vectors, so every type runs the same recurrence.
 template <typename Section, std::size_t capacity = 4>
 struct SectionChainOf
 {
@@ -62,8 +62,8 @@ struct SectionChainOf
         return processFirst (static_cast<std::size_t> (count), x, pass);
     }
 
-    // Every section, whatever the count: for a chain whose length is fixed,
-    // so that the compiler lays its sections out one after the other.
+    // Every section, whatever the count: for a chain of fixed length, whose
+    // sections the compiler then lays out one after the other.
     Value processAll (Value x) noexcept { return processFirst (capacity, x, KeepOutput{}); }
 
     void clearState() noexcept

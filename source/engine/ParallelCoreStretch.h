@@ -1,8 +1,7 @@
 #pragma once
 
 // What the parallel core's stage passes share: the stretch of pairs and the
-// pair helpers. For the core's own files
-// only.
+// pair helpers. For the core's own files only.
 
 #include "engine/DoublePair.h"
 #include "engine/ParallelCore.h"
