@@ -1,10 +1,11 @@
 #include "engine/Biquad.h"
+#include "engine/Pi.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
+using qlx::kTwoPi;
 
 void setNormalised (Biquad& s, double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {

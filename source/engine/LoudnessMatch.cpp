@@ -1,6 +1,7 @@
 #include "engine/LoudnessMatch.h"
 
 #include "engine/LoudnessFeed.h"
+#include "engine/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ constexpr double kSilentLufs = -120.0;
 static_assert (std::atomic<double>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free &&
                    std::atomic<std::int32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                "loudness hand-over needs lock-free atomics");
-constexpr double kPi = 3.14159265358979323846;
 
 // Slice boundaries spread evenly over a bucket, so slices differ by at most a
 // sample when the bucket length is not a multiple of the slice count.

@@ -1,5 +1,6 @@
 #include "engine/ParallelCore.h"
 #include "engine/ParallelCoreDesign.h"
+#include "engine/PositionCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,7 +332,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     if (tick.monoActive && c.monoPosition != monoMemoPosition)
     {
         monoMemoPosition = c.monoPosition;
-        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * monoCorner (c.monoPosition) / sampleRate);
+        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * qlx::highPassPositionHz (c.monoPosition) / sampleRate);
     }
     tick.monoCoeff = tick.monoActive ? monoMemoCoeff : 0.0;
     tick.stereoActive = tick.monoActive || c.widthPct != 0.0;

@@ -3,6 +3,7 @@
 // model that the response curves are drawn from.
 #include "engine/ParallelCoreDesign.h"
 #include "engine/ParallelCore.h"
+#include "engine/PositionCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,22 +11,6 @@
 
 namespace qlx::coredesign
 {
-namespace
-{
-// Corner of a shelving path: 20..250 Hz for the high-pass, 700..20000 Hz for the low-pass.
-constexpr double kHighPassLowestHz = 20.0;
-constexpr double kHighPassSpan = 250.0 / 20.0;
-constexpr double kLowPassLowestHz = 700.0;
-constexpr double kLowPassSpan = 20000.0 / 700.0;
-static_assert (kHighPassSpan == 12.5 && kLowPassSpan == 28.571428571428573);
-} // namespace
-
-double shelfCorner (bool highPass, double position) noexcept
-{
-    return highPass ? kHighPassLowestHz * std::pow (kHighPassSpan, (position - 0.02) / 0.98)
-                    : kLowPassLowestHz * std::pow (kLowPassSpan, position / 0.98);
-}
-
 bool shelfPathOn (bool highPass, double position) noexcept
 {
     return highPass ? highPassEngaged (position) : lowPassEngaged (position);
@@ -35,7 +20,7 @@ bool shelfPathOn (bool highPass, double position) noexcept
 // and 1.25 times the corner for the steep slope.
 void designShelfChain (SectionChain& chain, bool steep, bool highPass, double position, double rate) noexcept
 {
-    const double corner = shelfCorner (highPass, position);
+    const double corner = highPass ? highPassPositionHz (position) : lowPassPositionHz (position);
     auto shelf = [&] (Biquad& s, double hz)
     {
         if (highPass)
@@ -63,12 +48,6 @@ void widthFactors (double widthPct, double& mid, double& side) noexcept
         side = r;
         mid = std::sqrt (std::max (2.0 - r * r, 0.0));
     }
-}
-
-// The same curve as the high-pass corner.
-double monoCorner (double position) noexcept
-{
-    return shelfCorner (true, position);
 }
 
 // Shelf corner of a fixed-frequency stage, pulled below 0.45 fs at low rates.
@@ -119,7 +98,7 @@ constexpr double kHighCutNarrowing = 0.5;  // and the high band's, when it cuts
 constexpr double kContourTrimLimitDb = 1.5;
 constexpr double kContourTrimFloor = 0.8413951416451951; // 10^(-1.5/20)
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using qlx::kDegreesPerRadian;
 
 std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, std::complex<double> z2) noexcept
 {
@@ -320,7 +299,7 @@ ParallelCore::ResponseDesign ParallelCore::designResponse (const Controls& setti
 
     d.monoOn = monoBelowEngaged (settings.monoPosition);
     if (d.monoOn)
-        d.monoPole = std::exp (-kTwoPi * monoCorner (settings.monoPosition) / sampleRate);
+        d.monoPole = std::exp (-kTwoPi * qlx::highPassPositionHz (settings.monoPosition) / sampleRate);
 
     widthFactors (settings.widthPct, d.widthMid, d.widthSide);
 

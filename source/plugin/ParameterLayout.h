@@ -6,15 +6,8 @@
 
 namespace qlx
 {
-// Frequency of a high-pass style position (also used by mono-below): 20 Hz at
-// 0.02 up to 250 Hz at 1. Below 0.02 the stage is off.
-double highPassPositionHz (double position) noexcept;
-
-// Frequency of a low-pass position: 700 Hz at 0 up to 20 kHz at 0.98. Above
-// 0.98 the stage is off.
-double lowPassPositionHz (double position) noexcept;
-
-// Text typed into a position parameter back to its position.
+// Text typed into a position parameter back to its position, through the
+// inverse of the position curve (engine/PositionCurve.h).
 float positionFromText (const juce::String& text, bool highPass);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
