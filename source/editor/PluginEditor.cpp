@@ -72,13 +72,12 @@ struct Loudness
     double output = 0.0;
 };
 
-// The measurement the gain-match mode selects: 0 integrated, 1 short-term,
-// 2 momentary.
-Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, int mode)
+// The measurement the gain-match mode selects.
+Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, qlx::GainMatchMode mode)
 {
-    if (mode == 2)
+    if (mode == qlx::GainMatchMode::momentary)
         return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
-    if (mode == 1)
+    if (mode == qlx::GainMatchMode::shortTerm)
         return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
     return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
 }
@@ -538,10 +537,10 @@ void DovraneEditor::refreshKeys()
         setToggle (column->steep, steep);
     }
 
-    const int monitor = juce::roundToInt (processor.value ("monitor.mode"));
-    setToggle (p.soloMid, monitor == 1);
-    setToggle (p.soloSide, monitor == 2);
-    setToggle (p.delta, monitor == 3);
+    const auto monitor = qlx::monitorModeAt (juce::roundToInt (processor.value ("monitor.mode")));
+    setToggle (p.soloMid, monitor == qlx::MonitorMode::mid);
+    setToggle (p.soloSide, monitor == qlx::MonitorMode::side);
+    setToggle (p.delta, monitor == qlx::MonitorMode::delta);
 
     for (size_t i = 0; i < p.compare.size(); ++i)
         setToggle (p.compare[i], processor.activeSnapshot == (int) i);
@@ -619,10 +618,10 @@ void DovraneEditor::refreshMeters()
 void DovraneEditor::refreshGainPanel()
 {
     auto& panel = parts->gainMatchPanel;
-    const int mode = juce::roundToInt (processor.value ("gain_match.mode"));
-    setToggle (panel.integratedButton, mode == 0);
-    setToggle (panel.shortTermButton, mode == 1);
-    setToggle (panel.momentaryButton, mode == 2);
+    const auto mode = qlx::gainMatchModeAt (juce::roundToInt (processor.value ("gain_match.mode")));
+    setToggle (panel.integratedButton, mode == qlx::GainMatchMode::integrated);
+    setToggle (panel.shortTermButton, mode == qlx::GainMatchMode::shortTerm);
+    setToggle (panel.momentaryButton, mode == qlx::GainMatchMode::momentary);
 
     const auto measurement = selectedLoudness (processor.loudnessReading(), mode);
     if (measurement.valid)
@@ -640,7 +639,8 @@ void DovraneEditor::refreshGainPanel()
         outputSilent (meters) ? juce::String ("CORRELATION   --") : "CORRELATION   " + fixed (meters.correlation, 2);
     panel.balanceText = "BALANCE   " + fixed (meters.balance, 2);
     if (! measurement.valid && panel.status.isEmpty())
-        panel.status = mode == 2 ? "Momentary needs about 0.4 seconds of audio."
-                                 : "Integrated and short-term need about 3 seconds of audio.";
+        panel.status = mode == qlx::GainMatchMode::momentary
+                           ? "Momentary needs about 0.4 seconds of audio."
+                           : "Integrated and short-term need about 3 seconds of audio.";
     panel.repaint();
 }

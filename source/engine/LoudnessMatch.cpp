@@ -559,20 +559,20 @@ double LoudnessMatch::lufs (double meanSquare) noexcept
     return -0.691 + 10.0 * std::log10 (meanSquare);
 }
 
-double LoudnessMatch::correctionFor (const Reading& reading, std::int32_t mode) noexcept
+double LoudnessMatch::correctionFor (const Reading& reading, GainMatchMode mode) noexcept
 {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
     bool valid = reading.integratedValid;
     double in = reading.integratedIn;
     double out = reading.integratedOut;
-    if (mode == 2)
+    if (mode == GainMatchMode::momentary)
     {
         valid = reading.momentaryValid;
         in = reading.momentaryIn;
         out = reading.momentaryOut;
     }
-    else if (mode == 1)
+    else if (mode == GainMatchMode::shortTerm)
     {
         valid = reading.shortTermValid;
         in = reading.shortTermIn;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/Choices.h"
 
 #include <array>
 #include <atomic>
@@ -106,9 +107,9 @@ public:
     // input cleaned up and a filter that went non-finite cleared.
     static double shape (Biquad& shelf, Biquad& highPass, double sample) noexcept;
 
-    // Gain-match correction in dB for a reading: mode 2 momentary, 1 short-term,
-    // anything else integrated. NaN when the reading cannot give one.
-    static double correctionFor (const Reading& reading, std::int32_t mode) noexcept;
+    // Gain-match correction in dB for a reading, from the mode's values. NaN
+    // when the reading cannot give one.
+    static double correctionFor (const Reading& reading, GainMatchMode mode) noexcept;
 
 private:
     // The momentary and short-term windows end at the last sample of a block,

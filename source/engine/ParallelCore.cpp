@@ -127,8 +127,8 @@ void ParallelCore::resetProcessing() noexcept
     idleTickValid = false;
     initialised = false;
     bypassMix = 0.0;
-    monitorFrom = 0;
-    monitorTo = 0;
+    monitorFrom = qlx::MonitorMode::normal;
+    monitorTo = qlx::MonitorMode::normal;
     monitorMix = 1.0;
 
     smoothedTilt = 0.0;
@@ -293,12 +293,12 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
 
     auto pathSettled = [] (const ShelfPath& path, bool steep)
     { return path.fade >= 1.0 && (! path.designed || (path.lastSteep == steep && ! path.active)); };
-    bool transparent = ! c.bypass && bypassMix == 0.0 && c.inputGainDb == 0.0 && c.outputGainDb == 0.0 &&
-                       c.gainMatchDb == 0.0 && c.transformerPct == 0.0 && c.driveAmountPct == 0.0 &&
-                       c.variationAmountPct == 0.0 && c.widthPct == 0.0 && ! tiltEngaged (c.tiltDb) &&
-                       smoothedTilt == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
-                       c.monitorMode == 0 && pathSettled (hpfMid, c.hpfSteep) && pathSettled (hpfSide, c.hpfSteep) &&
-                       pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
+    bool transparent =
+        ! c.bypass && bypassMix == 0.0 && c.inputGainDb == 0.0 && c.outputGainDb == 0.0 && c.gainMatchDb == 0.0 &&
+        c.transformerPct == 0.0 && c.driveAmountPct == 0.0 && c.variationAmountPct == 0.0 && c.widthPct == 0.0 &&
+        ! tiltEngaged (c.tiltDb) && smoothedTilt == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
+        c.monitorMode == qlx::MonitorMode::normal && pathSettled (hpfMid, c.hpfSteep) &&
+        pathSettled (hpfSide, c.hpfSteep) && pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
     for (const BandControl& band : c.bands)
         transparent = transparent && band.amount == 0.0;
     tick.transparent = transparent;
@@ -353,7 +353,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         drive.resetHolds();
 
     tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
-    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
+    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 &&
+                    c.monitorMode == qlx::MonitorMode::normal && monitorTo == qlx::MonitorMode::normal &&
                     monitorMix >= 1.0 && bypassMix == 0.0;
     idleTickValid = tick.identity;
     if (tick.identity)

@@ -68,7 +68,7 @@ public:
         double freqHz = 0.0;
         double bandwidth = 0.0;
         double offsetOct = 0.0;
-        std::int32_t kind = 0;
+        qlx::BandKind kind = qlx::BandKind::low;
         double rate = 0.0;
         bool operator== (const LaneInputs& o) const noexcept
         {
@@ -248,8 +248,8 @@ public:
 private:
     Controls current;
     double bypassMix = 0.0;
-    std::int32_t monitorFrom = 0;
-    std::int32_t monitorTo = 0;
+    qlx::MonitorMode monitorFrom = qlx::MonitorMode::normal;
+    qlx::MonitorMode monitorTo = qlx::MonitorMode::normal;
     double monitorMix = 1.0;
 
     std::array<Lane, 4> lanes{};

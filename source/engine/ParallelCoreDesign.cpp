@@ -78,7 +78,7 @@ namespace
 {
 using namespace qlx::coredesign;
 
-constexpr std::int32_t kLow = 0, kContour = 1, kMid = 2, kHigh = 3;
+using qlx::BandKind;
 
 // The band voicing's quality factors: each band's narrowest Q (at the
 // smallest bandwidth) and the factor by which its whole bandwidth range
@@ -130,7 +130,7 @@ void ParallelCore::designBandStatic (const BandControl& band, SectionArray& sect
                                      double sampleRate, bool upper, double& trim) noexcept
 {
     TrimGrid grid;
-    if (band.kind == kContour && band.amount > 0.0)
+    if (band.kind == BandKind::contour && band.amount > 0.0)
         grid.build (sampleRate);
     designBand (band, sections, count, sampleRate, upper, trim, grid);
 }
@@ -147,20 +147,20 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
     if (! (amount > 0.0))
         return;
 
-    const std::int32_t kind = std::clamp (band.kind, kLow, kHigh);
+    const BandKind kind = std::clamp (band.kind, BandKind::low, BandKind::high);
     const double fc = band.freqHz * std::pow (2.0, (upper ? 0.5 : -0.5) * band.offsetOct);
-    const double p = std::clamp ((band.bandwidth - 0.3) / (kind == kMid ? 1.7 : 0.7), 0.0, 1.0);
+    const double p = std::clamp ((band.bandwidth - 0.3) / (kind == BandKind::mid ? 1.7 : 0.7), 0.0, 1.0);
 
     double base = 0.0;
     switch (kind)
     {
-        case kLow:
+        case BandKind::low:
             base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * kLowBandNarrowing;
             break;
-        case kHigh:
+        case BandKind::high:
             base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * (band.boost ? 1.0 : kHighCutNarrowing);
             break;
-        case kMid:
+        case BandKind::mid:
             base = kMidBandQ * std::pow (kMidBandWidening, p);
             break;
         default:
@@ -169,7 +169,7 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
     }
 
     const double a = std::min (amount, 1.0);
-    const bool cut = kind != kContour && ! band.boost;
+    const bool cut = kind != BandKind::contour && ! band.boost;
     const double level = cut ? -15.0 * a : 12.0 * a;
     const double q = std::max (cut ? base * (1.0 + 0.6 * a) : base, 0.05);
 
@@ -178,15 +178,15 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
     Biquad& second = sections[2];
     switch (kind)
     {
-        case kLow:
+        case BandKind::low:
             designLowShelf (first, fc / 2.0, 0.35 * level, rate);
             designFixedPeak (second, 2.0 * fc, -0.03 * level, rate);
             break;
-        case kMid:
+        case BandKind::mid:
             designFixedPeak (first, fc / 2.0, -0.08 * level, rate);
             designFixedPeak (second, 2.0 * fc, -0.08 * level, rate);
             break;
-        case kHigh:
+        case BandKind::high:
             designHighShelf (first, 1.5 * fc, 0.25 * level, rate);
             designFixedPeak (second, fc / 2.0, -0.1 * level, rate);
             break;
@@ -196,7 +196,7 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
             break;
     }
 
-    if (kind == kContour)
+    if (kind == BandKind::contour)
     {
         designPeak (main, fc, -level, q, rate);
     }
@@ -213,7 +213,7 @@ void ParallelCore::designBand (const BandControl& band, SectionArray& sections, 
     }
     count = 3;
 
-    if (kind != kContour)
+    if (kind != BandKind::contour)
         return;
 
     // Contour loudness trim: the inverse RMS magnitude over 20 Hz .. 20 kHz on a

@@ -177,7 +177,7 @@ TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
           [=] (Controls& c)
           {
               lowBand (c);
-              c.monitorMode = 2;
+              c.monitorMode = qlx::MonitorMode::side;
           },
           false },
         { "boost to cut", lowBand,

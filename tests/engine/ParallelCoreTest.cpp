@@ -250,7 +250,7 @@ TEST (CoreMonitor, NeutralMonitorModes)
     for (std::int32_t mode : { 1, 2, 3 })
     {
         Controls c;
-        c.monitorMode = mode;
+        c.monitorMode = static_cast<qlx::MonitorMode> (mode);
         Stereo out = dry;
         auto core = makeCore();
         render (*core, out, c);
@@ -323,14 +323,14 @@ std::vector<ChangeCase> changeCases()
           [=] (Controls& c)
           {
               lowBand (c);
-              c.monitorMode = 2;
+              c.monitorMode = qlx::MonitorMode::side;
           },
           false },
         { "MonitorToDelta", lowBand,
           [=] (Controls& c)
           {
               lowBand (c);
-              c.monitorMode = 3;
+              c.monitorMode = qlx::MonitorMode::delta;
           },
           false },
         { "BypassOn", lowBand,
@@ -504,7 +504,7 @@ TEST (CoreTonalTracking, RestartsLoudnessOnlyForASettledTonalChange)
     EXPECT_EQ (blocks (base, 50), 0u);
 
     Controls notTonal = base;
-    notTonal.monitorMode = 2;
+    notTonal.monitorMode = qlx::MonitorMode::side;
     notTonal.bypass = true;
     notTonal.gainMatchDb = -4.0;
     EXPECT_EQ (blocks (notTonal, 20), 0u);
@@ -537,7 +537,7 @@ TEST (CoreHandOver, ExchangingTwiceIsTheIdentityAndOnceSwapsTheSounds)
     b.bands[3].amount = 0.5;
     b.hpfPosition = 0.5;
     b.hpfSteep = true;
-    b.monitorMode = 1;
+    b.monitorMode = qlx::MonitorMode::mid;
 
     auto run = [] (ParallelCore& core, const Controls& c, double hz)
     {

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/Palette.h"
+#include "engine/Choices.h"
 #include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
 
@@ -25,7 +26,6 @@ const juce::Colour kOverallColour = palette::softInk;
 // face is the same in both lightings).
 const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), palette::amber, palette::focus,
                                       juce::Colour (0xffe58fd8) };
-const char* const kBandNames[] = { "LOW", "CONTOUR", "MID", "HIGH" };
 
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
@@ -501,7 +501,7 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
         g.setColour (kBandColours[band]);
         g.drawLine (mark.getX(), mark.getCentreY(), mark.getRight(), mark.getCentreY(), 1.4f);
         g.setColour (kLabelInk);
-        g.drawText (kBandNames[band], row, juce::Justification::centredLeft, false);
+        g.drawText (kBandKindTexts[band].word, row, juce::Justification::centredLeft, false);
     }
 }
 
