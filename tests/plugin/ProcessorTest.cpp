@@ -464,4 +464,26 @@ TEST (OversamplingFactor, AutoAndExplicitChoices)
         EXPECT_EQ (resolveOversamplingFactor (static_cast<qlx::OversamplingFactor> (c.choice), c.rate), c.factor)
             << c.choice << " @ " << c.rate;
 }
+// A processor prepared with a choice reports the factor and filter it runs;
+// "Auto" at 48 kHz runs 4x.
+TEST_F (ProcessorFixture, PreparedStatusNamesTheFactorAndFilterThatRun)
+{
+    struct Case
+    {
+        float factorChoice;
+        float filterChoice;
+        const char* status;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, "4x Min" },    { 4.0f, 1.0f, "8x Smooth" }, { 2.0f, 2.0f, "2x Standard" },
+        { 5.0f, 3.0f, "16x Steep" }, { 1.0f, 2.0f, "1x active" },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain ("quality.factor", c.factorChoice);
+        setPlain ("quality.filter", c.filterChoice);
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (processor.qualityStatus(), c.status) << c.factorChoice << " " << c.filterChoice;
+    }
+}
 } // namespace
