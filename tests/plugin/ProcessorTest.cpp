@@ -464,6 +464,7 @@ TEST (OversamplingFactor, AutoAndExplicitChoices)
         EXPECT_EQ (resolveOversamplingFactor (static_cast<qlx::OversamplingFactor> (c.choice), c.rate), c.factor)
             << c.choice << " @ " << c.rate;
 }
+
 // A processor prepared with a choice reports the factor and filter it runs;
 // "Auto" at 48 kHz runs 4x.
 TEST_F (ProcessorFixture, PreparedStatusNamesTheFactorAndFilterThatRun)
