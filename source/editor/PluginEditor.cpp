@@ -114,6 +114,44 @@ void setToggle (juce::Button& button, bool on)
 {
     button.setToggleState (on, juce::dontSendNotification);
 }
+
+void showSlope (qlx::ColumnPanel& column, bool steep)
+{
+    setToggle (column.smooth, ! steep);
+    setToggle (column.steep, steep);
+}
+
+// The three monitor keys are exclusive; normal listening lights none.
+void showMonitor (DovraneEditor::Parts& p, qlx::MonitorMode mode)
+{
+    setToggle (p.soloMid, mode == qlx::MonitorMode::mid);
+    setToggle (p.soloSide, mode == qlx::MonitorMode::side);
+    setToggle (p.delta, mode == qlx::MonitorMode::delta);
+}
+
+void showTilt (juce::TextButton& key, float tilt)
+{
+    const bool tilted = std::abs (tilt) >= 0.05f;
+    key.setButtonText (tiltText (tilt));
+    qlx::keytext::setShortLabel (key, tilted ? tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false)
+                                             : juce::String ("T"));
+    setToggle (key, tilted);
+}
+
+void showCorrection (juce::TextButton& key, bool corrected)
+{
+    key.setButtonText (corrected ? "ON" : "OFF");
+    // The signs of a power switch: I on, O off.
+    qlx::keytext::setShortLabel (key, corrected ? "I" : "O");
+    setToggle (key, corrected);
+}
+
+void showGainMatchMode (qlx::GainMatchPanel& panel, qlx::GainMatchMode mode)
+{
+    setToggle (panel.integratedButton, mode == qlx::GainMatchMode::integrated);
+    setToggle (panel.shortTermButton, mode == qlx::GainMatchMode::shortTerm);
+    setToggle (panel.momentaryButton, mode == qlx::GainMatchMode::momentary);
+}
 } // namespace
 
 DovraneEditor::DovraneEditor (DovraneProcessor& owner)
@@ -129,8 +167,8 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
 
     styleLabels();
     labelKeys();
-    showChannel();
     parts->wire (*this);
+    followParameters();
     parts->preset.setButtonText (processor.presetName);
 
     letterMenu = std::make_unique<LetterMenu> (this);
@@ -340,11 +378,42 @@ void DovraneEditor::fitKeyRows()
     qlx::valuebox::fitKind ({ &p.variationKnob, &p.monoKnob, &p.widthKnob, &p.tiltKnob });
 }
 
-void DovraneEditor::showChannel()
+// After labelKeys: the followers set the short labels of the keys whose
+// text follows a value.
+void DovraneEditor::followParameters()
 {
-    if (auto* channel =
-            dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter ("variation.channel")))
-        parts->channelLabel.setText (juce::String (channel->get()).paddedLeft ('0', 2), juce::dontSendNotification);
+    auto& p = *parts;
+    auto follow = [this, &p] (const juce::String& id, qlx::ParameterFollowers::Show show)
+    { p.keyFollowers.follow (processor.parameters.getParameter (id), std::move (show)); };
+
+    follow ("global.bypass", [&p] (float bypass) { setToggle (p.power, bypass < 0.5f); });
+    for (auto& band : p.bandPanels)
+        if (band.hasBoost)
+            follow (band.prefix + "boost", [&band] (float boost) { setToggle (band.cut, boost < 0.5f); });
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+        follow (column->slopeParameterId(), [column] (float slope) { showSlope (*column, slope >= 0.5f); });
+    follow ("monitor.mode", [&p] (float mode) { showMonitor (p, qlx::monitorModeAt (juce::roundToInt (mode))); });
+    follow ("curve.tilt", [&p] (float tilt) { showTilt (p.tiltStep, tilt); });
+    follow ("gain_match.correction_db", [&p] (float db) { showCorrection (p.autoGainOn, std::abs (db) > 0.05f); });
+    follow ("meter.vu_source",
+            [&p] (float source)
+            {
+                p.vuShowsInput = source < 0.5f;
+                setToggle (p.twinVuPanel.inputButton, p.vuShowsInput);
+                setToggle (p.twinVuPanel.outputButton, ! p.vuShowsInput);
+            });
+    follow ("gain_match.mode",
+            [&p] (float mode)
+            {
+                p.gainMatchMode = qlx::gainMatchModeAt (juce::roundToInt (mode));
+                showGainMatchMode (p.gainMatchPanel, p.gainMatchMode);
+            });
+    follow ("variation.channel",
+            [&p] (float channel)
+            {
+                p.channelLabel.setText (juce::String (juce::roundToInt (channel)).paddedLeft ('0', 2),
+                                        juce::dontSendNotification);
+            });
 }
 
 void DovraneEditor::giveFocusOrder()
@@ -522,26 +591,10 @@ void DovraneEditor::repaintWhatChanged()
         p.twinVuPanel.repaint();
 }
 
+// The snapshot letters show the processor's own state, not a parameter.
 void DovraneEditor::refreshKeys()
 {
     auto& p = *parts;
-    setToggle (p.power, processor.value ("global.bypass") < 0.5f);
-
-    for (auto& band : p.bandPanels)
-        if (band.hasBoost)
-            setToggle (band.cut, processor.value (band.prefix + "boost") < 0.5f);
-    for (auto* column : { &p.inputColumn, &p.outputColumn })
-    {
-        const bool steep = processor.value (column->slopeParameterId()) >= 0.5f;
-        setToggle (column->smooth, ! steep);
-        setToggle (column->steep, steep);
-    }
-
-    const auto monitor = qlx::monitorModeAt (juce::roundToInt (processor.value ("monitor.mode")));
-    setToggle (p.soloMid, monitor == qlx::MonitorMode::mid);
-    setToggle (p.soloSide, monitor == qlx::MonitorMode::side);
-    setToggle (p.delta, monitor == qlx::MonitorMode::delta);
-
     for (size_t i = 0; i < p.compare.size(); ++i)
         setToggle (p.compare[i], processor.activeSnapshot == (int) i);
 }
@@ -562,26 +615,12 @@ void DovraneEditor::refreshTexts()
 {
     auto& p = *parts;
     p.preset.setButtonText (processor.presetName);
-    showChannel();
     const auto quality = processor.qualityStatus();
     p.quality.setButtonText (quality);
     qlx::keytext::setShortLabel (p.quality, quality.upToFirstOccurrenceOf (" ", false, false));
     const juce::String percent (juce::roundToInt (scalePercent));
     p.scaleButton.setButtonText (percent + "%");
     qlx::keytext::setShortLabel (p.scaleButton, percent);
-
-    const float tilt = processor.value ("curve.tilt");
-    p.tiltStep.setButtonText (tiltText (tilt));
-    qlx::keytext::setShortLabel (p.tiltStep, std::abs (tilt) < 0.05f
-                                                 ? juce::String ("T")
-                                                 : tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false));
-    setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
-
-    const bool corrected = std::abs (processor.value ("gain_match.correction_db")) > 0.05f;
-    p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
-    // The signs of a power switch: I on, O off.
-    qlx::keytext::setShortLabel (p.autoGainOn, corrected ? "I" : "O");
-    setToggle (p.autoGainOn, corrected);
     setToggle (p.autoGain, p.gainPanelOpen);
 }
 
@@ -603,11 +642,8 @@ void DovraneEditor::refreshMeters()
         bringToFront ({ &p.oversamplingShade, &p.quality, &p.oversamplingViewport });
     }
 
-    const bool showsInput = processor.value ("meter.vu_source") < 0.5f;
-    p.twinVuPanel.levelLeft = showsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
-    p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
-    setToggle (p.twinVuPanel.inputButton, showsInput);
-    setToggle (p.twinVuPanel.outputButton, ! showsInput);
+    p.twinVuPanel.levelLeft = p.vuShowsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
+    p.twinVuPanel.levelRight = p.vuShowsInput ? meters.inputPeakRight : meters.outputLevelRight;
 
     p.balanceLabel.setText ("BALANCE " + fixed (meters.balance, 2), juce::dontSendNotification);
     p.correlationLabel.setText (outputSilent (meters) ? juce::String ("CORRELATION --")
@@ -618,10 +654,7 @@ void DovraneEditor::refreshMeters()
 void DovraneEditor::refreshGainPanel()
 {
     auto& panel = parts->gainMatchPanel;
-    const auto mode = qlx::gainMatchModeAt (juce::roundToInt (processor.value ("gain_match.mode")));
-    setToggle (panel.integratedButton, mode == qlx::GainMatchMode::integrated);
-    setToggle (panel.shortTermButton, mode == qlx::GainMatchMode::shortTerm);
-    setToggle (panel.momentaryButton, mode == qlx::GainMatchMode::momentary);
+    const auto mode = parts->gainMatchMode;
 
     const auto measurement = selectedLoudness (processor.loudnessReading(), mode);
     if (measurement.valid)
