@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+namespace qlx
+{
 namespace
 {
-using qlx::kTwoPi;
-
 void setNormalised (Biquad& s, double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
     s.b0 = b0 / a0;
@@ -92,3 +92,5 @@ void designLowPass (Biquad& section, double hz, double sampleRate) noexcept
     section.a1 = -2.0 * cw / a0;
     section.a2 = (1.0 - alpha) / a0;
 }
+
+} // namespace qlx

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 
+namespace qlx
+{
+
 // Settings of one of the four parallel bands, as plain values.
 struct BandControl
 {
-    qlx::BandKind kind = qlx::BandKind::low;
+    BandKind kind = BandKind::low;
     double amount = 0.0; // 0..1, 0 switches the band off
     bool boost = true;   // the contour band is always a boost
     double freqHz = 1000.0;
@@ -24,10 +27,10 @@ struct Controls
     bool bypass = false;
     double inputGainDb = 0.0;
     double transformerPct = 0.0;
-    std::array<BandControl, 4> bands{ BandControl{ qlx::BandKind::low, 0.0, true, 58.0, 0.71, 0.0, 0.0 },
-                                      BandControl{ qlx::BandKind::contour, 0.0, true, 1200.0, 0.61, 0.0, 0.0 },
-                                      BandControl{ qlx::BandKind::mid, 0.0, true, 640.0, 0.5, 0.0, 0.0 },
-                                      BandControl{ qlx::BandKind::high, 0.0, true, 15000.0, 0.71, 0.0, 0.0 } };
+    std::array<BandControl, 4> bands{ BandControl{ BandKind::low, 0.0, true, 58.0, 0.71, 0.0, 0.0 },
+                                      BandControl{ BandKind::contour, 0.0, true, 1200.0, 0.61, 0.0, 0.0 },
+                                      BandControl{ BandKind::mid, 0.0, true, 640.0, 0.5, 0.0, 0.0 },
+                                      BandControl{ BandKind::high, 0.0, true, 15000.0, 0.71, 0.0, 0.0 } };
     double hpfPosition = 0.0;
     bool hpfSteep = false;
     double lpfPosition = 1.0;
@@ -41,7 +44,7 @@ struct Controls
     bool variationAnalog = true;
     double monoPosition = 0.0;
     double widthPct = 0.0;
-    qlx::MonitorMode monitorMode = qlx::MonitorMode::normal;
+    MonitorMode monitorMode = MonitorMode::normal;
     double gainMatchDb = 0.0;
     bool bandSaturation = true;
 };
@@ -78,3 +81,5 @@ bool tiltEngaged (double tiltDb) noexcept;
 // True when any stage that colours the sound is engaged; the listening trim
 // then adds 0.1 dB so that an engaged stage is not judged louder-is-better.
 bool colouringEngaged (const Controls& c) noexcept;
+
+} // namespace qlx

@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <utility>
 
+namespace qlx
+{
+
 namespace
 {
 using namespace qlx::coredesign;
@@ -127,8 +130,8 @@ void ParallelCore::resetProcessing() noexcept
     idleTickValid = false;
     initialised = false;
     bypassMix = 0.0;
-    monitorFrom = qlx::MonitorMode::normal;
-    monitorTo = qlx::MonitorMode::normal;
+    monitorFrom = MonitorMode::normal;
+    monitorTo = MonitorMode::normal;
     monitorMix = 1.0;
 
     smoothedTilt = 0.0;
@@ -297,8 +300,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         ! c.bypass && bypassMix == 0.0 && c.inputGainDb == 0.0 && c.outputGainDb == 0.0 && c.gainMatchDb == 0.0 &&
         c.transformerPct == 0.0 && c.driveAmountPct == 0.0 && c.variationAmountPct == 0.0 && c.widthPct == 0.0 &&
         ! tiltEngaged (c.tiltDb) && smoothedTilt == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
-        c.monitorMode == qlx::MonitorMode::normal && pathSettled (hpfMid, c.hpfSteep) &&
-        pathSettled (hpfSide, c.hpfSteep) && pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
+        c.monitorMode == MonitorMode::normal && pathSettled (hpfMid, c.hpfSteep) && pathSettled (hpfSide, c.hpfSteep) &&
+        pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
     for (const BandControl& band : c.bands)
         transparent = transparent && band.amount == 0.0;
     tick.transparent = transparent;
@@ -332,7 +335,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     if (tick.monoActive && c.monoPosition != monoMemoPosition)
     {
         monoMemoPosition = c.monoPosition;
-        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * qlx::highPassPositionHz (c.monoPosition) / sampleRate);
+        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * highPassPositionHz (c.monoPosition) / sampleRate);
     }
     tick.monoCoeff = tick.monoActive ? monoMemoCoeff : 0.0;
     tick.stereoActive = tick.monoActive || c.widthPct != 0.0;
@@ -353,9 +356,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         drive.resetHolds();
 
     tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
-    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 &&
-                    c.monitorMode == qlx::MonitorMode::normal && monitorTo == qlx::MonitorMode::normal &&
-                    monitorMix >= 1.0 && bypassMix == 0.0;
+    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == MonitorMode::normal &&
+                    monitorTo == MonitorMode::normal && monitorMix >= 1.0 && bypassMix == 0.0;
     idleTickValid = tick.identity;
     if (tick.identity)
         idleTick = tick;
@@ -452,3 +454,5 @@ void ParallelCore::recover (const Controls& target, Tick& tick) noexcept
     snap (target);
     controlTick (target, 64, tick);
 }
+
+} // namespace qlx

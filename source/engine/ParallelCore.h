@@ -7,6 +7,9 @@
 #include <complex>
 #include <cstdint>
 
+namespace qlx
+{
+
 struct SectionPair;
 
 // The ten meter values of one block, single precision.
@@ -68,7 +71,7 @@ public:
         double freqHz = 0.0;
         double bandwidth = 0.0;
         double offsetOct = 0.0;
-        qlx::BandKind kind = qlx::BandKind::low;
+        BandKind kind = BandKind::low;
         double rate = 0.0;
         bool operator== (const LaneInputs& o) const noexcept
         {
@@ -248,8 +251,8 @@ public:
 private:
     Controls current;
     double bypassMix = 0.0;
-    qlx::MonitorMode monitorFrom = qlx::MonitorMode::normal;
-    qlx::MonitorMode monitorTo = qlx::MonitorMode::normal;
+    MonitorMode monitorFrom = MonitorMode::normal;
+    MonitorMode monitorTo = MonitorMode::normal;
     double monitorMix = 1.0;
 
     std::array<Lane, 4> lanes{};
@@ -443,3 +446,5 @@ private:
     std::int32_t levelMemoSamples = -1;
     double levelMemoDecay = 1.0;
 };
+
+} // namespace qlx

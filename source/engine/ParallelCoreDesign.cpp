@@ -74,11 +74,11 @@ void designVoicing (Biquad& low, Biquad& high, std::int32_t channel, double amou
 }
 } // namespace qlx::coredesign
 
+namespace qlx
+{
 namespace
 {
 using namespace qlx::coredesign;
-
-using qlx::BandKind;
 
 // The band voicing's quality factors: each band's narrowest Q (at the
 // smallest bandwidth) and the factor by which its whole bandwidth range
@@ -97,8 +97,6 @@ constexpr double kHighCutNarrowing = 0.5;  // and the high band's, when it cuts
 // The contour band's loudness trim stays within +-1.5 dB.
 constexpr double kContourTrimLimitDb = 1.5;
 constexpr double kContourTrimFloor = 0.8413951416451951; // 10^(-1.5/20)
-
-using qlx::kDegreesPerRadian;
 
 std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, std::complex<double> z2) noexcept
 {
@@ -299,7 +297,7 @@ ParallelCore::ResponseDesign ParallelCore::designResponse (const Controls& setti
 
     d.monoOn = monoBelowEngaged (settings.monoPosition);
     if (d.monoOn)
-        d.monoPole = std::exp (-kTwoPi * qlx::highPassPositionHz (settings.monoPosition) / sampleRate);
+        d.monoPole = std::exp (-kTwoPi * highPassPositionHz (settings.monoPosition) / sampleRate);
 
     widthFactors (settings.widthPct, d.widthMid, d.widthSide);
 
@@ -361,3 +359,5 @@ ParallelCore::Transfer ParallelCore::evaluateResponse (const ResponseDesign& d, 
              std::atan2 (mid.imag(), mid.real()) * kDegreesPerRadian,
              std::atan2 (side.imag(), side.real()) * kDegreesPerRadian };
 }
+
+} // namespace qlx

@@ -11,8 +11,6 @@
 
 namespace qlx::coredesign
 {
-using qlx::kTwoPi;
-
 bool shelfPathOn (bool highPass, double position) noexcept;
 
 // A pass filter built from -12 dB shelves: one at the corner, or two at 0.8

@@ -12,9 +12,12 @@
 #include <memory>
 #include <vector>
 
+namespace qlx
+{
+
 // Turns an oversampling choice into a factor. "Auto" renders at no less than
 // 176.4 kHz, and at the host rate above 96 kHz.
-int resolveOversamplingFactor (qlx::OversamplingFactor choice, double sampleRate) noexcept;
+int resolveOversamplingFactor (OversamplingFactor choice, double sampleRate) noexcept;
 
 // Runs the parallel core at the host rate or oversampled by 2 to 16, reports
 // the latency that costs, keeps bypassed audio aligned with it, and hands
@@ -28,8 +31,8 @@ public:
 
     // Not while processing. Builds the oversamplers and sizes every buffer, so
     // that processing never allocates.
-    void prepare (double newHostRate, int largestBlock, qlx::OversamplingFactor factorChoice,
-                  qlx::OversamplingFilter filterChoice);
+    void prepare (double newHostRate, int largestBlock, OversamplingFactor factorChoice,
+                  OversamplingFilter filterChoice);
     void reset();
 
     // Audio thread between blocks, or while not processing: forgets the audio
@@ -76,7 +79,7 @@ public:
     std::atomic<bool> fadeArmed{ false };
     std::int32_t latency = 0;
     std::int32_t factor = 1;
-    qlx::OversamplingFilter filter = qlx::OversamplingFilter::minimumPhase;
+    OversamplingFilter filter = OversamplingFilter::minimumPhase;
     std::int32_t maxBlock = 1;
     std::int32_t fadeRemaining = 0;
     std::int32_t fadeLength = 0;
@@ -137,3 +140,5 @@ private:
     bool handOverTaken = false; // a request has been taken and not yet started
     Controls handedOver;        // the settings the running hand-over goes to
 };
+
+} // namespace qlx
