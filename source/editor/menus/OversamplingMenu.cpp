@@ -3,8 +3,8 @@
 #include "editor/Fonts.h"
 #include "editor/look/PlateBackground.h"
 #include "engine/Choices.h"
-#include "engine/QualityRender.h"
 #include "plugin/PluginProcessor.h"
+#include "render/QualityRender.h"
 
 namespace qlx
 {
