@@ -180,24 +180,6 @@ ChoiceAttributes flagChoice (const char* zeroName, const char* oneName)
                                                            { return flagChoiceFromText (text, zeroName, oneName); });
 }
 
-template <std::size_t count>
-juce::StringArray choiceNames (const std::array<const char*, count>& names)
-{
-    juce::StringArray result;
-    for (const char* name : names)
-        result.add (name);
-    return result;
-}
-
-template <typename Text, std::size_t count>
-juce::StringArray choiceNames (const std::array<Text, count>& texts)
-{
-    juce::StringArray result;
-    for (const auto& text : texts)
-        result.add (text.choice);
-    return result;
-}
-
 // The offline form of a quality choice: "UseRealtime", then the realtime choices.
 juce::StringArray offlineChoiceNames (juce::StringArray realtime)
 {

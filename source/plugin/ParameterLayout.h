@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Choices.h"
 #include "engine/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,26 @@ namespace qlx
 float positionFromText (const juce::String& text, bool highPass);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// A choice parameter's names from the table beside its enum (engine/Choices.h),
+// in choice order.
+template <std::size_t count>
+juce::StringArray choiceNames (const std::array<const char*, count>& names)
+{
+    juce::StringArray result;
+    for (const char* name : names)
+        result.add (name);
+    return result;
+}
+
+template <typename Text, std::size_t count>
+juce::StringArray choiceNames (const std::array<Text, count>& texts)
+{
+    juce::StringArray result;
+    for (const auto& text : texts)
+        result.add (text.choice);
+    return result;
+}
 
 // The plain value a parameter holds, the very number its text is made from
 // (getText is handed convertFrom0to1 of getValue()). Everything that acts on a
