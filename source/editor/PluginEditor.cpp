@@ -65,23 +65,6 @@ bool outputSilent (const MeterSnapshot& meters)
     return std::abs (meters.outputPeakLeft) + std::abs (meters.outputPeakRight) < 0.00001f;
 }
 
-struct Loudness
-{
-    bool valid = false;
-    double input = 0.0;
-    double output = 0.0;
-};
-
-// The measurement the gain-match mode selects.
-Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, qlx::GainMatchMode mode)
-{
-    if (mode == qlx::GainMatchMode::momentary)
-        return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
-    if (mode == qlx::GainMatchMode::shortTerm)
-        return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
-    return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
-}
-
 // True when the components are the topmost children of their parent, in
 // this order.
 bool onTopInOrder (std::initializer_list<juce::Component*> components)
@@ -656,11 +639,11 @@ void DovraneEditor::refreshGainPanel()
     auto& panel = parts->gainMatchPanel;
     const auto mode = parts->gainMatchMode;
 
-    const auto measurement = selectedLoudness (processor.loudnessReading(), mode);
+    const auto measurement = qlx::LoudnessMatch::measurementFor (processor.loudnessReading(), mode);
     if (measurement.valid)
     {
-        panel.inputText = "INPUT   " + fixed (measurement.input, 1) + " LUFS";
-        panel.outputText = "OUTPUT   " + fixed (measurement.output, 1) + " LUFS";
+        panel.inputText = "INPUT   " + fixed (measurement.in, 1) + " LUFS";
+        panel.outputText = "OUTPUT   " + fixed (measurement.out, 1) + " LUFS";
     }
     else
     {

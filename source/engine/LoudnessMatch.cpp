@@ -559,26 +559,25 @@ double LoudnessMatch::lufs (double meanSquare) noexcept
     return -0.691 + 10.0 * std::log10 (meanSquare);
 }
 
+LoudnessMatch::Measurement LoudnessMatch::measurementFor (const Reading& reading, GainMatchMode mode) noexcept
+{
+    switch (mode)
+    {
+        case GainMatchMode::momentary:
+            return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
+        case GainMatchMode::shortTerm:
+            return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
+        case GainMatchMode::integrated:
+            break;
+    }
+    return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
+}
+
 double LoudnessMatch::correctionFor (const Reading& reading, GainMatchMode mode) noexcept
 {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-    bool valid = reading.integratedValid;
-    double in = reading.integratedIn;
-    double out = reading.integratedOut;
-    if (mode == GainMatchMode::momentary)
-    {
-        valid = reading.momentaryValid;
-        in = reading.momentaryIn;
-        out = reading.momentaryOut;
-    }
-    else if (mode == GainMatchMode::shortTerm)
-    {
-        valid = reading.shortTermValid;
-        in = reading.shortTermIn;
-        out = reading.shortTermOut;
-    }
-
+    const auto [valid, in, out] = measurementFor (reading, mode);
     if (! valid || ! std::isfinite (in) || ! std::isfinite (out) || in < -70.0 || out < -70.0)
         return kNone;
     return std::clamp (in - out, -20.0, 20.0);

@@ -50,6 +50,18 @@ public:
         double integratedOut = -120.0;
     };
 
+    // One measurement of a reading: whether it has enough audio, and the
+    // input and output loudness in LUFS.
+    struct Measurement
+    {
+        bool valid = false;
+        double in = -120.0;
+        double out = -120.0;
+    };
+
+    // The measurement a gain-match mode compares.
+    static Measurement measurementFor (const Reading& reading, GainMatchMode mode) noexcept;
+
     LoudnessMatch();
     ~LoudnessMatch();
     LoudnessMatch (const LoudnessMatch&) = delete;
