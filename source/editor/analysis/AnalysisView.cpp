@@ -480,7 +480,8 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
     // colour and its name. Left out whole where the names cannot be read.
     const float s = keyScale ((float) getHeight());
     const float nameWidth = 44.0f * s;
-    const float height = fittingHeight ("CONTOUR", nameWidth, 9.0f * s);
+    // The contour band has the longest name.
+    const float height = fittingHeight (kBandKindTexts[(size_t) indexOf (BandKind::contour)].word, nameWidth, 9.0f * s);
     if (height <= 0.0f)
         return;
     const float rowHeight = 11.0f * s;
