@@ -127,6 +127,13 @@ constexpr int indexOf (Choice choice) noexcept
     return static_cast<int> (choice);
 }
 
+// Each table has a row for every enumerator, the last one included.
+static_assert (kMonitorModeNames.size() == indexOf (MonitorMode::delta) + 1u);
+static_assert (kBandKindTexts.size() == indexOf (BandKind::high) + 1u);
+static_assert (kGainMatchModeTexts.size() == indexOf (GainMatchMode::momentary) + 1u);
+static_assert (kOversamplingFactorNames.size() == indexOf (OversamplingFactor::x16) + 1u);
+static_assert (kOversamplingFilterTexts.size() == indexOf (OversamplingFilter::linearSteep) + 1u);
+
 constexpr MonitorMode monitorModeAt (int index) noexcept
 {
     return choiceAt<MonitorMode, kMonitorModeNames.size()> (index);
