@@ -153,7 +153,7 @@ TEST_P (CoreAgainstModel, SmallSineAtRestReachesTheModelsLevelAndPhase)
                 continue;
             }
             EXPECT_NEAR (gotDb, wantDb, 0.05) << GetParam().name << (side ? " side " : " mid ") << hz << " Hz";
-            const double phaseError = std::remainder (std::arg (h) * 180.0 / kPi - wantDeg, 360.0);
+            const double phaseError = std::remainder (std::arg (h) * 180.0 / coretest::kPi - wantDeg, 360.0);
             EXPECT_LT (std::abs (phaseError), 0.5) << GetParam().name << (side ? " side " : " mid ") << hz << " Hz";
         }
     }
@@ -300,55 +300,15 @@ struct ChangeCase
 
 std::vector<ChangeCase> changeCases()
 {
-    auto lowBand = [] (Controls& c)
-    {
-        c.bands[0].amount = 1.0;
-        c.bands[0].freqHz = 60.0;
-    };
     return {
-        { "BoostCutFlip", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].boost = false;
-          },
-          false },
-        { "HighPassSlope", [] (Controls& c) { c.hpfPosition = 0.6; },
-          [] (Controls& c)
-          {
-              c.hpfPosition = 0.6;
-              c.hpfSteep = true;
-          },
-          false },
+        { "BoostCutFlip", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].boost = false; }), false },
+        { "HighPassSlope", smoothHighPass, steepHighPass, false },
         { "HighPassOn", [] (Controls&) {}, [] (Controls& c) { c.hpfPosition = 0.9; }, true },
-        { "MonitorToSide", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = qlx::MonitorMode::side;
-          },
+        { "MonitorToSide", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = qlx::MonitorMode::side; }), false },
+        { "MonitorToDelta", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = qlx::MonitorMode::delta; }),
           false },
-        { "MonitorToDelta", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = qlx::MonitorMode::delta;
-          },
-          false },
-        { "BypassOn", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bypass = true;
-          },
-          false },
-        { "FrequencyJump", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].freqHz = 200.0;
-          },
-          true },
+        { "BypassOn", lowBand, lowBandAnd ([] (Controls& c) { c.bypass = true; }), false },
+        { "FrequencyJump", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].freqHz = 200.0; }), true },
         { "AmountUp", [] (Controls&) {}, lowBand, true },
         { "InputGainUp", [] (Controls&) {}, [] (Controls& c) { c.inputGainDb = 12.0; }, true },
         { "TiltDown", [] (Controls&) {}, [] (Controls& c) { c.tiltDb = -6.0; }, true },
