@@ -3,6 +3,7 @@
 // The parameters of the four parallel bands: one declaration for all of them,
 // filled in with each band's figures.
 
+#include "engine/Choices.h"
 #include "engine/ParameterSpec.h"
 
 namespace qlx
@@ -10,10 +11,9 @@ namespace qlx
 // What sets one band apart from the others.
 struct BandFigures
 {
-    const char* prefix; // of its identifiers: "low."
-    const char* word;   // of its names: "LOW"
-    bool ripple;        // the gain reads as ripple (the contour band)
-    bool hasBoost;      // a boost/cut switch; without it the band boosts
+    BandKind kind;
+    bool ripple;   // the gain reads as ripple (the contour band)
+    bool hasBoost; // a boost/cut switch; without it the band boosts
     double lowestHz, highestHz, defaultHz;
     double widestBandwidth, defaultBandwidth;
 };
@@ -21,11 +21,22 @@ struct BandFigures
 inline constexpr double kNarrowestBandwidth = 0.3;
 
 inline constexpr std::array<BandFigures, 4> kBandFigures{ {
-    { "low.", "LOW", false, true, 20.0, 200.0, 58.0, 1.0, 0.71 },
-    { "contour.", "CONTOUR", true, false, 300.0, 2000.0, 1200.0, 1.0, 0.61 },
-    { "mid.", "MID", false, true, 200.0, 5000.0, 640.0, 2.0, 0.5 },
-    { "high.", "HIGH", false, true, 800.0, 22000.0, 15000.0, 1.0, 0.71 },
+    { BandKind::low, false, true, 20.0, 200.0, 58.0, 1.0, 0.71 },
+    { BandKind::contour, true, false, 300.0, 2000.0, 1200.0, 1.0, 0.61 },
+    { BandKind::mid, false, true, 200.0, 5000.0, 640.0, 2.0, 0.5 },
+    { BandKind::high, false, true, 800.0, 22000.0, 15000.0, 1.0, 0.71 },
 } };
+
+// The bands are indexed by their kind everywhere (the controls record, the
+// panels, the handles).
+constexpr bool inKindOrder (const std::array<BandFigures, 4>& figures) noexcept
+{
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        if (static_cast<std::size_t> (indexOf (figures[i].kind)) != i)
+            return false;
+    return true;
+}
+static_assert (inKindOrder (kBandFigures), "the band figures are not in the order of their kinds");
 
 inline constexpr std::array<const char*, 2> kBoostNames{ "Cut", "Boost" };
 
@@ -40,12 +51,19 @@ struct BandTexts
     JoinedText offsetId, offsetName;
 };
 
+constexpr BandTexts bandTexts (const BandKindText& band) noexcept
+{
+    return { joinText (band.idPrefix, "amount"),     joinText (band.word, " GAIN"),
+             joinText (band.idPrefix, "boost"),      joinText (band.word, " BOOST/CUT"),
+             joinText (band.idPrefix, "freq_hz"),    joinText (band.word, " FREQ"),
+             joinText (band.idPrefix, "bandwidth"),  joinText (band.word, " BANDWIDTH"),
+             joinText (band.idPrefix, "ms_pct"),     joinText (band.word, " MID/SIDE"),
+             joinText (band.idPrefix, "offset_oct"), joinText (band.word, " OFFSET") };
+}
+
 constexpr BandTexts bandTexts (const BandFigures& f) noexcept
 {
-    return { joinText (f.prefix, "amount"),    joinText (f.word, " GAIN"),        joinText (f.prefix, "boost"),
-             joinText (f.word, " BOOST/CUT"),  joinText (f.prefix, "freq_hz"),    joinText (f.word, " FREQ"),
-             joinText (f.prefix, "bandwidth"), joinText (f.word, " BANDWIDTH"),   joinText (f.prefix, "ms_pct"),
-             joinText (f.word, " MID/SIDE"),   joinText (f.prefix, "offset_oct"), joinText (f.word, " OFFSET") };
+    return bandTexts (kBandKindTexts[static_cast<std::size_t> (indexOf (f.kind))]);
 }
 
 inline constexpr std::array<BandTexts, 4> kBandTexts{ bandTexts (kBandFigures[0]), bandTexts (kBandFigures[1]),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandSpecs.h"
+#include "engine/Choices.h"
 
 #include <array>
 #include <cstdint>
@@ -11,9 +12,9 @@ namespace qlx
 // Settings of one of the four parallel bands, as plain values.
 struct BandControl
 {
-    std::int32_t kind = 0; // 0 low, 1 contour, 2 mid, 3 high
-    double amount = 0.0;   // 0..1, 0 switches the band off
-    bool boost = true;     // the contour band is always a boost
+    BandKind kind = BandKind::low;
+    double amount = 0.0; // 0..1, 0 switches the band off
+    bool boost = true;   // the contour band is always a boost
     double freqHz = 1000.0;
     double bandwidth = 0.5;
     double msPct = 0.0;     // -100 mid only .. +100 side only
@@ -21,9 +22,9 @@ struct BandControl
 };
 
 // A band switched off, at its parameters' default frequency and bandwidth.
-constexpr BandControl restingBand (std::int32_t kind) noexcept
+constexpr BandControl restingBand (BandKind kind) noexcept
 {
-    const auto& band = kBandSpecs[static_cast<std::size_t> (kind)];
+    const auto& band = kBandSpecs[static_cast<std::size_t> (indexOf (kind))];
     return { kind, 0.0, true, band.freqHz.defaultValue, band.bandwidth.defaultValue, 0.0, 0.0 };
 }
 
@@ -34,7 +35,8 @@ struct Controls
     bool bypass = false;
     double inputGainDb = 0.0;
     double transformerPct = 0.0;
-    std::array<BandControl, 4> bands{ restingBand (0), restingBand (1), restingBand (2), restingBand (3) };
+    std::array<BandControl, 4> bands{ restingBand (BandKind::low), restingBand (BandKind::contour),
+                                      restingBand (BandKind::mid), restingBand (BandKind::high) };
     double hpfPosition = 0.0;
     bool hpfSteep = false;
     double lpfPosition = 1.0;
@@ -48,7 +50,7 @@ struct Controls
     bool variationAnalog = true;
     double monoPosition = 0.0;
     double widthPct = 0.0;
-    std::int32_t monitorMode = 0; // 0 Normal, 1 Mid, 2 Side, 3 Delta
+    MonitorMode monitorMode = MonitorMode::normal;
     double gainMatchDb = 0.0;
     bool bandSaturation = true;
 };

@@ -3,16 +3,15 @@
 // The parameters of gain match: the correction it sets (part of a sound) and
 // the loudness measurement it compares.
 
+#include "engine/Choices.h"
 #include "engine/ParameterSpec.h"
 
 namespace qlx
 {
-inline constexpr std::array<const char*, 3> kGainMatchModeNames{ "Integrated", "ShortTerm", "Momentary" };
-
 inline constexpr ParameterSpec kCorrectionSpec =
     spec::decibels ("gain_match.correction_db", "GAIN MATCH CORRECTION", -20.0, 20.0, 0.0);
 inline constexpr ParameterSpec kGainMatchModeSpec = spec::fixedSetting (
-    spec::choice ("gain_match.mode", "GAIN MATCH MEASUREMENT", choiceNames<kGainMatchModeNames>(), 0));
+    spec::choice ("gain_match.mode", "GAIN MATCH MEASUREMENT", choiceRowNames<kGainMatchModeTexts>(), 0));
 
 inline constexpr std::array<const ParameterSpec*, 2> kGainMatchSection{ &kCorrectionSpec, &kGainMatchModeSpec };
 } // namespace qlx

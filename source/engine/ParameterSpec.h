@@ -107,6 +107,13 @@ constexpr ChoiceNames choiceNames() noexcept
     return { [] (std::size_t index) noexcept { return names[index]; }, names.size() };
 }
 
+// The names of a table whose rows give their choice name in `choice`.
+template <const auto& rows>
+constexpr ChoiceNames choiceRowNames() noexcept
+{
+    return { [] (std::size_t index) noexcept { return rows[index].choice; }, rows.size() };
+}
+
 // The kinds of declaration the groups use.
 namespace spec
 {

@@ -3,18 +3,18 @@
 // The parameters that switch the plug-in or what it lets one hear and see:
 // power, monitoring and the VU meter's source. None is part of a sound.
 
+#include "engine/Choices.h"
 #include "engine/ParameterSpec.h"
 
 namespace qlx
 {
 inline constexpr std::array<const char*, 2> kPowerNames{ "On", "Off" };
-inline constexpr std::array<const char*, 4> kMonitorNames{ "Normal", "Mid", "Side", "Delta" };
 inline constexpr std::array<const char*, 2> kVuSourceNames{ "Input", "Output" };
 
 inline constexpr ParameterSpec kBypassSpec =
     spec::setting (spec::choice ("global.bypass", "POWER", choiceNames<kPowerNames>(), 0, TextRule::flagChoice));
 inline constexpr ParameterSpec kMonitorSpec =
-    spec::setting (spec::choice ("monitor.mode", "MONITOR", choiceNames<kMonitorNames>(), 0));
+    spec::setting (spec::choice ("monitor.mode", "MONITOR", choiceNames<kMonitorModeNames>(), 0));
 inline constexpr ParameterSpec kVuSourceSpec =
     spec::setting (spec::choice ("meter.vu_source", "VU SOURCE", choiceNames<kVuSourceNames>(), 1));
 

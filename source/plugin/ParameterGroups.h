@@ -120,7 +120,7 @@ Controls ParameterGroups::controls (PlainAt plainAt) const noexcept
     c.variationAnalog = plainAt (strip.variationMode.slot) < 0.5f; // 0 is "Analog"
     c.monoPosition = plain (strip.mono);
     c.widthPct = plain (strip.width);
-    c.monitorMode = whole (switches.monitor);
+    c.monitorMode = monitorModeAt (whole (switches.monitor));
     c.gainMatchDb = plain (gainMatch.correction);
     c.tiltDb = plain (strip.tilt);
     c.bandSaturation = true;

@@ -1,6 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
 #include "engine/Controls.h"
+#include "engine/PositionCurve.h"
 
 #include <cmath>
 #include <functional>
@@ -12,9 +13,6 @@ namespace
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using FloatAttributes = juce::AudioParameterFloatAttributes;
 using ChoiceAttributes = juce::AudioParameterChoiceAttributes;
-
-constexpr double kLnHighPassSpan = 2.5257286443082556; // ln 12.5
-constexpr double kLnLowPassSpan = 3.3524072174927233;  // ln (20000 / 700)
 
 float leadingNumber (const juce::String& text)
 {
@@ -222,16 +220,6 @@ std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& sp
 }
 } // namespace
 
-double highPassPositionHz (double position) noexcept
-{
-    return 20.0 * std::pow (12.5, (position - 0.02) / 0.98);
-}
-
-double lowPassPositionHz (double position) noexcept
-{
-    return 700.0 * std::pow (28.571428571428573, position / 0.98);
-}
-
 float positionFromText (const juce::String& text, bool highPass)
 {
     const float off = highPass ? 0.0f : 1.0f;
@@ -245,8 +233,7 @@ float positionFromText (const juce::String& text, bool highPass)
     if (! (hz > 0.0))
         return off;
 
-    const double position =
-        highPass ? std::log (hz / 20.0) / kLnHighPassSpan * 0.98 + 0.02 : std::log (hz / 700.0) / kLnLowPassSpan * 0.98;
+    const double position = highPass ? highPassPositionOf (hz) : lowPassPositionOf (hz);
     return (float) juce::jlimit (0.0, 1.0, position);
 }
 

@@ -141,22 +141,22 @@ void DovraneProcessor::reset()
     renderers.requestReset();
 }
 
-// Offline, each offline choice other than "UseRealtime" (index 0) stands in
-// for its realtime one; its other indices are the realtime choices shifted by
-// one.
+// Offline, each offline choice other than "UseRealtime" stands in for its
+// realtime one.
 DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noexcept
 {
     QualityRequest request;
-    request.choice = juce::jlimit (0, 5, roundHalfEven (plainValueAt (groups.quality.factor.slot)));
-    request.filter = juce::jlimit (0, 3, roundHalfEven (plainValueAt (groups.quality.filter.slot)));
+    const auto& quality = groups.quality;
+    request.choice = qlx::oversamplingFactorAt (roundHalfEven (plainValueAt (quality.factor.slot)));
+    request.filter = qlx::oversamplingFilterAt (roundHalfEven (plainValueAt (quality.filter.slot)));
     if (isNonRealtime())
     {
-        const int offlineChoice = juce::jlimit (0, 6, roundHalfEven (plainValueAt (groups.quality.offlineFactor.slot)));
-        const int offlineFilter = juce::jlimit (0, 4, roundHalfEven (plainValueAt (groups.quality.offlineFilter.slot)));
-        if (offlineChoice > 0)
-            request.choice = offlineChoice - 1;
-        if (offlineFilter > 0)
-            request.filter = offlineFilter - 1;
+        const int offlineChoice = roundHalfEven (plainValueAt (quality.offlineFactor.slot)) - qlx::kOfflineChoiceOffset;
+        const int offlineFilter = roundHalfEven (plainValueAt (quality.offlineFilter.slot)) - qlx::kOfflineChoiceOffset;
+        if (offlineChoice >= 0)
+            request.choice = qlx::oversamplingFactorAt (offlineChoice);
+        if (offlineFilter >= 0)
+            request.filter = qlx::oversamplingFilterAt (offlineFilter);
     }
     request.factor = qlx::resolveOversamplingFactor (request.choice, hostSampleRate);
     return request;
@@ -462,23 +462,19 @@ bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const n
 
 juce::String DovraneProcessor::qualityStatus() const
 {
-    static const char* const choiceNames[] = { "Auto", "1x", "2x", "4x", "8x", "16x" };
-    static const char* const filterNames[] = { "Min", "Smooth", "Standard", "Steep" };
-
     const std::lock_guard<std::mutex> lock (preparationLock);
     const auto request = requestedQuality();
     const auto& heard = renderers.heard();
     const int activeFactor = heard.factor;
-    const int activeFilter = juce::jlimit (0, 3, (int) heard.filter);
 
     juce::String activeText = juce::String (activeFactor) + "x";
-    activeText += activeFactor >= 2 ? juce::String (" ") + filterNames[activeFilter] : juce::String (" active");
+    activeText += activeFactor >= 2 ? juce::String (" ") + qlx::textOf (heard.filter).brief : juce::String (" active");
 
     if (! pendingLocked (request))
         return activeFactor == 1 ? juce::String ("1x active") : activeText;
 
     const char* state = waitLocked (request) == QualityWait::none ? " pending, " : " waits, ";
-    return juce::String (choiceNames[request.choice]) + state + activeText;
+    return juce::String (qlx::nameOf (request.choice)) + state + activeText;
 }
 
 const juce::String DovraneProcessor::getProgramName (int index)

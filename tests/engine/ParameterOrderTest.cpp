@@ -118,7 +118,7 @@ TEST (ParameterOrder, RestingBandsStartAtTheParameterDefaults)
     const qlx::Controls resting;
     for (std::size_t band = 0; band < 4; ++band)
     {
-        EXPECT_EQ (resting.bands[band].kind, static_cast<int> (band));
+        EXPECT_EQ (qlx::indexOf (resting.bands[band].kind), static_cast<int> (band));
         EXPECT_EQ (resting.bands[band].amount, 0.0) << band;
         EXPECT_EQ (resting.bands[band].freqHz, cases[band].freqHz) << band;
         EXPECT_EQ (resting.bands[band].bandwidth, cases[band].bandwidth) << band;

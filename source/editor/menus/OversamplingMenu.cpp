@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/PlateBackground.h"
+#include "engine/Choices.h"
 #include "plugin/PluginProcessor.h"
 #include "render/QualityRender.h"
 
@@ -9,9 +10,15 @@ namespace qlx
 {
 namespace
 {
-// Index 0 of each offline choice keeps the realtime one. The offline filters
-// go by the same names as the realtime ones: the rows have room for them.
-constexpr const char* kUseRealtimeName = "Use Realtime";
+constexpr int kFactorCount = (int) kOversamplingFactorNames.size();
+constexpr int kFilterCount = (int) kOversamplingFilterTexts.size();
+
+// The offline filters go by the same names as the realtime ones: the rows
+// have room for them.
+const char* filterRowName (int choice)
+{
+    return kOversamplingFilterTexts[(size_t) choice].row;
+}
 
 // Hosts tell a plug-in that they render offline with every block, but the
 // offline choice needs a fresh preparation, which not every host makes.
@@ -28,10 +35,6 @@ juce::String waitNote (DovraneProcessor::QualityWait wait)
         return kWaitsForOfflineRender;
     return {};
 }
-
-// The stop-band levels of the four oversampling filters.
-constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
-                                                        "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
 
 // A choice parameter's index, rounded and clamped to its choices.
 int choiceIndex (DovraneProcessor& processor, const ParameterSpec& choice)
@@ -72,8 +75,8 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
 
     rows.clear();
     addHeader ("OVERSAMPLING");
-    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
-        addChoice (kFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
+    for (int choice = 0; choice < kFactorCount; ++choice)
+        addChoice (kOversamplingFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
     if (const auto note = waitNote (processor.qualityWait()); note.isNotEmpty())
         addInfo ({}, note);
     addChoice ("Advanced", advancedSwitch, -1, false);
@@ -92,16 +95,16 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
 void OversamplingMenu::addAdvancedRows (int filterChoice, double rate, int activeFactor, int latency, bool pending)
 {
     addHeader ("FILTER TYPE");
-    addChoice (filterNames[(size_t) filterChoice], filterSwitch, -1, false);
+    addChoice (filterRowName (filterChoice), filterSwitch, -1, false);
     if (filterListOpen)
-        for (int choice = 0; choice < (int) filterNames.size(); ++choice)
-            addChoice (filterNames[(size_t) choice], filterRow, choice, choice == filterChoice);
+        for (int choice = 0; choice < kFilterCount; ++choice)
+            addChoice (filterRowName (choice), filterRow, choice, choice == filterChoice);
 
     addInfo ("Sample rate", kiloHertz (rate));
     addInfo ("Oversampling factor", juce::String (activeFactor) + "x  (" + kiloHertz (activeFactor * rate) + ")" +
                                         (pending ? "   pending" : ""));
-    addInfo ("Attenuation",
-             juce::String (kAttenuationTexts[(size_t) filterChoice]) + (activeFactor < 2 ? "  (inactive at 1x)" : ""));
+    addInfo ("Attenuation", juce::String (kOversamplingFilterTexts[(size_t) filterChoice].attenuation) +
+                                (activeFactor < 2 ? "  (inactive at 1x)" : ""));
     addInfo ("Latency", latencyText (latency, rate));
 }
 
@@ -109,14 +112,20 @@ void OversamplingMenu::addOfflineRows (int offlineFactor, int offlineFilter)
 {
     addHeader ("OFFLINE OVERSAMPLING");
     addInfo ({}, kOfflineRule);
-    addChoice (kUseRealtimeName, offlineFactorRow, 0, offlineFactor == 0);
-    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
-        addChoice (kFactorNames[(size_t) choice], offlineFactorRow, choice + 1, choice + 1 == offlineFactor);
+    addChoice (kUseRealtimeText.row, offlineFactorRow, 0, offlineFactor == 0);
+    for (int choice = 0; choice < kFactorCount; ++choice)
+    {
+        const int offline = choice + kOfflineChoiceOffset;
+        addChoice (kOversamplingFactorNames[(size_t) choice], offlineFactorRow, offline, offline == offlineFactor);
+    }
 
     addHeader ("OFFLINE FILTER");
-    addChoice (kUseRealtimeName, offlineFilterRow, 0, offlineFilter == 0);
-    for (int choice = 0; choice < (int) filterNames.size(); ++choice)
-        addChoice (filterNames[(size_t) choice], offlineFilterRow, choice + 1, choice + 1 == offlineFilter);
+    addChoice (kUseRealtimeText.row, offlineFilterRow, 0, offlineFilter == 0);
+    for (int choice = 0; choice < kFilterCount; ++choice)
+    {
+        const int offline = choice + kOfflineChoiceOffset;
+        addChoice (filterRowName (choice), offlineFilterRow, offline, offline == offlineFilter);
+    }
 }
 
 void OversamplingMenu::addHeader (const juce::String& text)

@@ -34,7 +34,7 @@ juce::String bandwidthRange (const ParameterSpec& bandwidth)
 } // namespace
 
 BandPanel::BandPanel (DovraneProcessor& owner, std::size_t band)
-    : processor (owner), specs (kBandSpecs[band]), title (kBandFigures[band].word), hasBoost (specs.hasBoost),
+    : processor (owner), specs (kBandSpecs[band]), title (kBandKindTexts[band].word), hasBoost (specs.hasBoost),
       freqRangeText (pitchRange (specs.freqHz)), bandwidthRangeText (bandwidthRange (specs.bandwidth))
 {
     const ParameterSpec* const controlled[] = { &specs.amount, &specs.freqHz, &specs.bandwidth, &specs.msPct,

@@ -1,7 +1,7 @@
 #include "editor/panels/ControlNames.h"
 
 #include "engine/Controls.h"
-#include "plugin/ParameterLayout.h"
+#include "engine/PositionCurve.h"
 
 #include <cmath>
 
