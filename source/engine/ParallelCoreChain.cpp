@@ -58,21 +58,52 @@ bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noe
     return (carried & sign) == 0;
 }
 
-// Peaks and sums of a stretch that passes unchanged, one pair at a time.
+// Peaks and sums of a stretch that passes unchanged. The sums are added
+// frame after frame, in the order that fixes their bits; a peak is the same
+// whichever order its finite values come in, so the peaks take two frames of
+// one signal at a time, which halves their work.
 struct UnchangedMeters
 {
-    PeakPair channels;
-    PeakPair midSide;
+    PeakPair left, right, mid, side;  // each over (even frame, odd frame)
     DoublePair squares = splat (0.0); // sums of l^2 and r^2
     double lr = 0.0;
 
-    void operator() (DoublePair x) noexcept
+    template <typename Sample>
+    void run (const Sample* l, const Sample* r, std::int32_t count) noexcept
     {
-        channels.add (x);
-        midSide.add (sumAndDifference (x) * splat (0.5));
-        squares = squares + x * x;
-        lr += firstOf (x) * secondOf (x);
+        const DoublePair half = heldConstant (0.5);
+        auto addSums = [&] (DoublePair x)
+        {
+            squares = squares + x * x;
+            lr += firstOf (x) * secondOf (x);
+        };
+        auto addPeaks = [&] (DoublePair ls, DoublePair rs)
+        {
+            left.add (ls);
+            right.add (rs);
+            mid.add ((ls + rs) * half);
+            side.add ((ls - rs) * half);
+        };
+        // One loop for both: the sums wait on their own additions, and the
+        // peaks' work fills that wait.
+        std::int32_t i = 0;
+        for (; i + 1 < count; i += 2)
+        {
+            const DoublePair x0 = pairOf (static_cast<double> (l[i]), static_cast<double> (r[i]));
+            const DoublePair x1 = pairOf (static_cast<double> (l[i + 1]), static_cast<double> (r[i + 1]));
+            addSums (x0);
+            addSums (x1);
+            addPeaks (firsts (x0, x1), firstThenSecond (swapped (x0), x1));
+        }
+        if (i < count) // a last odd frame in both places: no peak changes for the copy
+        {
+            const DoublePair x = pairOf (static_cast<double> (l[i]), static_cast<double> (r[i]));
+            addSums (x);
+            addPeaks (splat (firstOf (x)), splat (secondOf (x)));
+        }
     }
+
+    static float peakOf (const PeakPair& p) noexcept { return std::max (p.first(), p.second()); }
 };
 
 void addPeak (float& peak, double value) noexcept
@@ -186,10 +217,15 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
         return false;
 
     UnchangedMeters meter;
-    for (std::int32_t i = 0; i < count; ++i)
-        meter (pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])));
-    const std::array<float, 6> p{ meter.channels.first(),  meter.channels.second(), meter.channels.first(),
-                                  meter.channels.second(), meter.midSide.first(),   meter.midSide.second() };
+    meter.run (left, right, count);
+    const float peakLeft = UnchangedMeters::peakOf (meter.left);
+    const float peakRight = UnchangedMeters::peakOf (meter.right);
+    const std::array<float, 6> p{ peakLeft,
+                                  peakRight,
+                                  peakLeft,
+                                  peakRight,
+                                  UnchangedMeters::peakOf (meter.mid),
+                                  UnchangedMeters::peakOf (meter.side) };
     for (std::size_t i = 0; i < p.size(); ++i)
         block.peaks[i] = std::max (block.peaks[i], p[i]);
     block.sumLL += firstOf (meter.squares);
