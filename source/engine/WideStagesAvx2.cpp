@@ -450,4 +450,81 @@ void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double*
 }
 } // namespace qlx::wide
 
+namespace
+{
+__m128d pairAt (const float* left, const float* right, std::int32_t i) noexcept
+{
+    return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)));
+}
+
+__m128d pairAt (const double* left, const double* right, std::int32_t i) noexcept
+{
+    return _mm_unpacklo_pd (_mm_load_sd (left + i), _mm_load_sd (right + i));
+}
+
+template <typename Sample>
+void weighSkewed (qlx::wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
+                  std::int32_t frames) noexcept
+{
+    auto value = [&] (int v) { return DoubleQuad{ _mm256_loadu_pd (pack.stages[v]) }; };
+    QuadSection stages{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
+    const __m128d low = _mm_set1_pd (-1.0e6);
+    const __m128d high = _mm_set1_pd (1.0e6);
+    __m128d bucketSums = _mm_loadu_pd (pack.bucketSums);
+    __m128d sliceSums = _mm_loadu_pd (pack.sliceSums);
+    // As the pair path: maxOf (low, minOf (x, high)).
+    auto limited = [&] (std::int32_t i) { return _mm_max_pd (_mm_min_pd (high, pairAt (left, right, i)), low); };
+    // kL^2 + kR^2 in both places, as the pair path's pairPower.
+    auto addPower = [&] (__m128d k)
+    {
+        const __m128d squares = _mm_mul_pd (k, k);
+        const __m128d power = _mm_add_pd (squares, _mm_shuffle_pd (squares, squares, 1));
+        bucketSums = _mm_add_pd (bucketSums, power);
+        sliceSums = _mm_add_pd (sliceSums, power);
+    };
+    // One step in which only the lanes of `kept`'s complement move on: the
+    // others' states are put back.
+    auto partialStep = [&] (__m256d x, __m256d kept)
+    {
+        const DoubleQuad s1 = stages.s1, s2 = stages.s2;
+        const __m256d y = stages.process (DoubleQuad{ x }).v;
+        stages.s1 = select (kept, s1, stages.s1);
+        stages.s2 = select (kept, s2, stages.s2);
+        return y;
+    };
+    const __m256d highPassLanes = _mm256_castsi256_pd (_mm256_set_epi64x (-1, -1, 0, 0));
+    const __m256d shelfLanes = _mm256_castsi256_pd (_mm256_set_epi64x (0, 0, -1, -1));
+
+    // The first frame's shelf alone, then shelf and high-pass a frame apart,
+    // then the last frame's high-pass alone.
+    __m128d shelved =
+        _mm256_castpd256_pd128 (partialStep (_mm256_set_m128d (_mm_setzero_pd(), limited (0)), highPassLanes));
+    for (std::int32_t i = 1; i < frames; ++i)
+    {
+        const __m256d y = stages.process (DoubleQuad{ _mm256_set_m128d (shelved, limited (i)) }).v;
+        shelved = _mm256_castpd256_pd128 (y);
+        addPower (_mm256_extractf128_pd (y, 1));
+    }
+    addPower (_mm256_extractf128_pd (partialStep (_mm256_set_m128d (shelved, _mm_setzero_pd()), shelfLanes), 1));
+
+    _mm256_storeu_pd (pack.stages[5], stages.s1.v);
+    _mm256_storeu_pd (pack.stages[6], stages.s2.v);
+    _mm_storeu_pd (pack.bucketSums, bucketSums);
+    _mm_storeu_pd (pack.sliceSums, sliceSums);
+}
+} // namespace
+
+namespace qlx::wide
+{
+void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
+{
+    weighSkewed (pack, left, right, frames);
+}
+
+void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
+{
+    weighSkewed (pack, left, right, frames);
+}
+} // namespace qlx::wide
+
 #endif

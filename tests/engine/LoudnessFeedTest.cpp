@@ -109,59 +109,78 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
     }
 }
 
-// The finite feeds, right after processed stretches, weigh the output side
-// on its own copy of the input (the two sides' states differ until a
-// restart), with the input's finiteness test left out: the same sums as
-// single instants on every vector path this processor can run.
+// The finite feeds weigh one pair for both sides while the two sides'
+// states are the same (from the start, and again after a restart), and the
+// output side on its own copy of the input while they differ (right after
+// processed stretches), with the input's finiteness test left out: the same
+// sums as single instants on every vector path this processor can run.
 TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
 {
-    const qlx::VectorPath widest = qlx::widestVectorPath();
-    for (const qlx::VectorPath path : { qlx::VectorPath::plain, qlx::VectorPath::sse2, qlx::VectorPath::avx2 })
+    struct Case
     {
-        if (! qlx::useVectorPath (path))
-            continue;
-        SCOPED_TRACE ((int) path);
-        LoudnessMatch single, stretched;
-        single.prepare (48000.0);
-        stretched.prepare (48000.0);
-        std::mt19937 random (5);
-        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        std::vector<double> input (128), output (128);
-        std::vector<float> leftF (64), rightF (64);
-        std::vector<double> leftD (64), rightD (64);
-        for (int stretch = 0; stretch < 3000; ++stretch)
+        const char* what;
+        int processedUntil; // 3 of 10 stretches before it are processed
+        int restartAt;      // -1: none
+    };
+    const Case cases[] = {
+        { "after processed stretches", 3000, -1 },
+        { "one pair from the start", 0, -1 },
+        { "one pair again after a restart", 300, 300 },
+    };
+    const qlx::VectorPath widest = qlx::widestVectorPath();
+    for (const Case& c : cases)
+        for (const qlx::VectorPath path : { qlx::VectorPath::plain, qlx::VectorPath::sse2, qlx::VectorPath::avx2 })
         {
-            const int n = 1 + stretch % 64;
-            const bool processed = stretch % 10 < 3;
-            for (int i = 0; i < n; ++i)
-            {
-                const float l = noise (random);
-                const float r = stretch % 7 == 0 ? 2e6f : noise (random); // beyond the clean-up's limit
-                leftF[(size_t) i] = l;
-                rightF[(size_t) i] = r;
-                leftD[(size_t) i] = input[(size_t) (2 * i)] = l;
-                rightD[(size_t) i] = input[(size_t) (2 * i + 1)] = r;
-                output[(size_t) (2 * i)] = processed ? std::tanh (2.0 * l) : l;
-                output[(size_t) (2 * i + 1)] = processed ? 0.7 * r : r;
-                single.push (input[(size_t) (2 * i)], input[(size_t) (2 * i + 1)], output[(size_t) (2 * i)],
-                             output[(size_t) (2 * i + 1)]);
-            }
-            if (processed)
-                stretched.pushFrames (input.data(), output.data(), n);
-            else if (stretch % 2 == 0)
-                stretched.pushUnprocessedFinite (leftF.data(), rightF.data(), n);
-            else
-                stretched.pushUnprocessedFinite (leftD.data(), rightD.data(), n);
-            if (stretch % 50 != 0)
+            if (! qlx::useVectorPath (path))
                 continue;
-            single.publish();
-            stretched.publish();
-            const Reading a = single.read();
-            const Reading b = stretched.read();
-            ASSERT_EQ (a.seconds, b.seconds) << stretch;
-            ASSERT_TRUE (sameLevels (a, b)) << stretch;
+            SCOPED_TRACE (c.what);
+            SCOPED_TRACE ((int) path);
+            LoudnessMatch single, stretched;
+            single.prepare (48000.0);
+            stretched.prepare (48000.0);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+            std::vector<double> input (128), output (128);
+            std::vector<float> leftF (64), rightF (64);
+            std::vector<double> leftD (64), rightD (64);
+            for (int stretch = 0; stretch < 3000; ++stretch)
+            {
+                if (stretch == c.restartAt)
+                {
+                    single.requestRestart();
+                    stretched.requestRestart();
+                }
+                const int n = 1 + stretch % 64;
+                const bool processed = stretch < c.processedUntil && stretch % 10 < 3;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float l = noise (random);
+                    const float r = stretch % 7 == 0 ? 2e6f : noise (random); // beyond the clean-up's limit
+                    leftF[(size_t) i] = l;
+                    rightF[(size_t) i] = r;
+                    leftD[(size_t) i] = input[(size_t) (2 * i)] = l;
+                    rightD[(size_t) i] = input[(size_t) (2 * i + 1)] = r;
+                    output[(size_t) (2 * i)] = processed ? std::tanh (2.0 * l) : l;
+                    output[(size_t) (2 * i + 1)] = processed ? 0.7 * r : r;
+                    single.push (input[(size_t) (2 * i)], input[(size_t) (2 * i + 1)], output[(size_t) (2 * i)],
+                                 output[(size_t) (2 * i + 1)]);
+                }
+                if (processed)
+                    stretched.pushFrames (input.data(), output.data(), n);
+                else if (stretch % 2 == 0)
+                    stretched.pushUnprocessedFinite (leftF.data(), rightF.data(), n);
+                else
+                    stretched.pushUnprocessedFinite (leftD.data(), rightD.data(), n);
+                if (stretch % 50 != 0)
+                    continue;
+                single.publish();
+                stretched.publish();
+                const Reading a = single.read();
+                const Reading b = stretched.read();
+                ASSERT_EQ (a.seconds, b.seconds) << stretch;
+                ASSERT_TRUE (sameLevels (a, b)) << stretch;
+            }
         }
-    }
     qlx::useVectorPath (widest);
 }
 } // namespace
