@@ -98,31 +98,13 @@ inline std::array<DoublePair, 2> weighFourWide ([[maybe_unused]] WeightingPair& 
 {
 #if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
     wide::WeightingPack pack;
-    auto packSection = [] (double (&to)[7][4], const SectionPair& d, const SectionPair& p)
-    {
-        const DoublePair SectionPair::*values[] = { &SectionPair::b0, &SectionPair::b1, &SectionPair::b2,
-                                                    &SectionPair::a1, &SectionPair::a2, &SectionPair::s1,
-                                                    &SectionPair::s2 };
-        for (std::size_t v = 0; v < 7; ++v)
-        {
-            storePair (to[v], d.*values[v]);
-            storePair (to[v] + 2, p.*values[v]);
-        }
-    };
-    auto unpackState = [] (const double (&from)[7][4], SectionPair& d, SectionPair& p)
-    {
-        d.s1 = loadPair (from[5]);
-        p.s1 = loadPair (from[5] + 2);
-        d.s2 = loadPair (from[6]);
-        p.s2 = loadPair (from[6] + 2);
-    };
-    packSection (pack.shelf, dry.shelf, processed.shelf);
-    packSection (pack.highPass, dry.highPass, processed.highPass);
+    packLanes (pack.shelf, dry.shelf, processed.shelf);
+    packLanes (pack.highPass, dry.highPass, processed.highPass);
     storePair (pack.bucketSums, bucketSums);
     storePair (pack.sliceSums, sliceSums);
     wide::weighDryAndProcessed (pack, dryPairs, processedPairs, frames, dryFinite);
-    unpackState (pack.shelf, dry.shelf, processed.shelf);
-    unpackState (pack.highPass, dry.highPass, processed.highPass);
+    unpackLaneStates (pack.shelf, dry.shelf, processed.shelf);
+    unpackLaneStates (pack.highPass, dry.highPass, processed.highPass);
     return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
 #else
     return { bucketSums, sliceSums };
@@ -159,20 +141,11 @@ weighOnePairFourWide ([[maybe_unused]] WeightingPair& pair, [[maybe_unused]] con
 {
 #if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
     wide::OnePairWeightingPack pack;
-    const DoublePair SectionPair::*values[] = { &SectionPair::b0, &SectionPair::b1, &SectionPair::b2, &SectionPair::a1,
-                                                &SectionPair::a2, &SectionPair::s1, &SectionPair::s2 };
-    for (std::size_t v = 0; v < 7; ++v)
-    {
-        storePair (pack.stages[v], pair.shelf.*values[v]);
-        storePair (pack.stages[v] + 2, pair.highPass.*values[v]);
-    }
+    packLanes (pack.stages, pair.shelf, pair.highPass);
     storePair (pack.bucketSums, bucketSums);
     storePair (pack.sliceSums, sliceSums);
     wide::weighOnePair (pack, channels.left + from, channels.right + from, frames);
-    pair.shelf.s1 = loadPair (pack.stages[5]);
-    pair.shelf.s2 = loadPair (pack.stages[6]);
-    pair.highPass.s1 = loadPair (pack.stages[5] + 2);
-    pair.highPass.s2 = loadPair (pack.stages[6] + 2);
+    unpackLaneStates (pack.stages, pair.shelf, pair.highPass);
     return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
 #else
     return { bucketSums, sliceSums };

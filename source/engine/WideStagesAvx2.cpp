@@ -466,6 +466,8 @@ template <typename Sample>
 void weighSkewed (qlx::wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
                   std::int32_t frames) noexcept
 {
+    if (frames < 1)
+        return;
     auto value = [&] (int v) { return DoubleQuad{ _mm256_loadu_pd (pack.stages[v]) }; };
     QuadSection stages{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
     const __m128d low = _mm_set1_pd (-1.0e6);
