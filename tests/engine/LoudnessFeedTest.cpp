@@ -30,6 +30,26 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
     return ::testing::AssertionSuccess();
 }
 
+// Publishes both meters and compares what they then read: the time, which
+// windows are valid, the six levels.
+::testing::AssertionResult samePublished (LoudnessMatch& single, LoudnessMatch& stretched)
+{
+    single.publish();
+    stretched.publish();
+    const Reading a = single.read();
+    const Reading b = stretched.read();
+    if (! (a.seconds == b.seconds))
+        return ::testing::AssertionFailure() << "seconds: " << a.seconds << " vs " << b.seconds;
+    const bool valid[][2] = { { a.momentaryValid, b.momentaryValid },
+                              { a.shortTermValid, b.shortTermValid },
+                              { a.integratedValid, b.integratedValid } };
+    const char* const names[] = { "momentaryValid", "shortTermValid", "integratedValid" };
+    for (std::size_t i = 0; i < std::size (valid); ++i)
+        if (valid[i][0] != valid[i][1])
+            return ::testing::AssertionFailure() << names[i] << ": " << valid[i][0] << " vs " << valid[i][1];
+    return sameLevels (a, b);
+}
+
 // The core feeds whole stretches at once; they must add up exactly as the
 // same instants pushed one by one: processed output; output equal to the
 // input, both right after processed stretches (the two sides' filters then
@@ -96,15 +116,7 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
             }
             if (stretch % 16 != 0)
                 continue;
-            single.publish();
-            stretched.publish();
-            const Reading a = single.read();
-            const Reading b = stretched.read();
-            ASSERT_EQ (a.seconds, b.seconds) << stretch;
-            ASSERT_EQ (a.momentaryValid, b.momentaryValid);
-            ASSERT_EQ (a.shortTermValid, b.shortTermValid);
-            ASSERT_EQ (a.integratedValid, b.integratedValid);
-            ASSERT_TRUE (sameLevels (a, b)) << stretch;
+            ASSERT_TRUE (samePublished (single, stretched)) << stretch;
         }
     }
 }
@@ -173,12 +185,7 @@ TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
                     stretched.pushUnprocessedFinite (leftD.data(), rightD.data(), n);
                 if (stretch % 50 != 0)
                     continue;
-                single.publish();
-                stretched.publish();
-                const Reading a = single.read();
-                const Reading b = stretched.read();
-                ASSERT_EQ (a.seconds, b.seconds) << stretch;
-                ASSERT_TRUE (sameLevels (a, b)) << stretch;
+                ASSERT_TRUE (samePublished (single, stretched)) << stretch;
             }
         }
     qlx::useVectorPath (widest);
