@@ -21,6 +21,9 @@
 #include <emmintrin.h>
 #endif
 
+namespace qlx
+{
+
 // Two doubles that go through the same steps side by side: mid and side, or
 // left and right. With SSE2 (every x86-64) one instruction works on both;
 // elsewhere the two run one after the other. Every operation is the plain
@@ -429,3 +432,5 @@ inline void unpackLaneStates (const double (&lanes)[7][4], SectionPair& low, Sec
     low.s2 = loadPair (lanes[6]);
     high.s2 = loadPair (lanes[6] + 2);
 }
+
+} // namespace qlx

@@ -13,6 +13,8 @@
 
 #include <immintrin.h>
 
+namespace qlx
+{
 namespace
 {
 // Four doubles that go through the same steps side by side.
@@ -243,7 +245,7 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
 }
 } // namespace
 
-namespace qlx::wide
+namespace wide
 {
 void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
                         std::int32_t frames) noexcept
@@ -448,7 +450,7 @@ void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double*
     _mm_storeu_pd (pack.bucketSums, bucketSums);
     _mm_storeu_pd (pack.sliceSums, sliceSums);
 }
-} // namespace qlx::wide
+} // namespace wide
 
 namespace
 {
@@ -463,7 +465,7 @@ __m128d pairAt (const double* left, const double* right, std::int32_t i) noexcep
 }
 
 template <typename Sample>
-void weighSkewed (qlx::wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
+void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
                   std::int32_t frames) noexcept
 {
     if (frames < 1)
@@ -516,7 +518,7 @@ void weighSkewed (qlx::wide::OnePairWeightingPack& pack, const Sample* left, con
 }
 } // namespace
 
-namespace qlx::wide
+namespace wide
 {
 void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
 {
@@ -527,6 +529,7 @@ void weighOnePair (OnePairWeightingPack& pack, const double* left, const double*
 {
     weighSkewed (pack, left, right, frames);
 }
-} // namespace qlx::wide
+} // namespace wide
+} // namespace qlx
 
 #endif

@@ -97,7 +97,7 @@ juce::Result setParameter (DovraneProcessor& processor, const juce::String& id, 
     double plain = 0.0;
     if (auto checked = plainValueFor (*parameter, id, text, plain); checked.failed())
         return checked;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) plain));
     return juce::Result::ok();
 }
 
@@ -127,7 +127,7 @@ juce::Result applyState (DovraneProcessor& processor, const juce::File& file)
     // so a value outside that range left in place means it was refused.
     constexpr float refusedMark = 1.0f;
     processor.vuCalibration.store (refusedMark);
-    processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
     if (processor.vuCalibration.load() == refusedMark)
         return juce::Result::fail (quoted (file.getFullPathName()) + " is not a plug-in state this build accepts");
     return juce::Result::ok();
@@ -263,7 +263,7 @@ juce::Result checkSoundOptions (const SoundOptions& sound)
 }
 
 LevelTrack::LevelTrack (double sampleRate)
-    : publishInterval (std::max (1, static_cast<int> (std::lround (sampleRate / 10.0)))), untilPublish (publishInterval)
+    : publishInterval (std::max (1, (int) std::lround (sampleRate / 10.0))), untilPublish (publishInterval)
 {
     meter.prepare (sampleRate);
 }
@@ -302,7 +302,7 @@ LevelTrack::Summary LevelTrack::finish()
     const auto reading = meter.read();
     summary.integratedValid = reading.integratedValid;
     summary.integratedLufs = reading.integratedIn;
-    summary.peakDb = peak > 0.0f ? 20.0 * std::log10 (static_cast<double> (peak)) : -120.0;
+    summary.peakDb = peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -120.0;
     return summary;
 }
 
@@ -357,7 +357,7 @@ bool runHostBlocks (DovraneProcessor& processor, int blockSize, juce::int64 leng
     juce::MidiBuffer midi;
     for (juce::int64 position = 0; position < length; position += blockSize)
     {
-        const int count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
+        const int count = (int) std::min<juce::int64> (blockSize, length - position);
         block.clear();
         if (! fill (block, position, count))
             return false;
@@ -417,7 +417,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
     int sinceProgress = 0;
     auto fill = [&] (juce::AudioBuffer<float>& block, juce::int64 position, int count)
     {
-        const int fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, count, length - position));
+        const int fromFile = (int) juce::jlimit<juce::int64> (0, count, length - position);
         if (fromFile == 0)
             return true;
         if (! reader->read (&block, 0, fromFile, position, true, true))
@@ -433,7 +433,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
     };
     auto take = [&] (const juce::AudioBuffer<float>& block, juce::int64 position, int count)
     {
-        const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, count, latency - position));
+        const int skip = (int) juce::jlimit<juce::int64> (0, count, latency - position);
         if (count > skip)
         {
             if (! output.write (block, skip, count - skip))
@@ -446,7 +446,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
         sinceProgress += count;
         if (progress && (sinceProgress >= rate / 4 || position + count >= total))
         {
-            progress (static_cast<double> (position + count) / static_cast<double> (total));
+            progress ((double) (position + count) / (double) total);
             sinceProgress = 0;
         }
         return true;
