@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/Controls.h"
-#include "engine/QualityRender.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
 #include "plugin/SharedText.h"
+#include "render/QualityRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
