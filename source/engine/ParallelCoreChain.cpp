@@ -186,6 +186,7 @@ template <typename Sample>
 void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept
 {
     BlockMeters block;
+    outputUnchanged = false;
     if (numSamples < 1)
     {
         refreshMeters (0, block);
@@ -197,6 +198,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
     if (! held)
         noteTonal (target, numSamples);
     outputProcessed = true;
+    outputUnchanged = true;
 
     Tick tick;
     for (std::int32_t k = 0; k < numSamples; k += kStretch)
@@ -205,6 +207,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
         controlTick (target, count, tick);
         if (tick.identity && neutralRun (left + k, right + k, count, block))
             continue;
+        outputUnchanged = false;
         processSubBlock (left + k, right + k, count, target, tick, block);
     }
 

@@ -242,6 +242,53 @@ TEST (CoreTransparency, NeutralFromResetIsBitIdenticalForFloatAndDouble)
     expectNeutralIsBitTransparent<double>();
 }
 
+// The core tells its caller when a block passed through untouched, so that
+// the caller may skip comparing the output with the input: the flag is set
+// only where the output is the input bit for bit.
+TEST (CoreTransparency, OutputUnchangedOnlyWhereTheBlockPassedThrough)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Controls&)> set;
+        std::size_t badSample; // an infinite input sample here; SIZE_MAX for none
+        std::size_t length;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        { "neutral", [] (Controls&) {}, SIZE_MAX, 512, true },
+        { "neutral, an odd length", [] (Controls&) {}, SIZE_MAX, 77, true },
+        { "neutral, one sample not finite", [] (Controls&) {}, 300, 512, false },
+        { "drive", [] (Controls& c) { c.driveAmountPct = 25.0; }, SIZE_MAX, 512, false },
+        { "output gain", [] (Controls& c) { c.outputGainDb = -1.0; }, SIZE_MAX, 512, false },
+        { "monitoring mid", [] (Controls& c) { c.monitorMode = 1; }, SIZE_MAX, 512, false },
+        { "an empty block", [] (Controls&) {}, SIZE_MAX, 0, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Controls target;
+        c.set (target);
+        auto core = makeCore();
+        Stereo warmUp = sine (440.0, 0.5, 48000);
+        render (*core, warmUp, target);
+
+        Stereo s = sine (440.0, 0.5, 512);
+        s.left.resize (c.length);
+        s.right.resize (c.length);
+        if (c.badSample < c.length)
+            s.left[c.badSample] = std::numeric_limits<double>::infinity();
+        const Stereo dry = s;
+        core->process (s.left.data(), s.right.data(), static_cast<std::int32_t> (c.length), target);
+        EXPECT_EQ (core->outputUnchanged, c.unchanged);
+        if (core->outputUnchanged)
+        {
+            EXPECT_EQ (std::memcmp (s.left.data(), dry.left.data(), c.length * sizeof (double)), 0);
+            EXPECT_EQ (std::memcmp (s.right.data(), dry.right.data(), c.length * sizeof (double)), 0);
+        }
+    }
+}
+
 TEST (CoreMonitor, NeutralMonitorModes)
 {
     Stereo s = sine (300.0, 0.5, 4000);
