@@ -6,6 +6,7 @@
 // side as one DoublePair. Every value is computed by the same operations in
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/ParallelCoreStretch.h"
+#include "engine/WideStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,21 +224,32 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     if (! allFinite (left, right, count))
         return false;
 
-    UnchangedMeters meter;
-    meter.run (left, right, count);
-    const float peakLeft = UnchangedMeters::peakOf (meter.left);
-    const float peakRight = UnchangedMeters::peakOf (meter.right);
-    const std::array<float, 6> p{ peakLeft,
-                                  peakRight,
-                                  peakLeft,
-                                  peakRight,
-                                  UnchangedMeters::peakOf (meter.mid),
-                                  UnchangedMeters::peakOf (meter.side) };
+    wide::UnchangedMetersPack m{};
+#if DOVRANE_WIDE_AVX2
+    const bool fourWide = runFourWide();
+    if (fourWide)
+        wide::unchangedMeters (m, left, right, count);
+#else
+    const bool fourWide = false;
+#endif
+    if (! fourWide)
+    {
+        UnchangedMeters meter;
+        meter.run (left, right, count);
+        m.peaks[0] = UnchangedMeters::peakOf (meter.left);
+        m.peaks[1] = UnchangedMeters::peakOf (meter.right);
+        m.peaks[2] = UnchangedMeters::peakOf (meter.mid);
+        m.peaks[3] = UnchangedMeters::peakOf (meter.side);
+        m.sumLL = firstOf (meter.squares);
+        m.sumRR = secondOf (meter.squares);
+        m.sumLR = meter.lr;
+    }
+    const std::array<float, 6> p{ m.peaks[0], m.peaks[1], m.peaks[0], m.peaks[1], m.peaks[2], m.peaks[3] };
     for (std::size_t i = 0; i < p.size(); ++i)
         block.peaks[i] = std::max (block.peaks[i], p[i]);
-    block.sumLL += firstOf (meter.squares);
-    block.sumLR += meter.lr;
-    block.sumRR += secondOf (meter.squares);
+    block.sumLL += m.sumLL;
+    block.sumLR += m.sumLR;
+    block.sumRR += m.sumRR;
     return true;
 }
 

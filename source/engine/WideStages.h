@@ -92,4 +92,17 @@ struct OnePairWeightingPack
 // each step. The states and sums are read and written back.
 void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept;
 void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept;
+
+// The meters of `frames` (left, right) frames that pass unchanged, each
+// value as the pair path takes it: the largest of |l|, |r|, |(l + r) 0.5|
+// and |(l - r) 0.5| in single precision (0 and up), and the sums of l^2,
+// r^2 and l r added frame after frame from 0.
+struct UnchangedMetersPack
+{
+    float peaks[4]; // left, right, mid, side
+    double sumLL, sumRR, sumLR;
+};
+
+void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept;
+void unchangedMeters (UnchangedMetersPack& pack, const double* left, const double* right, std::int32_t frames) noexcept;
 } // namespace qlx::wide

@@ -461,6 +461,101 @@ __m128d pairAt (const double* left, const double* right, std::int32_t i) noexcep
     return _mm_unpacklo_pd (_mm_load_sd (left + i), _mm_load_sd (right + i));
 }
 
+__m256d fourAt (const float* p) noexcept
+{
+    return _mm256_cvtps_pd (_mm_loadu_ps (p));
+}
+
+__m256d fourAt (const double* p) noexcept
+{
+    return _mm256_loadu_pd (p);
+}
+
+// Four frames' sums go in frame after frame: the products of four frames at
+// once, then their additions in order.
+struct UnchangedSums
+{
+    __m128d squares = _mm_setzero_pd(); // (l^2, r^2)
+    __m128d lr = _mm_setzero_pd();      // l r in the lower half
+
+    void addFour (__m256d l, __m256d r) noexcept
+    {
+        const __m256d ll = _mm256_mul_pd (l, l);
+        const __m256d rr = _mm256_mul_pd (r, r);
+        const __m256d lrs = _mm256_mul_pd (l, r);
+        const __m128d llLow = _mm256_castpd256_pd128 (ll), llHigh = _mm256_extractf128_pd (ll, 1);
+        const __m128d rrLow = _mm256_castpd256_pd128 (rr), rrHigh = _mm256_extractf128_pd (rr, 1);
+        const __m128d lrLow = _mm256_castpd256_pd128 (lrs), lrHigh = _mm256_extractf128_pd (lrs, 1);
+        squares = _mm_add_pd (squares, _mm_unpacklo_pd (llLow, rrLow));
+        lr = _mm_add_sd (lr, lrLow);
+        squares = _mm_add_pd (squares, _mm_unpackhi_pd (llLow, rrLow));
+        lr = _mm_add_sd (lr, _mm_unpackhi_pd (lrLow, lrLow));
+        squares = _mm_add_pd (squares, _mm_unpacklo_pd (llHigh, rrHigh));
+        lr = _mm_add_sd (lr, lrHigh);
+        squares = _mm_add_pd (squares, _mm_unpackhi_pd (llHigh, rrHigh));
+        lr = _mm_add_sd (lr, _mm_unpackhi_pd (lrHigh, lrHigh));
+    }
+
+    void addOne (__m128d x) noexcept // (l, r)
+    {
+        squares = _mm_add_pd (squares, _mm_mul_pd (x, x));
+        lr = _mm_add_sd (lr, _mm_mul_sd (x, _mm_unpackhi_pd (x, x)));
+    }
+};
+
+// Running peaks of |value| in single precision, four at a time.
+struct UnchangedPeaks
+{
+    __m128 left = _mm_setzero_ps(), right = _mm_setzero_ps(), mid = _mm_setzero_ps(), side = _mm_setzero_ps();
+
+    static __m128 magnitude (__m256d x) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm256_cvtpd_ps (x)); }
+
+    void addFour (__m256d l, __m256d r) noexcept
+    {
+        const __m256d half = _mm256_set1_pd (0.5);
+        left = _mm_max_ps (magnitude (l), left);
+        right = _mm_max_ps (magnitude (r), right);
+        mid = _mm_max_ps (magnitude (_mm256_mul_pd (_mm256_add_pd (l, r), half)), mid);
+        side = _mm_max_ps (magnitude (_mm256_mul_pd (_mm256_sub_pd (l, r), half)), side);
+    }
+
+    static float largest (__m128 v) noexcept
+    {
+        const __m128 pairs = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+};
+
+template <typename Sample>
+void meterUnchanged (wide::UnchangedMetersPack& pack, const Sample* left, const Sample* right,
+                     std::int32_t frames) noexcept
+{
+    UnchangedSums sums;
+    UnchangedPeaks peaks;
+    std::int32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m256d l = fourAt (left + i);
+        const __m256d r = fourAt (right + i);
+        sums.addFour (l, r);
+        peaks.addFour (l, r);
+    }
+    for (; i < frames; ++i)
+    {
+        // A last frame in every lane: no peak changes for the copies.
+        const __m128d x = pairAt (left, right, i);
+        sums.addOne (x);
+        peaks.addFour (_mm256_broadcastsd_pd (x), _mm256_broadcastsd_pd (_mm_unpackhi_pd (x, x)));
+    }
+    pack.peaks[0] = UnchangedPeaks::largest (peaks.left);
+    pack.peaks[1] = UnchangedPeaks::largest (peaks.right);
+    pack.peaks[2] = UnchangedPeaks::largest (peaks.mid);
+    pack.peaks[3] = UnchangedPeaks::largest (peaks.side);
+    pack.sumLL = _mm_cvtsd_f64 (sums.squares);
+    pack.sumRR = _mm_cvtsd_f64 (_mm_unpackhi_pd (sums.squares, sums.squares));
+    pack.sumLR = _mm_cvtsd_f64 (sums.lr);
+}
+
 template <typename Sample>
 void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
                   std::int32_t frames) noexcept
@@ -525,6 +620,16 @@ void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* r
 void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
 {
     weighSkewed (pack, left, right, frames);
+}
+
+void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
+{
+    meterUnchanged (pack, left, right, frames);
+}
+
+void unchangedMeters (UnchangedMetersPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
+{
+    meterUnchanged (pack, left, right, frames);
 }
 } // namespace wide
 } // namespace qlx
