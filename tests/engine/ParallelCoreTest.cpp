@@ -262,7 +262,7 @@ TEST (CoreTransparency, OutputUnchangedOnlyWhereTheBlockPassedThrough)
         { "neutral, one sample not finite", [] (Controls&) {}, 300, 512, false },
         { "drive", [] (Controls& c) { c.driveAmountPct = 25.0; }, SIZE_MAX, 512, false },
         { "output gain", [] (Controls& c) { c.outputGainDb = -1.0; }, SIZE_MAX, 512, false },
-        { "monitoring mid", [] (Controls& c) { c.monitorMode = 1; }, SIZE_MAX, 512, false },
+        { "monitoring mid", [] (Controls& c) { c.monitorMode = qlx::MonitorMode::mid; }, SIZE_MAX, 512, false },
         { "an empty block", [] (Controls&) {}, SIZE_MAX, 0, false },
     };
     for (const Case& c : cases)
