@@ -40,6 +40,24 @@ bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
+juce::String describe (FileReadStatus status)
+{
+    switch (status)
+    {
+        case FileReadStatus::ok:
+            return "read";
+        case FileReadStatus::missing:
+            return "no such file";
+        case FileReadStatus::notRegular:
+            return "not a regular file (a folder, a pipe, a device or a socket)";
+        case FileReadStatus::tooLarge:
+            return "larger than the reader takes";
+        case FileReadStatus::unreadable:
+            return "cannot be opened or read";
+    }
+    return "an unknown reason";
+}
+
 FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes)
 {
     bytes.reset();

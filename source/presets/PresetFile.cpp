@@ -184,6 +184,30 @@ bool isAcceptedIdentity (const juce::String& schema, const juce::String& routing
            variationBank == kVariationBank;
 }
 
+juce::String describe (PresetStatus status)
+{
+    switch (status)
+    {
+        case PresetStatus::ok:
+            return "a preset this build reads";
+        case PresetStatus::empty:
+            return "missing or empty";
+        case PresetStatus::tooLarge:
+            return "larger than any preset";
+        case PresetStatus::malformed:
+            return "not well-formed, or not shaped like a preset";
+        case PresetStatus::otherProduct:
+            return "a preset of another product";
+        case PresetStatus::incompatible:
+            return "a preset of a version this build cannot read";
+        case PresetStatus::nonFinite:
+            return "holds a value that is not a finite number";
+        case PresetStatus::outOfRange:
+            return "holds a value outside its parameter's range or steps";
+    }
+    return "an unknown reason";
+}
+
 juce::String writePreset (const PresetDocument& document)
 {
     // The numbers go in as their own texts, quoted, and lose the quotes
