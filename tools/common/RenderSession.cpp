@@ -146,8 +146,9 @@ juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String
         return juce::Result::fail ("more than one factory preset is called " + quoted (wanted) + "; name one of " +
                                    names.joinIntoString (", "));
     }
-    if (! processor.importPreset (matches.front().text, resetGainMatch))
-        return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused");
+    if (const auto status = processor.importPreset (matches.front().document, resetGainMatch);
+        status != PresetStatus::ok)
+        return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused: " + describe (status));
     // As the preset menu does: the name goes into a state saved afterwards.
     processor.rememberPreset (matches.front().name);
     return juce::Result::ok();
