@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "editor/GesturePrefs.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/StateReader.h"
 #include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
