@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 // DOVRANE_BENCH_PATH=sse2 measures the pair path on a processor with AVX2.

@@ -104,15 +104,15 @@ class BatchRunner
 public:
     BatchRunner (const RenderOptions& renderOptions, Batch& files) : options (renderOptions), batch (files)
     {
-        const int cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
-        jobs = std::clamp (options.jobs > 0 ? options.jobs : cores, 1, static_cast<int> (batch.size()));
+        const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
+        jobs = std::clamp (options.jobs > 0 ? options.jobs : cores, 1, (int) batch.size());
 
         double seconds = 0.0;
         for (const auto& file : batch)
         {
             total += file->length;
             if (file->sampleRate > 0.0)
-                seconds += static_cast<double> (file->length) / file->sampleRate;
+                seconds += (double) file->length / file->sampleRate;
         }
         if (seconds > kProgressAfterSeconds && ProgressBar::wanted (options.quiet))
             progress = std::make_unique<ProgressBar>();
@@ -159,8 +159,7 @@ private:
         AtomicAudioFile audio (file.output);
         auto result =
             renderFile (*file.processor, target, audio, file.report,
-                        [&file] (double fraction)
-                        { file.done = static_cast<juce::int64> (fraction * static_cast<double> (file.length)); });
+                        [&file] (double fraction) { file.done = (juce::int64) (fraction * (double) file.length); });
         if (result.wasOk())
             result = audio.commit();
         file.result = result;
@@ -204,7 +203,7 @@ private:
         juce::int64 done = 0;
         for (const auto& file : batch)
             done += file->finished ? file->length : std::min (file->done.load(), file->length);
-        (*progress) (std::min (0.999, static_cast<double> (done) / static_cast<double> (total)));
+        (*progress) (std::min (0.999, (double) done / (double) total));
     }
 
     const RenderOptions& options;
@@ -244,7 +243,7 @@ void printTable (const Batch& batch)
             continue;
         }
         const auto& r = file->report;
-        const double seconds = static_cast<double> (r.samples) / r.sampleRate;
+        const double seconds = (double) r.samples / r.sampleRate;
         std::cout << levelText (r.input.integratedValid, r.input.integratedLufs).paddedRight (' ', 10)
                   << levelText (r.output.integratedValid, r.output.integratedLufs).paddedRight (' ', 10)
                   << levelText (r.output.shortTermValid, r.output.shortTermMaxLufs).paddedRight (' ', 12)

@@ -19,10 +19,10 @@ public:
     void operator() (double fraction)
     {
         constexpr int width = 40;
-        const int filled = juce::jlimit (0, width, static_cast<int> (fraction * width));
-        std::cerr << "\r[" << std::string (static_cast<std::size_t> (filled), '#')
-                  << std::string (static_cast<std::size_t> (width - filled), '.') << "] "
-                  << juce::String (static_cast<int> (fraction * 100.0)).paddedLeft (' ', 3) << " %" << std::flush;
+        const int filled = juce::jlimit (0, width, (int) (fraction * width));
+        std::cerr << "\r[" << std::string ((std::size_t) filled, '#')
+                  << std::string ((std::size_t) (width - filled), '.') << "] "
+                  << juce::String ((int) (fraction * 100.0)).paddedLeft (' ', 3) << " %" << std::flush;
         if (fraction >= 1.0)
             std::cerr << "\n";
     }

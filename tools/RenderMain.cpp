@@ -33,7 +33,7 @@ juce::String levelText (bool valid, double value, const char* unit)
 
 void printReport (const qlx::render::RenderReport& report)
 {
-    const double seconds = static_cast<double> (report.samples) / report.sampleRate;
+    const double seconds = (double) report.samples / report.sampleRate;
     auto row = [] (const char* name, const qlx::render::LevelTrack::Summary& levels)
     {
         std::cout << juce::String (name).paddedRight (' ', 8)
@@ -114,7 +114,7 @@ int render (const RenderOptions& options)
         std::unique_ptr<juce::AudioFormatReader> probe;
         if (auto opened = qlx::render::openAudioFile (job.input, probe); opened.failed())
             return fail (opened.getErrorMessage());
-        const bool longFile = static_cast<double> (probe->lengthInSamples) / probe->sampleRate > kProgressAfterSeconds;
+        const bool longFile = (double) probe->lengthInSamples / probe->sampleRate > kProgressAfterSeconds;
         if (probe->numChannels == 1)
             std::cerr << "dovrane-render: mono input, rendered as two equal channels to a stereo output\n";
         probe.reset();

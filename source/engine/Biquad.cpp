@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace qlx
+{
+
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
@@ -91,3 +94,5 @@ void designLowPass (Biquad& section, double hz, double sampleRate) noexcept
     section.a1 = -2.0 * cw / a0;
     section.a2 = (1.0 - alpha) / a0;
 }
+
+} // namespace qlx

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+namespace qlx
+{
+
 // One normalised second-order section (a0 = 1) with its own state, run in
 // transposed direct form II, written once for any sample type: a double, or
 // a vector of doubles that run the same recurrence side by side (a pair in
@@ -76,3 +79,5 @@ void designHighShelf (Biquad& section, double hz, double gainDb, double sampleRa
 // Second-order Butterworth-like low-pass (Q = 1/1.41421356), unguarded: the
 // callers keep hz below Nyquist themselves.
 void designLowPass (Biquad& section, double hz, double sampleRate) noexcept;
+
+} // namespace qlx

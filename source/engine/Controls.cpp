@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace qlx
+{
+
 double glideLinear (double value, double target, double alpha) noexcept
 {
     if (! std::isfinite (target) || value == target)
@@ -114,3 +117,5 @@ bool colouringEngaged (const Controls& c) noexcept
     return c.transformerPct > 0.0 || c.driveAmountPct > 0.0 || c.variationAmountPct > 0.0 ||
            highPassEngaged (c.hpfPosition) || lowPassEngaged (c.lpfPosition) || tiltEngaged (c.tiltDb);
 }
+
+} // namespace qlx

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+namespace qlx
+{
+
 // Settings of one of the four parallel bands, as plain values.
 struct BandControl
 {
@@ -76,3 +79,5 @@ bool tiltEngaged (double tiltDb) noexcept;
 // True when any stage that colours the sound is engaged; the listening trim
 // then adds 0.1 dB so that an engaged stage is not judged louder-is-better.
 bool colouringEngaged (const Controls& c) noexcept;
+
+} // namespace qlx

@@ -21,6 +21,9 @@
 #include <emmintrin.h>
 #endif
 
+namespace qlx
+{
+
 // Two doubles that go through the same steps side by side: mid and side, or
 // left and right. With SSE2 (every x86-64) one instruction works on both;
 // elsewhere the two run one after the other. Every operation is the plain
@@ -407,3 +410,5 @@ struct SectionPair : BiquadOf<DoublePair>
         second.s2 = secondOf (s2);
     }
 };
+
+} // namespace qlx

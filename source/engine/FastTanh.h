@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace qlx
+{
+
 inline std::array<double, 32> makeExp2Steps() noexcept
 {
     std::array<double, 32> table{};
@@ -59,3 +62,5 @@ inline double fastTanh (double x) noexcept
 
     return std::copysign ((e - 1.0) / (e + 1.0), x);
 }
+
+} // namespace qlx

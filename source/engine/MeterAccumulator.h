@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 // Peaks and sums of a rendered block, finished into meter values by the
 // core's own finishing step.
 struct MeterAccumulator
@@ -15,10 +18,10 @@ struct MeterAccumulator
 
     void addOutput (double l, double r) noexcept
     {
-        left = std::max (left, std::abs ((float) l));
-        right = std::max (right, std::abs ((float) r));
-        mid = std::max (mid, std::abs ((float) ((l + r) * 0.5)));
-        side = std::max (side, std::abs ((float) ((l - r) * 0.5)));
+        left = std::max (left, std::abs (static_cast<float> (l)));
+        right = std::max (right, std::abs (static_cast<float> (r)));
+        mid = std::max (mid, std::abs (static_cast<float> ((l + r) * 0.5)));
+        side = std::max (side, std::abs (static_cast<float> ((l - r) * 0.5)));
         sumLL += l * l;
         sumLR += l * r;
         sumRR += r * r;
@@ -26,8 +29,8 @@ struct MeterAccumulator
 
     void addInput (double l, double r) noexcept
     {
-        inputLeft = std::max (inputLeft, std::abs ((float) l));
-        inputRight = std::max (inputRight, std::abs ((float) r));
+        inputLeft = std::max (inputLeft, std::abs (static_cast<float> (l)));
+        inputRight = std::max (inputRight, std::abs (static_cast<float> (r)));
     }
 
     // Output peaks, balance and correlation; the smoothed levels move from
@@ -44,3 +47,5 @@ struct MeterAccumulator
         finishMeters (m, sumLL, sumLR, sumRR, followWeight);
     }
 };
+
+} // namespace qlx

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+namespace qlx
+{
+
 namespace
 {
 using namespace qlx::coredesign;
@@ -450,3 +453,5 @@ void ParallelCore::recover (const Controls& target, Tick& tick) noexcept
     snap (target);
     controlTick (target, 64, tick);
 }
+
+} // namespace qlx

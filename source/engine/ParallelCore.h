@@ -7,6 +7,9 @@
 #include <complex>
 #include <cstdint>
 
+namespace qlx
+{
+
 struct SectionPair;
 
 // The ten meter values of one block, single precision.
@@ -443,3 +446,5 @@ private:
     std::int32_t levelMemoSamples = -1;
     double levelMemoDecay = 1.0;
 };
+
+} // namespace qlx

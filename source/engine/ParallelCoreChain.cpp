@@ -14,6 +14,9 @@
 #include <limits>
 #include <type_traits>
 
+namespace qlx
+{
+
 using namespace qlx::stretch;
 
 namespace
@@ -43,9 +46,10 @@ bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noe
 {
     using Bits = std::conditional_t<sizeof (Sample) == 4, std::uint32_t, std::uint64_t>;
     static_assert (sizeof (Bits) == sizeof (Sample) && std::numeric_limits<Sample>::is_iec559);
-    constexpr Bits exponent = sizeof (Sample) == 4 ? Bits (0x7f800000u) : Bits (0x7ff0000000000000ull);
+    constexpr Bits exponent =
+        sizeof (Sample) == 4 ? static_cast<Bits> (0x7f800000u) : static_cast<Bits> (0x7ff0000000000000ull);
     constexpr Bits lowest = exponent & ~(exponent << 1);
-    constexpr Bits sign = Bits (1) << (8 * sizeof (Bits) - 1);
+    constexpr Bits sign = static_cast<Bits> (1) << (8 * sizeof (Bits) - 1);
 
     Bits carried = 0;
     for (const Sample* channel : { left, right })
@@ -216,8 +220,8 @@ void ParallelCore::processSubBlock (Sample* left, Sample* right, std::int32_t co
 
         // The reset sets the trim to 1, so this sample's trim step is moot.
         recover (target, tick);
-        left[bad] = Sample (0);
-        right[bad] = Sample (0);
+        left[bad] = static_cast<Sample> (0);
+        right[bad] = static_cast<Sample> (0);
         runChain (left + bad, right + bad, 1, tick, false, block);
         done = bad + 1;
     }
@@ -377,3 +381,5 @@ void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, 
         block.sumRR += outR * outR;
     }
 }
+
+} // namespace qlx

@@ -95,6 +95,8 @@ void designVoicing (Biquad& low, Biquad& high, std::int32_t channel, double amou
 }
 } // namespace qlx::coredesign
 
+namespace qlx
+{
 namespace
 {
 using namespace qlx::coredesign;
@@ -382,3 +384,5 @@ ParallelCore::Transfer ParallelCore::evaluateResponse (const ResponseDesign& d, 
              std::atan2 (mid.imag(), mid.real()) * kDegreesPerRadian,
              std::atan2 (side.imag(), side.real()) * kDegreesPerRadian };
 }
+
+} // namespace qlx

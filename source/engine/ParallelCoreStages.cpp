@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 using namespace qlx::stretch;
 
 //==============================================================================
@@ -586,3 +589,5 @@ void ParallelCore::voicingStage (double* pairs, std::int32_t count, const Tick& 
         tiltB.storeState (tiltHigh[0], tiltHigh[1]);
     }
 }
+
+} // namespace qlx

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qlx
+{
+
 namespace
 {
 using FilterType = juce::dsp::Oversampling<float>::FilterType;
@@ -26,8 +29,8 @@ std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (int filter, in
 {
     using Oversampling = juce::dsp::Oversampling<Sample>;
     if (filter == 0)
-        return std::make_unique<Oversampling> (2, (size_t) stages, Oversampling::filterHalfBandPolyphaseIIR, true,
-                                               true);
+        return std::make_unique<Oversampling> (2, static_cast<size_t> (stages),
+                                               Oversampling::filterHalfBandPolyphaseIIR, true, true);
 
     auto oversampler = std::make_unique<Oversampling> (2);
     oversampler->clearOversamplingStages();
@@ -43,7 +46,7 @@ template <typename Sample>
 void zeroFill (std::array<std::vector<Sample>, 2>& channels) noexcept
 {
     for (auto& channel : channels)
-        std::fill (channel.begin(), channel.end(), Sample (0));
+        std::fill (channel.begin(), channel.end(), static_cast<Sample> (0));
 }
 } // namespace
 
@@ -84,7 +87,7 @@ void QualityRender::buildOversampler (Buffers<Sample>& buffers, int stages)
     if (stages > 0)
     {
         buffers.oversampler = makeOversampler<Sample> (filter, stages);
-        buffers.oversampler->initProcessing ((size_t) maxBlock);
+        buffers.oversampler->initProcessing (static_cast<size_t> (maxBlock));
     }
 }
 
@@ -92,11 +95,11 @@ template <typename Sample>
 void QualityRender::sizeBuffers (Buffers<Sample>& buffers)
 {
     for (auto& channel : buffers.dry)
-        channel.assign ((size_t) maxBlock, Sample (0));
+        channel.assign (static_cast<size_t> (maxBlock), static_cast<Sample> (0));
     for (auto& channel : buffers.delay)
-        channel.assign ((size_t) std::max (latency, 1), Sample (0));
+        channel.assign (static_cast<size_t> (std::max (latency, 1)), static_cast<Sample> (0));
     for (auto& channel : buffers.scratch)
-        channel.assign ((size_t) std::max (factor * maxBlock, 1), Sample (0));
+        channel.assign (static_cast<size_t> (std::max (factor * maxBlock, 1)), static_cast<Sample> (0));
 }
 
 void QualityRender::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
@@ -124,7 +127,7 @@ void QualityRender::prepare (double newHostRate, int largestBlock, int factorCho
     buildOversampler (buffers32, stages);
     buildOversampler (buffers64, stages);
     if (buffers32.oversampler != nullptr)
-        latency = (std::int32_t) std::lround (buffers32.oversampler->getLatencyInSamples());
+        latency = static_cast<std::int32_t> (std::lround (buffers32.oversampler->getLatencyInSamples()));
     sizeBuffers (buffers32);
     sizeBuffers (buffers64);
 
@@ -246,7 +249,7 @@ template <typename Sample>
 void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
 {
     auto& scratch = buffersFor<Sample>().scratch;
-    const bool handingOver = fadeRemaining > 0 && (std::size_t) numSamples <= scratch[0].size();
+    const bool handingOver = fadeRemaining > 0 && static_cast<std::size_t> (numSamples) <= scratch[0].size();
     if (handingOver)
     {
         std::copy (left, left + numSamples, scratch[0].begin());
@@ -262,9 +265,11 @@ void QualityRender::runCores (Sample* left, Sample* right, int numSamples, const
     outputProcessed = outputProcessed && secondary.outputProcessed;
     for (int i = 0; i < numSamples && fadeRemaining > 0; ++i, --fadeRemaining)
     {
-        const double incoming = 1.0 - (double) fadeRemaining / (double) fadeLength;
-        left[i] = (Sample) ((double) scratch[0][(size_t) i] * (1.0 - incoming) + (double) left[i] * incoming);
-        right[i] = (Sample) ((double) scratch[1][(size_t) i] * (1.0 - incoming) + (double) right[i] * incoming);
+        const double incoming = 1.0 - static_cast<double> (fadeRemaining) / static_cast<double> (fadeLength);
+        left[i] = static_cast<Sample> (static_cast<double> (scratch[0][static_cast<size_t> (i)]) * (1.0 - incoming) +
+                                       static_cast<double> (left[i]) * incoming);
+        right[i] = static_cast<Sample> (static_cast<double> (scratch[1][static_cast<size_t> (i)]) * (1.0 - incoming) +
+                                        static_cast<double> (right[i]) * incoming);
     }
 }
 
@@ -290,7 +295,7 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
 
     MeterAccumulator accumulator;
     for (int i = 0; i < numSamples; ++i)
-        accumulator.addOutput ((double) left[i], (double) right[i]);
+        accumulator.addOutput (static_cast<double> (left[i]), static_cast<double> (right[i]));
 
     const CoreMeters& core = primary.meters;
     meters.inputPeakLeft = core.inputPeakLeft;
@@ -330,10 +335,10 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
         for (std::size_t c = 0; c < 2; ++c)
             std::copy (chunk[c], chunk[c] + count, buffers.dry[c].begin());
 
-        juce::dsp::AudioBlock<Sample> hostBlock (chunk, 2, (size_t) count);
+        juce::dsp::AudioBlock<Sample> hostBlock (chunk, 2, static_cast<size_t> (count));
         auto upBlock = buffers.oversampler->processSamplesUp (hostBlock);
-        runCores (upBlock.getChannelPointer (0), upBlock.getChannelPointer (1), (int) upBlock.getNumSamples(),
-                  coreTarget);
+        runCores (upBlock.getChannelPointer (0), upBlock.getChannelPointer (1),
+                  static_cast<int> (upBlock.getNumSamples()), coreTarget);
         buffers.oversampler->processSamplesDown (hostBlock);
 
         for (int k = 0; k < count; ++k)
@@ -341,15 +346,15 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
             double delayed[2];
             for (std::size_t c = 0; c < 2; ++c)
             {
-                const Sample dry = buffers.dry[c][(size_t) k];
+                const Sample dry = buffers.dry[c][static_cast<size_t> (k)];
                 if (latency > 0)
                 {
-                    delayed[c] = (double) buffers.delay[c][(size_t) delayIndex];
-                    buffers.delay[c][(size_t) delayIndex] = dry;
+                    delayed[c] = static_cast<double> (buffers.delay[c][static_cast<size_t> (delayIndex)]);
+                    buffers.delay[c][static_cast<size_t> (delayIndex)] = dry;
                 }
                 else
                 {
-                    delayed[c] = (double) dry;
+                    delayed[c] = static_cast<double> (dry);
                 }
             }
             if (latency > 0)
@@ -364,14 +369,14 @@ void QualityRender::renderOversampled (Sample* left, Sample* right, int numSampl
             {
                 Sample& out = chunk[c][k];
                 if (bypassMix >= 1.0)
-                    out = (Sample) delayed[c];
+                    out = static_cast<Sample> (delayed[c]);
                 else if (bypassMix > 0.0)
-                    out = (Sample) (delayed[c] * bypassMix + (double) out * (1.0 - bypassMix));
+                    out = static_cast<Sample> (delayed[c] * bypassMix + static_cast<double> (out) * (1.0 - bypassMix));
             }
 
-            accumulator.addInput ((double) buffers.dry[0][(size_t) k] * inputGain,
-                                  (double) buffers.dry[1][(size_t) k] * inputGain);
-            accumulator.addOutput ((double) chunk[0][k], (double) chunk[1][k]);
+            accumulator.addInput (static_cast<double> (buffers.dry[0][static_cast<size_t> (k)]) * inputGain,
+                                  static_cast<double> (buffers.dry[1][static_cast<size_t> (k)]) * inputGain);
+            accumulator.addOutput (static_cast<double> (chunk[0][k]), static_cast<double> (chunk[1][k]));
         }
     }
 
@@ -393,7 +398,7 @@ void QualityRender::delayBypassed (Sample* left, Sample* right, int numSamples) 
     for (int i = 0; i < numSamples; ++i)
     {
         for (std::size_t c = 0; c < 2; ++c)
-            std::swap (channels[c][i], delay[c][(size_t) delayIndex]);
+            std::swap (channels[c][i], delay[c][static_cast<size_t> (delayIndex)]);
         delayIndex = (delayIndex + 1) % latency;
     }
 }
@@ -407,3 +412,5 @@ void QualityRender::processBypassed (double* left, double* right, int numSamples
 {
     delayBypassed (left, right, numSamples);
 }
+
+} // namespace qlx

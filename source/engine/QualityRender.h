@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+namespace qlx
+{
+
 // Turns an oversampling choice (0 "Auto", 1 "1x" ... 5 "16x") into a factor.
 // "Auto" renders at no less than 176.4 kHz, and at the host rate above 96 kHz.
 int resolveOversamplingFactor (int choice, double sampleRate) noexcept;
@@ -135,3 +138,5 @@ private:
     bool handOverTaken = false; // a request has been taken and not yet started
     Controls handedOver;        // the settings the running hand-over goes to
 };
+
+} // namespace qlx

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace qlx
+{
+
 // The two halves of fastTanh (FastTanh.h), written once over a vector of
 // doubles V (a pair, or four doubles): each lane goes through fastTanh's
 // steps in fastTanh's order, so every lane gives fastTanh's bits. V brings
@@ -52,3 +55,5 @@ struct TanhSteps
     V boundary, p0, p1, p2, q0, q1, q2, two, twenty, stepsPerLn2, shifter, lnHigh, lnLow, one, half, sixth, e24, e120,
         e720;
 };
+
+} // namespace qlx

@@ -13,6 +13,8 @@
 
 #include <immintrin.h>
 
+namespace qlx
+{
 namespace
 {
 // Four doubles that go through the same steps side by side.
@@ -243,7 +245,7 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
 }
 } // namespace
 
-namespace qlx::wide
+namespace wide
 {
 void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
                         std::int32_t frames) noexcept
@@ -448,6 +450,7 @@ void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double*
     _mm_storeu_pd (pack.bucketSums, bucketSums);
     _mm_storeu_pd (pack.sliceSums, sliceSums);
 }
-} // namespace qlx::wide
+} // namespace wide
+} // namespace qlx
 
 #endif

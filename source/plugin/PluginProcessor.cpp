@@ -224,7 +224,7 @@ DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noex
         if (offlineFilter > 0)
             request.filter = offlineFilter - 1;
     }
-    request.factor = resolveOversamplingFactor (request.choice, hostSampleRate);
+    request.factor = qlx::resolveOversamplingFactor (request.choice, hostSampleRate);
     return request;
 }
 
@@ -411,7 +411,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
 template void DovraneProcessor::render (juce::AudioBuffer<float>&, bool) noexcept;
 template void DovraneProcessor::render (juce::AudioBuffer<double>&, bool) noexcept;
 
-void DovraneProcessor::publishMeters (const CoreMeters& source) noexcept
+void DovraneProcessor::publishMeters (const qlx::CoreMeters& source) noexcept
 {
     const float values[] = { source.inputPeakLeft,   source.inputPeakRight, source.outputPeakLeft,
                              source.outputPeakRight, source.outputPeakMid,  source.outputPeakSide,
@@ -437,12 +437,12 @@ MeterSnapshot DovraneProcessor::meters() const noexcept
     return snapshot;
 }
 
-Controls DovraneProcessor::controls() const noexcept
+qlx::Controls DovraneProcessor::controls() const noexcept
 {
     return controlsFrom ([this] (std::size_t index) { return plainValueAt (index); });
 }
 
-Controls DovraneProcessor::audioControls() noexcept
+qlx::Controls DovraneProcessor::audioControls() noexcept
 {
     return controlsFrom ([this] (std::size_t index) { return heldPlainValueAt (index); });
 }
@@ -468,12 +468,12 @@ float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
 }
 
 template <typename RawValue>
-Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
+qlx::Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
 {
     auto plain = [&raw] (std::size_t index) { return (double) raw (index); };
     auto flag = [&raw] (std::size_t index) { return raw (index) >= 0.5f; };
 
-    auto readBand = [&] (BandControl& band, const BandSlots& slots)
+    auto readBand = [&] (qlx::BandControl& band, const BandSlots& slots)
     {
         band.amount = plain (slots.amount);
         band.boost = slots.hasBoost ? flag (slots.boost) : true;
@@ -483,7 +483,7 @@ Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
         band.offsetOct = plain (slots.offsetOct);
     };
 
-    Controls c;
+    qlx::Controls c;
     c.bypass = flag (slot::bypass);
     c.inputGainDb = plain (slot::inputGain);
     c.transformerPct = plain (slot::transformer);

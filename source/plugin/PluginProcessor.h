@@ -17,7 +17,7 @@
 #include <mutex>
 
 // The ten meter values of the last processed block, in the core's field order.
-using MeterSnapshot = CoreMeters;
+using MeterSnapshot = qlx::CoreMeters;
 
 class DovraneProcessor : public juce::AudioProcessor
 {
@@ -76,7 +76,7 @@ public:
 
     // The current parameter values as an engine control record. Audio thread
     // (every block) and message thread (response drawing).
-    Controls controls() const noexcept;
+    qlx::Controls controls() const noexcept;
 
     MeterSnapshot meters() const noexcept;
 
@@ -165,8 +165,8 @@ public:
     // The renderer that plays, or that the audio thread takes at its next
     // block after a quality switch. Message thread: the audio thread renders
     // through the renderer pair.
-    QualityRender& renderer() noexcept { return renderers.current(); }
-    const QualityRender& renderer() const noexcept { return renderers.current(); }
+    qlx::QualityRender& renderer() noexcept { return renderers.current(); }
+    const qlx::QualityRender& renderer() const noexcept { return renderers.current(); }
 
     // Written on the message thread and by the host's state calls, which may
     // come on a thread of their own: outside single-threaded tests, slots are
@@ -212,12 +212,12 @@ private:
     void cachePointers();
     void setPlainValue (const char* id, float plainValue);
     template <typename RawValue>
-    Controls controlsFrom (RawValue raw) const noexcept;
+    qlx::Controls controlsFrom (RawValue raw) const noexcept;
     // Audio thread only: controls() from plain values converted again only
     // for parameters whose normalised value changed since the last block.
-    Controls audioControls() noexcept;
+    qlx::Controls audioControls() noexcept;
     float heldPlainValueAt (std::size_t index) noexcept;
-    void publishMeters (const CoreMeters& source) noexcept;
+    void publishMeters (const qlx::CoreMeters& source) noexcept;
 
     template <typename Sample>
     void render (juce::AudioBuffer<Sample>& buffer, bool bypass) noexcept;

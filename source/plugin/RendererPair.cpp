@@ -18,7 +18,7 @@ std::int32_t samplesFor (double seconds, double rate) noexcept
 
 // The meters a renderer publishes by itself: its own while it oversamples or
 // hands over between its cores, else its primary core's.
-const CoreMeters& ownMeters (const QualityRender& renderer) noexcept
+const qlx::CoreMeters& ownMeters (const qlx::QualityRender& renderer) noexcept
 {
     return renderer.fading || renderer.factor != 1 ? renderer.meters : renderer.primary.meters;
 }
@@ -91,12 +91,12 @@ void RendererPair::reset()
     ready = false;
 }
 
-QualityRender& RendererPair::current() noexcept
+qlx::QualityRender& RendererPair::current() noexcept
 {
     return renderers[(size_t) currentIndex.load()];
 }
 
-const QualityRender& RendererPair::current() const noexcept
+const qlx::QualityRender& RendererPair::current() const noexcept
 {
     return renderers[(size_t) currentIndex.load()];
 }
@@ -139,7 +139,7 @@ bool RendererPair::awaitingReportedTake() const noexcept
     return stage.load (std::memory_order_acquire) == reported;
 }
 
-const QualityRender& RendererPair::heard() const noexcept
+const qlx::QualityRender& RendererPair::heard() const noexcept
 {
     const int index = currentIndex.load();
     return renderers[(size_t) (awaitingTake() ? 1 - index : index)];
@@ -153,7 +153,7 @@ void RendererPair::releaseRetired()
     retiredHeld = false;
 }
 
-const CoreMeters& RendererPair::heardMeters() const noexcept
+const qlx::CoreMeters& RendererPair::heardMeters() const noexcept
 {
     return mixedBlock ? mixedMeters : ownMeters (renderers[(size_t) playing]);
 }
@@ -277,9 +277,9 @@ void RendererPair::finishCrossfadeIfDone() noexcept
     stage.store (idle, std::memory_order_release);
 }
 
-RendererPair::MeasureGains RendererPair::gainsOf (const QualityRender& renderer) noexcept
+RendererPair::MeasureGains RendererPair::gainsOf (const qlx::QualityRender& renderer) noexcept
 {
-    const ParallelCore& core = renderer.primary;
+    const qlx::ParallelCore& core = renderer.primary;
     if (! core.initialised)
         return {};
     return { core.heardInputGain(), core.unmeasuredGain(), true };
@@ -341,7 +341,7 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
                                  const MeasureGains& before) noexcept
 {
     followLoudnessRestarts();
-    const QualityRender& heard = renderers[(size_t) playing];
+    const qlx::QualityRender& heard = renderers[(size_t) playing];
     if (! heard.outputProcessed)
         return;
 
@@ -429,11 +429,11 @@ template void RendererPair::mixChunk (double*, double*, int) noexcept;
 template <typename Sample>
 void RendererPair::meterMixedBlock (const Sample* left, const Sample* right, int numSamples) noexcept
 {
-    MeterAccumulator accumulator;
+    qlx::MeterAccumulator accumulator;
     for (int i = 0; i < numSamples; ++i)
         accumulator.addOutput ((double) left[i], (double) right[i]);
 
-    const CoreMeters& incoming = ownMeters (renderers[(size_t) playing]);
+    const qlx::CoreMeters& incoming = ownMeters (renderers[(size_t) playing]);
     mixedMeters.inputPeakLeft = incoming.inputPeakLeft;
     mixedMeters.inputPeakRight = incoming.inputPeakRight;
     accumulator.finishOutput (mixedMeters, lastHeard, numSamples, hostRate);

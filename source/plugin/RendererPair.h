@@ -61,8 +61,8 @@ public:
 
     // Message side: the renderer that plays, or that the audio thread takes at
     // its next block.
-    QualityRender& current() noexcept;
-    const QualityRender& current() const noexcept;
+    qlx::QualityRender& current() noexcept;
+    const qlx::QualityRender& current() const noexcept;
 
     // Message side: prepares the idle renderer for a new choice and hands it to
     // the audio thread, which takes it while it renders in realtime and
@@ -87,7 +87,7 @@ public:
     bool awaitingReportedTake() const noexcept;
 
     // Message side: the renderer the host hears, or heard last.
-    const QualityRender& heard() const noexcept;
+    const qlx::QualityRender& heard() const noexcept;
 
     // Message side: prepared and not reset since.
     bool prepared() const noexcept { return ready; }
@@ -146,7 +146,7 @@ public:
 
         // A block longer than the host announced goes in chunks the dry copy holds.
         auto& outgoing = renderers[(size_t) (1 - playing)];
-        Controls target;
+        qlx::Controls target;
         for (int start = 0; start < numSamples; start += limit)
         {
             const int count = std::min (limit, numSamples - start);
@@ -189,7 +189,7 @@ public:
 
     // Audio thread: the meters of the last processed block as the host heard
     // it: while two renderers are mixed, measured on the mix.
-    const CoreMeters& heardMeters() const noexcept;
+    const qlx::CoreMeters& heardMeters() const noexcept;
 
 private:
     enum Stage : int
@@ -230,7 +230,7 @@ private:
         double unmeasured = 1.0;
         bool known = false;
     };
-    static MeasureGains gainsOf (const QualityRender& renderer) noexcept;
+    static MeasureGains gainsOf (const qlx::QualityRender& renderer) noexcept;
 
     // The host-rate input of a chunk, kept for the loudness comparison.
     template <typename Sample>
@@ -274,7 +274,7 @@ private:
     void countHeard (int numSamples) noexcept;
     void finishCrossfadeIfDone() noexcept;
 
-    std::array<QualityRender, 2> renderers;
+    std::array<qlx::QualityRender, 2> renderers;
     std::atomic<int> stage{ idle };
     std::atomic<int> currentIndex{ 0 }; // written by the message side
     // Cleared by the message side when it hands a renderer over; counted up
@@ -300,8 +300,8 @@ private:
     std::int32_t crossfadeLength = 1;
     std::int32_t halfFadeLength = 1; // each of the fade-out and the fade-in
     bool mixedBlock = false;         // the last block mixed two renderers
-    CoreMeters mixedMeters;
-    CoreMeters lastHeard;                        // what heardMeters() gave for the block before
+    qlx::CoreMeters mixedMeters;
+    qlx::CoreMeters lastHeard;                   // what heardMeters() gave for the block before
     std::array<std::vector<float>, 2> scratch32; // the outgoing renderer's copy of the input
     std::array<std::vector<double>, 2> scratch64;
 

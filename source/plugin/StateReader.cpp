@@ -77,7 +77,7 @@ NumberRead readNumber (const juce::var& value, double& result)
 {
     if (value.isBool() || value.isInt() || value.isInt64() || value.isDouble())
     {
-        const auto number = static_cast<double> (value);
+        const auto number = (double) value;
         if (! std::isfinite (number))
             return NumberRead::notFinite;
         result = number;

@@ -296,7 +296,7 @@ PresetReadResult readPreset (const juce::String& text)
         double number = 0.0;
         if (value.isBool())
         {
-            number = static_cast<bool> (value) ? 1.0 : 0.0;
+            number = (bool) value ? 1.0 : 0.0;
         }
         else if (value.isInt() || value.isInt64() || value.isDouble())
         {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace qlx;
+
 namespace
 {
 using View = qlx::AnalysisView;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace qlx;
+
 // The band voicings against levels computed outside the code: the table is
 // written by reference/band_levels.py from the band formulas alone (section
 // equations, widths, gains, auxiliary sections, the 4 dB correction and the

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace qlx;
+
 // Where the core switches a stage on or off, and how it switches: the float
 // edges of the positions, the tilt that counts, the return to bit-exact
 // neutral after a release, and the 20 ms ramps of the switches.

@@ -16,9 +16,9 @@ inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kRate = 48000.0;
 
 // The core owns a 2 MB loudness block: keep it off the stack.
-inline std::unique_ptr<ParallelCore> makeCore (double rate = kRate)
+inline std::unique_ptr<qlx::ParallelCore> makeCore (double rate = kRate)
 {
-    auto core = std::make_unique<ParallelCore>();
+    auto core = std::make_unique<qlx::ParallelCore>();
     core->prepare (rate, 512);
     return core;
 }
@@ -31,7 +31,7 @@ struct Stereo
 
 // Processes the whole signal in place, in blocks of an awkward length so that
 // block and control-tick boundaries do not line up.
-inline void render (ParallelCore& core, Stereo& s, const Controls& target, std::size_t from = 0,
+inline void render (qlx::ParallelCore& core, Stereo& s, const qlx::Controls& target, std::size_t from = 0,
                     std::size_t to = SIZE_MAX, std::size_t block = 300)
 {
     to = std::min (to, s.left.size());
@@ -93,9 +93,9 @@ inline double peak (const std::vector<double>& y, std::size_t from, std::size_t 
     return worst;
 }
 
-inline Controls linearOnly()
+inline qlx::Controls linearOnly()
 {
-    Controls c;
+    qlx::Controls c;
     c.bandSaturation = false;
     return c;
 }

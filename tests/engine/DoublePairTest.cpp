@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

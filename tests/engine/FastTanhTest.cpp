@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace qlx;
+
 namespace
 {
 // Relative error, so that tanh (k x) / k with a tiny k stays as exact as the

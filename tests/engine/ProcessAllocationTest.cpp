@@ -16,6 +16,8 @@
 #include <new>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 thread_local bool watching = false;

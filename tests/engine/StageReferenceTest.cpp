@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace qlx;
+
 // The colouring stages the response model leaves out (transformer, drive with
 // focus and level keeper, variation voicing) against samples simulated
 // outside the code: reference/stage_samples.py runs the written-out stage

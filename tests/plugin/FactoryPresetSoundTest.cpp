@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+using namespace qlx;
+
 // Each factory preset has to do what its name promises for its instrument. The
 // table states, per preset, the features that promise stands for, checked on
 // the small-signal response of the engine (levels relative to the dry signal,

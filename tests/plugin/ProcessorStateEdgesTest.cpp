@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+using namespace qlx;
+
 namespace
 {
 void moveEveryParameter (DovraneProcessor& processor, float seed)

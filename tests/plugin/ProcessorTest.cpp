@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 struct ProcessorFixture : ::testing::Test

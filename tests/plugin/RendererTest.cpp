@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 constexpr double kRate = 48000.0;

@@ -183,7 +183,7 @@ juce::Result parseWhole (const juce::String& option, const juce::String& text, i
     if (s.empty() || errno != 0 || end != s.c_str() + s.size() || parsed < minimum || parsed > maximum)
         return juce::Result::fail (option + " takes a whole number from " + juce::String (minimum) + " to " +
                                    juce::String (maximum) + ", not " + quoted (text));
-    value = static_cast<int> (parsed);
+    value = (int) parsed;
     return juce::Result::ok();
 }
 

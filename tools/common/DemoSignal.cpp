@@ -31,7 +31,7 @@ public:
     double next() noexcept
     {
         state = state * 1664525u + 1013904223u;
-        return static_cast<double> (state >> 8) / 8388608.0 - 1.0;
+        return (double) (state >> 8) / 8388608.0 - 1.0;
     }
 
 private:
@@ -58,7 +58,7 @@ double warmTone (double cycles) noexcept
 
 juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
 {
-    const int length = std::max (0, static_cast<int> (std::lround (sampleRate * seconds)));
+    const int length = std::max (0, (int) std::lround (sampleRate * seconds));
     juce::AudioBuffer<float> buffer (2, length);
     buffer.clear();
 
@@ -80,14 +80,14 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
     for (int i = 0; i < length; ++i)
     {
         const double t = i / sampleRate;
-        const auto beatIndex = static_cast<long> (t / kBeat);
-        const auto eighthIndex = static_cast<long> (t / kEighth);
-        const double sinceBeat = t - static_cast<double> (beatIndex) * kBeat;
-        const double sinceEighth = t - static_cast<double> (eighthIndex) * kEighth;
+        const auto beatIndex = (long) (t / kBeat);
+        const auto eighthIndex = (long) (t / kEighth);
+        const double sinceBeat = t - (double) beatIndex * kBeat;
+        const double sinceEighth = t - (double) eighthIndex * kEighth;
 
         const double thump = 0.9 * kick (sinceBeat);
 
-        bassCycles += bassLine[static_cast<std::size_t> (eighthIndex % 16)] / sampleRate;
+        bassCycles += bassLine[(std::size_t) (eighthIndex % 16)] / sampleRate;
         const double bassEnvelope = std::fmin (1.0, sinceEighth / 0.004) * std::exp (-sinceEighth / 0.35);
         const double bass = 0.32 * bassEnvelope * warmTone (bassCycles);
 
@@ -103,7 +103,7 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
         const double hatDecay = eighthIndex % 2 == 1 ? 0.07 : 0.022;
         const double hat = 0.16 * bright * std::exp (-sinceEighth / hatDecay);
 
-        const auto& chord = chords[static_cast<std::size_t> ((beatIndex / 4) % 2)];
+        const auto& chord = chords[(std::size_t) ((beatIndex / 4) % 2)];
         double pad = 0.0;
         for (std::size_t v = 0; v < chord.size(); ++v)
         {
@@ -112,17 +112,17 @@ juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
         }
         pad *= 0.035 * (0.8 + 0.2 * std::sin (kTwoPi * 0.5 * t));
 
-        left[i] = static_cast<float> (thump * centre.left + bass * bassPan.left + snare * snarePan.left +
-                                      hat * hatPan.left + pad * chordPan.left);
-        right[i] = static_cast<float> (thump * centre.right + bass * bassPan.right + snare * snarePan.right +
-                                       hat * hatPan.right + pad * chordPan.right);
+        left[i] = (float) (thump * centre.left + bass * bassPan.left + snare * snarePan.left + hat * hatPan.left +
+                           pad * chordPan.left);
+        right[i] = (float) (thump * centre.right + bass * bassPan.right + snare * snarePan.right + hat * hatPan.right +
+                            pad * chordPan.right);
     }
 
     // Peaks at -3 dBFS, with 5 ms fades at both ends against clicks.
     const float peak = buffer.getMagnitude (0, length);
     if (peak > 0.0f)
         buffer.applyGain (0.7079f / peak);
-    const int fade = std::min (length / 2, static_cast<int> (0.005 * sampleRate));
+    const int fade = std::min (length / 2, (int) (0.005 * sampleRate));
     for (int channel = 0; channel < 2; ++channel)
     {
         buffer.applyGainRamp (channel, 0, fade, 0.0f, 1.0f);

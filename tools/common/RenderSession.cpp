@@ -95,7 +95,7 @@ juce::Result setParameter (DovraneProcessor& processor, const juce::String& id, 
     double plain = 0.0;
     if (auto checked = plainValueFor (*parameter, id, text, plain); checked.failed())
         return checked;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) plain));
     return juce::Result::ok();
 }
 
@@ -247,7 +247,7 @@ juce::Result checkSoundOptions (const SoundOptions& sound)
 }
 
 LevelTrack::LevelTrack (double sampleRate)
-    : publishInterval (std::max (1, static_cast<int> (std::lround (sampleRate / 10.0)))), untilPublish (publishInterval)
+    : publishInterval (std::max (1, (int) std::lround (sampleRate / 10.0))), untilPublish (publishInterval)
 {
     meter.prepare (sampleRate);
 }
@@ -286,7 +286,7 @@ LevelTrack::Summary LevelTrack::finish()
     const auto reading = meter.read();
     summary.integratedValid = reading.integratedValid;
     summary.integratedLufs = reading.integratedIn;
-    summary.peakDb = peak > 0.0f ? 20.0 * std::log10 (static_cast<double> (peak)) : -120.0;
+    summary.peakDb = peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -120.0;
     return summary;
 }
 
@@ -341,7 +341,7 @@ bool runHostBlocks (DovraneProcessor& processor, int blockSize, juce::int64 leng
     juce::MidiBuffer midi;
     for (juce::int64 position = 0; position < length; position += blockSize)
     {
-        const int count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
+        const int count = (int) std::min<juce::int64> (blockSize, length - position);
         block.clear();
         if (! fill (block, position, count))
             return false;
@@ -401,7 +401,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
     int sinceProgress = 0;
     auto fill = [&] (juce::AudioBuffer<float>& block, juce::int64 position, int count)
     {
-        const int fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, count, length - position));
+        const int fromFile = (int) juce::jlimit<juce::int64> (0, count, length - position);
         if (fromFile == 0)
             return true;
         if (! reader->read (&block, 0, fromFile, position, true, true))
@@ -417,7 +417,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
     };
     auto take = [&] (const juce::AudioBuffer<float>& block, juce::int64 position, int count)
     {
-        const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, count, latency - position));
+        const int skip = (int) juce::jlimit<juce::int64> (0, count, latency - position);
         if (count > skip)
         {
             if (! output.write (block, skip, count - skip))
@@ -430,7 +430,7 @@ juce::Result renderFile (DovraneProcessor& processor, const RenderTarget& target
         sinceProgress += count;
         if (progress && (sinceProgress >= rate / 4 || position + count >= total))
         {
-            progress (static_cast<double> (position + count) / static_cast<double> (total));
+            progress ((double) (position + count) / (double) total);
             sinceProgress = 0;
         }
         return true;

@@ -16,7 +16,7 @@ int fail (const juce::String& message)
 
 juce::Image drawIcon (int size)
 {
-    const auto side = static_cast<float> (size);
+    const auto side = (float) size;
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
     RackLookAndFeel look;

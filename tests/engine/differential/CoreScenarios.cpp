@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace qlx;
+
 namespace
 {
 // FNV-1a over raw bytes: any bit that differs changes the digest.
