@@ -5,7 +5,7 @@
 // day (where texts on the rendered metal are engraved). "Steady" is a window whose
 // settings do not change while silence plays.
 #include "EditorSession.h"
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 
 #include <benchmark/benchmark.h>
 

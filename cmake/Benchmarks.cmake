@@ -19,6 +19,6 @@ if(DOVRANE_PLUGIN_BENCH_SOURCES AND DOVRANE_BUILD_PLUGIN)
   # The host sequences' generator and runner, shared with their test and fuzzer.
   target_sources(dovrane_plugin_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/HostSequence.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/HostSequenceRunner.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/HostSequenceInvariants.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/sequences/HostSequenceRunnerInvariants.cpp")
   target_include_directories(dovrane_plugin_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endif()

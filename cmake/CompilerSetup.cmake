@@ -17,17 +17,3 @@ set(DOVRANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wconversion -Wno
 function(dovrane_own_sources)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${DOVRANE_WARNINGS}")
 endfunction()
-
-if(DOVRANE_BUILD_TESTS)
-  # The launcher must survive being handed on to a nested CMake run, as
-  # JUCE's bootstrap does when the framework comes from a source tree.
-  add_test(NAME build.launcher_hand_on
-    COMMAND "${CMAKE_COMMAND}"
-      "-DC_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
-      "-DLAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
-      "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
-      "-DGENERATOR=${CMAKE_GENERATOR}"
-      "-DWORK_DIR=${CMAKE_BINARY_DIR}/launcher-hand-on"
-      -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/build/LauncherHandOn.cmake")
-  set_tests_properties(build.launcher_hand_on PROPERTIES LABELS build TIMEOUT 120)
-endif()

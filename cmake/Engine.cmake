@@ -1,10 +1,9 @@
 # The signal engine: plain C++ with no framework dependency, so that its tests
 # and benchmarks build in seconds. The renderer that needs JUCE's oversampler
-# lives in the plug-in core library.
+# lives in the plug-in core library (source/render).
 file(GLOB DOVRANE_ENGINE_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.h")
-list(FILTER DOVRANE_ENGINE_SOURCES EXCLUDE REGEX "QualityRender\\.(cpp|h)$")
 
 add_library(dovrane_engine STATIC ${DOVRANE_ENGINE_SOURCES})
 target_include_directories(dovrane_engine PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")

@@ -28,8 +28,8 @@ file(GLOB DOVRANE_CORE_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/*.h"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/presets/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/presets/*.h"
-  "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/QualityRender.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/source/engine/QualityRender.h")
+  "${CMAKE_CURRENT_SOURCE_DIR}/source/render/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/source/render/*.h")
 file(GLOB_RECURSE DOVRANE_EDITOR_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/source/editor/*.h")

@@ -15,45 +15,25 @@ target_link_libraries(dovrane_tools_common PUBLIC Threads::Threads)
 
 # dovrane-render renders audio files, one or a batch.
 file(GLOB DOVRANE_RENDER_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/*.h")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/render/*.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/render/*.h")
 add_executable(dovrane-render ${DOVRANE_RENDER_SOURCES})
 dovrane_link_core(dovrane-render)
 dovrane_own_sources(${DOVRANE_RENDER_SOURCES})
 target_link_libraries(dovrane-render PRIVATE dovrane_tools_common)
 
-if(DOVRANE_BUILD_TESTS)
-  # Runs the built tool on small generated files, as a user would, and tests
-  # the shared option parser on its own.
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-  file(GLOB DOVRANE_TOOLS_TEST_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/*.h")
-  add_executable(dovrane_tools_tests ${DOVRANE_TOOLS_TEST_SOURCES})
-  dovrane_link_core(dovrane_tools_tests)
-  dovrane_own_sources(${DOVRANE_TOOLS_TEST_SOURCES})
-  target_link_libraries(dovrane_tools_tests PRIVATE dovrane_tools_common GTest::gtest GTest::gtest_main)
-  target_include_directories(dovrane_tools_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  target_compile_definitions(dovrane_tools_tests PRIVATE DOVRANE_RENDER_PATH="$<TARGET_FILE:dovrane-render>"
-    DOVRANE_SNAPSHOT_PATH="$<TARGET_FILE:dovrane-snapshot>"
-    DOVRANE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_dependencies(dovrane_tools_tests dovrane-render dovrane-snapshot)
-  gtest_discover_tests(dovrane_tools_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tools)
-endif()
-
 # dovrane-snapshot opens the real editor offscreen and writes a picture of it.
 # The session that drives the editor is a library of its own: the editor tests
 # and the plug-in benchmark open, resize, click and paint the editor with it.
 add_library(dovrane_editor_session STATIC
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.h")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.h")
 dovrane_link_core(dovrane_editor_session)
 target_link_libraries(dovrane_editor_session PUBLIC ${CMAKE_DL_LIBS})
 target_include_directories(dovrane_editor_session PUBLIC
   "${CMAKE_CURRENT_SOURCE_DIR}/source"
-  "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot")
-dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/EditorSession.cpp")
+  "${CMAKE_CURRENT_SOURCE_DIR}/tools/session")
+dovrane_own_sources("${CMAKE_CURRENT_SOURCE_DIR}/tools/session/EditorSession.cpp")
 
 add_executable(dovrane-snapshot
   "${CMAKE_CURRENT_SOURCE_DIR}/tools/snapshot/SnapshotMain.cpp"

@@ -14,7 +14,7 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
 
-test_targets=(dovrane_engine_tests dovrane_core_scenarios dovrane_core_scenarios_plain dovrane_plugin_tests dovrane_editor_tests dovrane_tools_tests)
+test_targets=(dovrane_engine_tests dovrane_core_scenarios dovrane_core_scenarios_plain dovrane_plugin_tests dovrane_presets_tests dovrane_editor_tests dovrane_tools_tests)
 host_checks=OFF
 if [ "${DOVRANE_SANITIZE_HOSTS:-0}" = 1 ]; then
   host_checks=ON

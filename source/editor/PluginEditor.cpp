@@ -2,14 +2,14 @@
 
 #include "editor/EditorControls.h"
 #include "editor/Fonts.h"
-#include "editor/FrontPanel.h"
-#include "editor/GesturePrefs.h"
+#include "editor/PluginEditorParts.h"
 #include "editor/look/FocusVisibility.h"
 #include "editor/look/KeyText.h"
 #include "editor/look/Legend.h"
 #include "editor/look/Palette.h"
 #include "editor/look/ValueBoxText.h"
 #include "editor/menus/LetterMenu.h"
+#include "plugin/GesturePrefs.h"
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>

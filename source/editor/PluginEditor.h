@@ -14,7 +14,7 @@ struct EditorControls;
 
 // The plug-in window: a rack front panel sized from a base size and a scale,
 // refreshed from the processor by a timer. The front panel's components live
-// in Parts (FrontPanel.h), so that the editor's own components stay out of
+// in Parts (PluginEditorParts.h), so that the editor's own components stay out of
 // every header outside source/editor. Message thread only.
 class DovraneEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -59,7 +59,7 @@ public:
     // One refresh tick: mirrors the processor into the controls.
     void timerCallback() override;
 
-    // The preset menu (defined in menus/PresetMenu.cpp).
+    // The preset menu (defined in PluginEditorPresets.cpp).
     void notePreset (const juce::String& name, const juce::File& file, bool factory);
     void loadPresetText (const juce::String& text, const juce::File& file, bool factory);
     void loadPresetFile (const juce::File& file, bool factory);

@@ -2,8 +2,8 @@
 // with the columns and band panels, the bottom strip, the display area and
 // the overlays. Lengths are design lengths at the current scale, each rounded
 // on its own; positions are sums of rounded lengths.
-#include "editor/FrontPanel.h"
 #include "editor/PluginEditor.h"
+#include "editor/PluginEditorParts.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Controls.h"
-#include "engine/QualityRender.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
 #include "plugin/SharedText.h"
 #include "plugin/StateReader.h"
 #include "presets/PresetFile.h"
+#include "render/QualityRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Controls.h"
 #include "engine/LoudnessMatch.h"
-#include "engine/QualityRender.h"
+#include "render/QualityRender.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EditorSession.h"
-#include "editor/FrontPanel.h"
-#include "editor/GesturePrefs.h"
+#include "editor/PluginEditorParts.h"
+#include "plugin/GesturePrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DesktopInput.h"
-#include "plugin/Sandbox.h"
+#include "sandbox/Sandbox.h"
 
-#include "editor/FrontPanel.h"
 #include "editor/PluginEditor.h"
+#include "editor/PluginEditorParts.h"
 #include "editor/platform/PlatformDialogs.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"

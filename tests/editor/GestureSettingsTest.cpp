@@ -3,8 +3,8 @@
 #include "editor/Fonts.h"
 #include "editor/look/RackLookAndFeel.h"
 #include "editor/settings/GestureSettings.h"
-#include "plugin/Sandbox.h"
 #include "presets/PresetLibrary.h"
+#include "sandbox/Sandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FrontPanel.h"
+#include "editor/PluginEditorParts.h"
 
 namespace editortest
 {

@@ -1,7 +1,7 @@
 // Opens the plug-in's real editor from the built bundles through the host
 // interface, as a host does when the user opens the window: create it, put it
 // in a window, resize it twice, close it.
-#include "../../tools/snapshot/BareXServer.h"
+#include "../../tools/session/BareXServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

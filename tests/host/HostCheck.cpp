@@ -1,6 +1,6 @@
 // Loads the built plug-in bundles through JUCE's plug-in hosting, as a host
 // does, and checks what the host sees.
-#include "../../tools/snapshot/BareXServer.h"
+#include "../../tools/session/BareXServer.h"
 #include "HostSupport.h"
 
 #include <gtest/gtest.h>

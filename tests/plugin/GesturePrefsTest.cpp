@@ -1,6 +1,6 @@
-#include "Sandbox.h"
+#include "sandbox/Sandbox.h"
 
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 
 #include <gtest/gtest.h>
 

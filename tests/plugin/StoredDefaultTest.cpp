@@ -1,6 +1,6 @@
-#include "Sandbox.h"
+#include "sandbox/Sandbox.h"
 
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"

@@ -2,7 +2,7 @@
 
 // The runner behind the host call sequences, shared by the files that make
 // up the sequences: HostSequence.cpp (the steps and the generator),
-// HostSequenceRunner.cpp (playing the steps) and HostSequenceInvariants.cpp
+// HostSequenceRunner.cpp (playing the steps) and HostSequenceRunnerInvariants.cpp
 // (the table of promises and the checks that need more than one block).
 #include "HostSequence.h"
 
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<DovraneProcessor> freshTwin();
 
     // The checks that span several blocks or instances, in
-    // HostSequenceInvariants.cpp.
+    // HostSequenceRunnerInvariants.cpp.
     void resetAndCompare();
 
     // As a host reloads a project: the state saved last goes back into the

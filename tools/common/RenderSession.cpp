@@ -1,7 +1,7 @@
 #include "RenderSession.h"
 
 #include "AudioFiles.h"
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateReader.h"
 #include "presets/FileAccess.h"

@@ -6,7 +6,7 @@
 #include "EditorSession.h"
 #include "RenderSession.h"
 #include "SnapshotOptions.h"
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

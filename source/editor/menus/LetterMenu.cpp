@@ -1,6 +1,6 @@
 #include "editor/menus/LetterMenu.h"
 
-#include "editor/FrontPanel.h"
+#include "editor/PluginEditorParts.h"
 #include "plugin/PluginProcessor.h"
 
 DovraneEditor::LetterMenu::LetterMenu (DovraneEditor* owner) : editor (owner) {}

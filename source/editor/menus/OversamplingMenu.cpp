@@ -2,8 +2,8 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/PlateBackground.h"
-#include "engine/QualityRender.h"
 #include "plugin/PluginProcessor.h"
+#include "render/QualityRender.h"
 
 namespace qlx
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

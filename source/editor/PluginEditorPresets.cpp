@@ -2,11 +2,11 @@
 // presets and file actions that the PRESET button opens, and what choosing a
 // row does. Files go through the preset library; message boxes, dialogs and
 // the clipboard through the platform seam.
-#include "editor/FrontPanel.h"
-#include "editor/GesturePrefs.h"
 #include "editor/PluginEditor.h"
+#include "editor/PluginEditorParts.h"
 #include "editor/menus/PresetChoiceList.h"
 #include "editor/platform/PlatformDialogs.h"
+#include "plugin/GesturePrefs.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"

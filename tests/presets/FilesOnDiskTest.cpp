@@ -3,11 +3,11 @@
 // files, a default preset kept outside the preset folder, and a host that
 // sets a comma locale.
 #include "ForkedRun.h"
-#include "Sandbox.h"
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 #include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
+#include "sandbox/Sandbox.h"
 
 #include <gtest/gtest.h>
 

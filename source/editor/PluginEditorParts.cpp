@@ -1,4 +1,4 @@
-#include "editor/FrontPanel.h"
+#include "editor/PluginEditorParts.h"
 
 #include "editor/ParameterGesture.h"
 #include "editor/panels/ControlNames.h"

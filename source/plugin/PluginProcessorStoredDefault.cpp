@@ -1,6 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
 

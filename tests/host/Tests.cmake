@@ -1,8 +1,12 @@
 # Host checks: the built bundles are loaded from disk the way hosts load them,
 # through JUCE's VST3 and LV2 hosting and through lilv's lv2info, not through
-# the processor class.
+# the processor class. A sanitizer build has them only on request: the bundles
+# and a second copy of JUCE's hosting code cost minutes of a cold build there.
+if(DOVRANE_SANITIZER AND NOT DOVRANE_SANITIZER_HOST_CHECKS)
+  return()
+endif()
 juce_add_console_app(dovrane_host_check PRODUCT_NAME "dovrane_host_check")
-file(GLOB DOVRANE_HOST_CHECK_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
+file(GLOB DOVRANE_HOST_CHECK_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 target_sources(dovrane_host_check PRIVATE ${DOVRANE_HOST_CHECK_SOURCES})
 dovrane_own_sources(${DOVRANE_HOST_CHECK_SOURCES})
 target_compile_definitions(dovrane_host_check PRIVATE
@@ -53,7 +57,7 @@ find_program(DOVRANE_LV2INFO lv2info)
 find_program(DOVRANE_SERDI serdi)
 if(DOVRANE_LV2INFO AND DOVRANE_SERDI)
   add_test(NAME host.lv2info
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/lv2info_check.sh" "${DOVRANE_LV2_FOLDER}" "${DOVRANE_LV2_URI}")
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/lv2info_check.sh" "${DOVRANE_LV2_FOLDER}" "${DOVRANE_LV2_URI}")
   set_tests_properties(host.lv2info PROPERTIES LABELS host TIMEOUT 120)
 else()
   message(STATUS "lv2info or serdi not found: the independent LV2 bundle check is not run")

@@ -1,4 +1,4 @@
-#include "engine/QualityRender.h"
+#include "render/QualityRender.h"
 
 #include "engine/MeterAccumulator.h"
 

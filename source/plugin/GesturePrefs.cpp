@@ -1,4 +1,4 @@
-#include "editor/GesturePrefs.h"
+#include "plugin/GesturePrefs.h"
 
 #include "presets/FileAccess.h"
 #include "presets/PresetLibrary.h"
