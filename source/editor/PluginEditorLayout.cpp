@@ -27,6 +27,27 @@ Area keyIn (const Area& cell, int dx, int dy)
     return cell.reduced (dx, juce::jlimit (0, dy, (cell.getHeight() - lowestKey) / 2));
 }
 
+// A drop-down and the shade behind it shown or hidden together; the shade of
+// an open one covers the whole window. Whether it is open.
+bool showDropDown (juce::Component& shade, juce::Component& menu, bool open, const Area& window)
+{
+    shade.setVisible (open);
+    menu.setVisible (open);
+    if (open)
+        shade.setBounds (window);
+    return open;
+}
+
+// The shade, the key that opened the drop-down and the drop-down itself
+// brought to the front in that order, so that the key stays visible above
+// the shade.
+void raiseDropDown (juce::Component& shade, juce::Component& key, juce::Component& menu)
+{
+    shade.toFront (false);
+    key.toFront (false);
+    menu.toFront (false);
+}
+
 Area nonNegative (int x, int y, int width, int height)
 {
     return { x, y, juce::jmax (0, width), juce::jmax (0, height) };
@@ -184,12 +205,9 @@ void DovraneEditor::resized()
 void DovraneEditor::placeScaleMenu()
 {
     auto& p = *parts;
-    p.scaleShade.setVisible (p.scaleMenuOpen);
-    p.scaleMenu.setVisible (p.scaleMenuOpen);
-    if (! p.scaleMenuOpen)
+    if (! showDropDown (p.scaleShade, p.scaleMenu, p.scaleMenuOpen, getLocalBounds()))
         return;
 
-    p.scaleShade.setBounds (getLocalBounds());
     p.scaleMenu.shownPercent = scalePercent;
     p.scaleMenu.repaint();
     const auto button = p.scaleButton.getBounds();
@@ -206,20 +224,15 @@ void DovraneEditor::placeScaleMenu()
         y = juce::jmax (0, getHeight() - height);
     p.scaleMenu.setBounds (x, y, width, height);
 
-    p.scaleShade.toFront (false);
-    p.scaleButton.toFront (false);
-    p.scaleMenu.toFront (false);
+    raiseDropDown (p.scaleShade, p.scaleButton, p.scaleMenu);
 }
 
 void DovraneEditor::placeOversamplingMenu()
 {
     auto& p = *parts;
-    p.oversamplingShade.setVisible (p.oversamplingMenuOpen);
-    p.oversamplingViewport.setVisible (p.oversamplingMenuOpen);
-    if (! p.oversamplingMenuOpen)
+    if (! showDropDown (p.oversamplingShade, p.oversamplingViewport, p.oversamplingMenuOpen, getLocalBounds()))
         return;
 
-    p.oversamplingShade.setBounds (getLocalBounds());
     p.oversamplingMenu.refresh (processor);
     const auto button = p.quality.getBounds();
     const int width = juce::jmax (320, button.getWidth());
@@ -232,9 +245,7 @@ void DovraneEditor::placeOversamplingMenu()
     p.oversamplingViewport.setBounds (x, button.getBottom() + 2, width, juce::jmin (available, content));
     p.oversamplingMenu.setSize (juce::jmax (1, width - p.oversamplingViewport.getScrollBarThickness()), content);
 
-    p.oversamplingShade.toFront (false);
-    p.quality.toFront (false);
-    p.oversamplingViewport.toFront (false);
+    raiseDropDown (p.oversamplingShade, p.quality, p.oversamplingViewport);
 }
 
 void DovraneEditor::placeGainPanel()

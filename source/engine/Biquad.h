@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qlx
@@ -39,27 +40,55 @@ struct Biquad : BiquadOf<double>
     void clearState() noexcept { s1 = s2 = 0.0; }
 };
 
-// A cascade of up to four sections; the first `count` run in order.
-using SectionArray = std::array<Biquad, 4>;
-
-struct SectionChain
+// A cascade of up to `capacity` sections of any sample type; the first
+// `count` run in order. Written once for the plain chain, the pair of chains
+// (ChainPair.h) and the wider vectors, so every type runs the same recurrence.
+template <typename Section, std::size_t capacity = 4>
+struct SectionChainOf
 {
-    SectionArray sections{};
+    using Value = decltype (Section::b0);
+
+    std::array<Section, capacity> sections;
     std::int32_t count = 0;
 
-    double process (double x) noexcept
+    Value process (Value x) noexcept { return processFirst (static_cast<std::size_t> (count), x, KeepOutput{}); }
+
+    // The same, where pass (i, output, input) is what section i hands on: a
+    // vector whose values belong to chains of different lengths keeps the
+    // input of each value past its own chain's end.
+    template <typename Pass>
+    Value process (Value x, Pass pass) noexcept
     {
-        for (std::int32_t i = 0; i < count; ++i)
-            x = sections[static_cast<std::size_t> (i)].process (x);
-        return x;
+        return processFirst (static_cast<std::size_t> (count), x, pass);
     }
+
+    // Every section, whatever the count: for a chain of fixed length, whose
+    // sections the compiler then lays out one after the other.
+    Value processAll (Value x) noexcept { return processFirst (capacity, x, KeepOutput{}); }
 
     void clearState() noexcept
     {
         for (auto& s : sections)
             s.clearState();
     }
+
+private:
+    struct KeepOutput
+    {
+        Value operator() (std::size_t, Value output, Value) const noexcept { return output; }
+    };
+
+    template <typename Pass>
+    Value processFirst (std::size_t length, Value x, Pass pass) noexcept
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            x = pass (i, sections[i].process (x), x);
+        return x;
+    }
 };
+
+using SectionArray = std::array<Biquad, 4>;
+using SectionChain = SectionChainOf<Biquad>;
 
 // Keeps a section frequency inside 1 Hz .. 0.4495 fs, where the bilinear
 // designs below stay well-behaved.

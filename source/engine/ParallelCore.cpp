@@ -13,8 +13,7 @@ namespace
 {
 using namespace qlx::coredesign;
 
-constexpr double kTrimUp = 1.0115794542598986;                // +0.1 dB
-constexpr double kTransformerLowRadians = 1068.1415022205297; // 2 pi 170 Hz
+constexpr double kTrimUp = 1.0115794542598986; // +0.1 dB
 
 // True when every setting already equals the target, so that a glide step
 // would change nothing: the tonal ones and the four that sameTonal leaves out.
@@ -26,34 +25,6 @@ bool landedOn (const Controls& current, const Controls& target) noexcept
     return current.bypass == target.bypass && current.monitorMode == target.monitorMode &&
            current.gainMatchDb == target.gainMatchDb && sameTonal (current, target);
 }
-
-void clearChains (ParallelCore::Lane& lane) noexcept
-{
-    for (SectionChain* chain : { &lane.midChain, &lane.sideChain, &lane.fadingMid, &lane.fadingSide })
-    {
-        chain->clearState();
-        chain->count = 0;
-    }
-}
-
-void clearPath (ParallelCore::ShelfPath& path) noexcept
-{
-    path.chain.clearState();
-    path.fading.clearState();
-    path.chain.count = 0;
-    path.fading.count = 0;
-    path.fade = 1.0;
-    path.designed = false;
-    path.lastSteep = false;
-    path.active = false;
-    path.key.valid = false;
-}
-
-void setIdentity (std::array<Biquad, 2>& stereo) noexcept
-{
-    stereo = std::array<Biquad, 2>{};
-}
-
 } // namespace
 
 std::int32_t ParallelCore::handOverSamples (double rate) noexcept
@@ -133,31 +104,13 @@ void ParallelCore::resetProcessing() noexcept
     monitorTo = 0;
     monitorMix = 1.0;
 
-    smoothedTilt = 0.0;
-    monoLowMid = 0.0;
-    monoLowSide = 0.0;
     trimGain = 1.0;
 
-    for (Lane& lane : lanes)
-    {
-        clearChains (lane);
-        lane.fade = 1.0;
-        lane.active = false;
-        lane.designed = false;
-        lane.lastBoost = false;
-        lane.midTrim = 1.0;
-        lane.sideTrim = 1.0;
-        lane.key.valid = false;
-    }
-    for (ShelfPath* path : { &hpfMid, &hpfSide, &lpfMid, &lpfSide })
-        clearPath (*path);
-
+    transformer.reset();
+    bands.reset();
+    shelves.reset();
     drive.reset();
-    for (StereoSection* stereo : { &transformerLow, &variationLow, &variationHigh, &tiltLow, &tiltHigh })
-        setIdentity (*stereo);
-    transformerKey.valid = false;
-    tiltKey.valid = false;
-    variationKey.valid = false;
+    voicing.reset();
 }
 
 void ParallelCore::snap (const Controls& target) noexcept
@@ -182,23 +135,11 @@ void ParallelCore::exchangeProcessing (ParallelCore& other) noexcept
     swap (monitorFrom, other.monitorFrom);
     swap (monitorTo, other.monitorTo);
     swap (monitorMix, other.monitorMix);
-    swap (lanes, other.lanes);
-    swap (hpfMid, other.hpfMid);
-    swap (hpfSide, other.hpfSide);
-    swap (lpfMid, other.lpfMid);
-    swap (lpfSide, other.lpfSide);
-    swap (transformerLow, other.transformerLow);
+    swap (transformer, other.transformer);
+    swap (bands, other.bands);
+    swap (shelves, other.shelves);
     swap (drive, other.drive);
-    swap (variationLow, other.variationLow);
-    swap (variationHigh, other.variationHigh);
-    swap (tiltLow, other.tiltLow);
-    swap (tiltHigh, other.tiltHigh);
-    swap (transformerKey, other.transformerKey);
-    swap (variationKey, other.variationKey);
-    swap (tiltKey, other.tiltKey);
-    swap (smoothedTilt, other.smoothedTilt);
-    swap (monoLowMid, other.monoLowMid);
-    swap (monoLowSide, other.monoLowSide);
+    swap (voicing, other.voicing);
     swap (trimGain, other.trimGain);
 }
 
@@ -260,47 +201,17 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         approachControls (current, target, alpha);
     const Controls& c = current;
 
-    const double tiltGoal = std::clamp (c.tiltDb, -6.0, 6.0);
-    double tilt = smoothedTilt + alpha * (tiltGoal - smoothedTilt);
-    // A tilt too small to count comes to rest at exactly 0, where the stage stops.
-    if (! tiltEngaged (tiltGoal) && ! tiltEngaged (tilt))
-        tilt = 0.0;
-    if (smoothedTilt == 0.0 && tilt != 0.0)
-        for (StereoSection* stereo : { &tiltLow, &tiltHigh })
-            for (Biquad& s : *stereo)
-                s.clearState();
-    smoothedTilt = tilt;
-
-    if (tiltKey.changed ({ tilt, sampleRate }))
-    {
-        if (std::abs (tilt) < 1e-9)
-        {
-            setIdentity (tiltLow);
-            setIdentity (tiltHigh);
-        }
-        else
-        {
-            const double hz = stageFrequency (1000.0, sampleRate);
-            for (std::size_t ch = 0; ch < 2; ++ch)
-            {
-                designLowShelf (tiltLow[ch], hz, -tilt, sampleRate);
-                designHighShelf (tiltHigh[ch], hz, tilt, sampleRate);
-            }
-        }
-    }
+    voicing.glideTilt (c.tiltDb, alpha);
+    voicing.design (c.variationAmountPct, c.variationChannel, c.variationAnalog, sampleRate);
 
     tick.hpfActive = highPassEngaged (c.hpfPosition);
     tick.lpfActive = lowPassEngaged (c.lpfPosition);
-    tick.monoActive = monoBelowEngaged (c.monoPosition);
-
-    auto pathSettled = [] (const ShelfPath& path, bool steep)
-    { return path.fade >= 1.0 && (! path.designed || (path.lastSteep == steep && ! path.active)); };
+    tick.voicing.mono = monoBelowEngaged (c.monoPosition);
     bool transparent = ! c.bypass && bypassMix == 0.0 && c.inputGainDb == 0.0 && c.outputGainDb == 0.0 &&
                        c.gainMatchDb == 0.0 && c.transformerPct == 0.0 && c.driveAmountPct == 0.0 &&
                        c.variationAmountPct == 0.0 && c.widthPct == 0.0 && ! tiltEngaged (c.tiltDb) &&
-                       smoothedTilt == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.monoActive &&
-                       c.monitorMode == 0 && pathSettled (hpfMid, c.hpfSteep) && pathSettled (hpfSide, c.hpfSteep) &&
-                       pathSettled (lpfMid, c.lpfSteep) && pathSettled (lpfSide, c.lpfSteep);
+                       voicing.tilt() == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.voicing.mono &&
+                       c.monitorMode == 0 && shelves.settled (c.hpfSteep, c.lpfSteep);
     for (const BandControl& band : c.bands)
         transparent = transparent && band.amount == 0.0;
     tick.transparent = transparent;
@@ -317,10 +228,10 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     {
         const BandControl& band = c.bands[i];
         const double q = band.msPct / 100.0;
-        tick.midWeight[i] = 1.0 - std::max (q, 0.0);
-        tick.sideWeight[i] = 1.0 + std::min (q, 0.0);
-        tick.laneOn[i] = band.amount > 0.0;
-        tick.saturation[i] = c.bandSaturation ? 0.1 * band.amount * band.amount : 0.0;
+        tick.bands.midWeight[i] = 1.0 - std::max (q, 0.0);
+        tick.bands.sideWeight[i] = 1.0 + std::min (q, 0.0);
+        tick.bands.on[i] = band.amount > 0.0;
+        tick.bands.saturation[i] = c.bandSaturation ? 0.1 * band.amount * band.amount : 0.0;
     }
 
     if (c.widthPct != widthMemoPct)
@@ -328,16 +239,17 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         widthMemoPct = c.widthPct;
         widthFactors (c.widthPct, widthMemoMid, widthMemoSide);
     }
-    tick.widthMid = widthMemoMid;
-    tick.widthSide = widthMemoSide;
+    tick.voicing.widthMid = widthMemoMid;
+    tick.voicing.widthSide = widthMemoSide;
 
-    if (tick.monoActive && c.monoPosition != monoMemoPosition)
+    if (tick.voicing.mono && c.monoPosition != monoMemoPosition)
     {
         monoMemoPosition = c.monoPosition;
         monoMemoCoeff = 1.0 - std::exp (-kTwoPi * monoCorner (c.monoPosition) / sampleRate);
     }
-    tick.monoCoeff = tick.monoActive ? monoMemoCoeff : 0.0;
-    tick.stereoActive = tick.monoActive || c.widthPct != 0.0;
+    tick.voicing.monoCoeff = tick.voicing.mono ? monoMemoCoeff : 0.0;
+    tick.voicing.stereo = tick.voicing.mono || c.widthPct != 0.0;
+    tick.voicing.voiced = c.variationAmountPct != 0.0;
 
     if (c.transformerPct != transformerMemoPct)
     {
@@ -354,7 +266,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     if (! transparent && ! (tick.driveAmount > 0.0))
         drive.resetHolds();
 
-    tick.trimTarget = colouringEngaged (c) || tiltEngaged (smoothedTilt) ? kTrimUp : 1.0;
+    tick.trimTarget = colouringEngaged (c) || tiltEngaged (voicing.tilt()) ? kTrimUp : 1.0;
     tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
                     monitorMix >= 1.0 && bypassMix == 0.0;
     idleTickValid = tick.identity;
@@ -362,85 +274,13 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         idleTick = tick;
 }
 
-void ParallelCore::updateLane (std::size_t index) noexcept
-{
-    Lane& lane = lanes[index];
-    const BandControl& band = current.bands[index];
-    const double a = band.amount;
-
-    if (a > 0.0 && ! lane.active)
-    {
-        lane.midChain.clearState();
-        lane.sideChain.clearState();
-    }
-    if (lane.designed && a > 0.0 && lane.active && lane.lastBoost != band.boost)
-    {
-        // A flip cannot glide: fade from the old shape to the new one, started from rest.
-        lane.fadingMid = lane.midChain;
-        lane.fadingSide = lane.sideChain;
-        lane.midChain.clearState();
-        lane.sideChain.clearState();
-        lane.midChain.count = 0;
-        lane.sideChain.count = 0;
-        lane.fade = 0.0;
-        lane.key.valid = false;
-    }
-    lane.active = a > 0.0;
-    lane.designed = true;
-    lane.lastBoost = band.boost;
-
-    if (lane.key.changed ({ a, band.boost, band.freqHz, band.bandwidth, band.offsetOct, band.kind, sampleRate }))
-    {
-        designBand (band, lane.midChain.sections, lane.midChain.count, sampleRate, false, lane.midTrim, trimGrid);
-        designBand (band, lane.sideChain.sections, lane.sideChain.count, sampleRate, true, lane.sideTrim, trimGrid);
-    }
-}
-
 void ParallelCore::redesign() noexcept
 {
     const Controls& c = current;
-
-    for (std::size_t i = 0; i < lanes.size(); ++i)
-        updateLane (i);
-
-    auto updatePath = [this] (ShelfPath& path, bool steep, bool highPass, double position)
-    {
-        const bool on = shelfPathOn (highPass, position);
-        if (path.designed && (steep != path.lastSteep || on != path.active))
-        {
-            path.fading = path.chain;
-            path.chain.clearState();
-            path.fade = 0.0;
-            path.key.valid = false;
-        }
-        path.designed = true;
-        path.lastSteep = steep;
-        path.active = on;
-        if (! path.key.changed ({ on, steep, on ? position : 0.0, sampleRate }))
-            return;
-        path.chain.count = 0;
-        if (on)
-            designShelfChain (path.chain, steep, highPass, position, sampleRate);
-    };
-    updatePath (hpfMid, c.hpfSteep, true, c.hpfPosition);
-    updatePath (hpfSide, c.hpfSteep, true, c.hpfPosition);
-    updatePath (lpfMid, c.lpfSteep, false, c.lpfPosition);
-    updatePath (lpfSide, c.lpfSteep, false, c.lpfPosition);
-
-    if (transformerKey.changed ({ sampleRate }))
-        for (Biquad& s : transformerLow)
-            designLowPass (s, kTransformerLowRadians / kTwoPi, sampleRate);
-
+    bands.design (c.bands, sampleRate, trimGrid);
+    shelves.design (c.hpfSteep, c.hpfPosition, c.lpfSteep, c.lpfPosition, sampleRate);
+    transformer.design (sampleRate);
     drive.design (c.driveFocusPct, sampleRate);
-
-    const double variation = std::clamp (c.variationAmountPct / 100.0, 0.0, 1.0);
-    const std::int32_t leftChannel = std::clamp (c.variationChannel, 1, 20);
-    const std::int32_t rightChannel = c.variationAnalog ? (c.variationChannel < 20 ? leftChannel + 1 : 1) : leftChannel;
-    if (variationKey.changed ({ variation, leftChannel, rightChannel, sampleRate }))
-    {
-        designVoicing (variationLow[0], variationHigh[0], leftChannel, variation, sampleRate);
-        designVoicing (variationLow[1], variationHigh[1], rightChannel, variation, sampleRate);
-    }
 }
 
 void ParallelCore::recover (const Controls& target, Tick& tick) noexcept

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "engine/BandLanes.h"
 #include "engine/Biquad.h"
 #include "engine/Controls.h"
+#include "engine/DesignKey.h"
+#include "engine/ParallelCoreDesign.h"
+#include "engine/ShelfPaths.h"
+#include "engine/TransformerStage.h"
+#include "engine/VoicingStage.h"
 
 #include <array>
 #include <complex>
@@ -44,110 +50,6 @@ void finishMeters (CoreMeters& meters, double sumLL, double sumLR, double sumRR,
 class ParallelCore
 {
 public:
-    // The inputs a filter design was made from; a redesign is skipped while
-    // they stay equal. Exact comparison, so a NaN input always redesigns.
-    template <typename Inputs>
-    struct DesignKey
-    {
-        Inputs inputs{};
-        bool valid = false;
-
-        // True (and remembers the inputs) when a redesign is needed.
-        bool changed (const Inputs& now) noexcept
-        {
-            if (valid && now == inputs)
-                return false;
-            inputs = now;
-            valid = true;
-            return true;
-        }
-    };
-
-    // What a band lane's two chains are designed from.
-    struct LaneInputs
-    {
-        double amount = 0.0;
-        bool boost = false;
-        double freqHz = 0.0;
-        double bandwidth = 0.0;
-        double offsetOct = 0.0;
-        std::int32_t kind = 0;
-        double rate = 0.0;
-        bool operator== (const LaneInputs& o) const noexcept
-        {
-            return amount == o.amount && boost == o.boost && freqHz == o.freqHz && bandwidth == o.bandwidth &&
-                   offsetOct == o.offsetOct && kind == o.kind && rate == o.rate;
-        }
-    };
-
-    // What a shelving path's chain is designed from (the position only while on).
-    struct PathInputs
-    {
-        bool on = false;
-        bool steep = false;
-        double position = 0.0;
-        double rate = 0.0;
-        bool operator== (const PathInputs& o) const noexcept
-        {
-            return on == o.on && steep == o.steep && position == o.position && rate == o.rate;
-        }
-    };
-
-    // A pair of shelves of opposite gains at a fixed frequency (focus, tilt).
-    struct ShelfGainInputs
-    {
-        double gainDb = 0.0;
-        double rate = 0.0;
-        bool operator== (const ShelfGainInputs& o) const noexcept { return gainDb == o.gainDb && rate == o.rate; }
-    };
-
-    // A fixed filter at the rate (the transformer's and the split's low-pass).
-    struct RateInputs
-    {
-        double rate = 0.0;
-        bool operator== (const RateInputs& o) const noexcept { return rate == o.rate; }
-    };
-
-    // The two channels' voicings.
-    struct VoicingInputs
-    {
-        double amount = 0.0;
-        std::int32_t leftChannel = 0;
-        std::int32_t rightChannel = 0;
-        double rate = 0.0;
-        bool operator== (const VoicingInputs& o) const noexcept
-        {
-            return amount == o.amount && leftChannel == o.leftChannel && rightChannel == o.rightChannel &&
-                   rate == o.rate;
-        }
-    };
-
-    struct Lane
-    {
-        SectionChain midChain;
-        SectionChain sideChain;
-        SectionChain fadingMid; // the chains before a boost/cut flip, faded out
-        SectionChain fadingSide;
-        double fade = 1.0;
-        bool active = false;
-        bool designed = false;
-        bool lastBoost = false;
-        double midTrim = 1.0;
-        double sideTrim = 1.0;
-        DesignKey<LaneInputs> key;
-    };
-
-    struct ShelfPath
-    {
-        SectionChain chain;
-        SectionChain fading; // the chain before a slope or on/off change, faded out
-        double fade = 1.0;
-        bool designed = false;
-        bool lastSteep = false;
-        bool active = false;
-        DesignKey<PathInputs> key;
-    };
-
     // Keeps the drive stage's output level up with its input.
     struct LevelHold
     {
@@ -255,8 +157,11 @@ private:
     std::int32_t monitorTo = 0;
     double monitorMix = 1.0;
 
-    std::array<Lane, 4> lanes{};
-    ShelfPath hpfMid, hpfSide, lpfMid, lpfSide;
+    // The stages, in the order the sound flows: transformer, band lanes,
+    // shelving paths, drive, voicing.
+    TransformerStage transformer;
+    BandLanes bands;
+    ShelfPaths shelves;
 
     using StereoSection = std::array<Biquad, 2>; // left, right
 
@@ -289,16 +194,9 @@ private:
         DesignKey<RateInputs> splitKey;
     };
 
-    StereoSection transformerLow{};
     DriveStage drive;
-    StereoSection variationLow{}, variationHigh{}, tiltLow{}, tiltHigh{};
-    DesignKey<RateInputs> transformerKey;
-    DesignKey<ShelfGainInputs> tiltKey;
-    DesignKey<VoicingInputs> variationKey;
+    VoicingStage voicing;
 
-    double smoothedTilt = 0.0;
-    double monoLowMid = 0.0;
-    double monoLowSide = 0.0;
     double trimGain = 1.0;
 
 public:
@@ -338,18 +236,11 @@ private:
         double transformerInverse = 0.0; // 1 / transformerDrive
         double driveAmount = 0.0;
         double driveInverse = 0.0; // 1 / driveAmount
-        std::array<double, 4> midWeight{};
-        std::array<double, 4> sideWeight{};
-        std::array<double, 4> saturation{}; // 0.1 a^2, or 0 without band saturation
-        std::array<bool, 4> laneOn{};
-        double widthMid = 1.0;
-        double widthSide = 1.0;
-        double monoCoeff = 0.0;
+        BandLanes::Levels bands;
+        VoicingStage::Settings voicing;
         double trimTarget = 1.0;
         bool hpfActive = false;
         bool lpfActive = false;
-        bool monoActive = false;
-        bool stereoActive = false;
         bool transparent = true;
         bool identity = false; // transparent with every ramp at rest: output equals input
     };
@@ -366,16 +257,6 @@ private:
         double db = 0.0;
         double gain = 1.0;
         double operator() (double newDb) noexcept;
-    };
-
-    // Frequencies and weights of the contour band's loudness trim at one rate.
-    struct TrimGrid
-    {
-        std::array<double, 64> cosW{};
-        std::array<double, 64> sinW{};
-        std::array<double, 64> weight{};
-        double weightSum = 0.0;
-        void build (double rate) noexcept;
     };
 
     // Peaks and sums of one block for the meters.
@@ -404,37 +285,22 @@ private:
     void runChain (Sample* left, Sample* right, std::int32_t count, const Tick& tick, bool glideTrimFirst,
                    BlockMeters& block) noexcept;
 
-    // The stages, each over a stretch of up to kStretch pairs stored as
-    // (left, right) or (mid, side), in the order the sound flows.
-    void transformerStage (double* pairs, std::int32_t count, const Tick& tick) noexcept;
-    void laneStage (const double* midSide, double* sums, std::int32_t count, const Tick& tick) noexcept;
-    void pairBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined, const double* midSide,
-                                double (*fresh)[2 * kStretch], std::int32_t count) noexcept;
-    void wideBandContributions (const std::array<std::size_t, 4>& which, std::size_t joined, const double* midSide,
-                                double (*fresh)[2 * kStretch], std::int32_t count) noexcept;
-    void shelfStage (double* sums, std::int32_t count, const Tick& tick) noexcept;
-    void voicingStage (double* pairs, std::int32_t count, const Tick& tick) noexcept; // variation, mono, width, tilt
-
     template <typename Sample>
     void outputStage (Sample* left, Sample* right, const double* dry, const double* wet, std::int32_t count,
                       const Tick& tick, bool glideTrimFirst, BlockMeters& block) noexcept;
 
     void controlTick (const Controls& target, std::int32_t numSamples, Tick& tick) noexcept;
     void redesign() noexcept;
-    void updateLane (std::size_t index) noexcept;
     void recover (const Controls& target, Tick& tick) noexcept;
     void updateRateConstants() noexcept;
     void refreshMeters (std::int32_t numSamples, const BlockMeters& block) noexcept;
-
-    static void designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate,
-                            bool upper, double& trim, const TrimGrid& grid) noexcept;
 
     // Derived from the rate at prepare.
     double rampStep = 1.0 / 960.0;
     double holdCoeff = 0.0;
     double alphaFullTick = 0.0;
     std::int32_t tonalHoldSamples = 4800;
-    TrimGrid trimGrid;
+    coredesign::TrimGrid trimGrid;
 
     // Memos of the tick's conversions; pure functions of their inputs.
     GainMemo inputGainMemo, outputGainMemo, matchGainMemo;

@@ -246,18 +246,18 @@ void ParallelCore::runChain (Sample* left, Sample* right, std::int32_t count, co
 
     alignas (16) double midSide[kPairs];
     std::copy (dry, dry + 2 * count, wet);
-    transformerStage (wet, count, tick);
+    transformer.process (wet, count, tick.transformerDrive, tick.transformerInverse);
     for (std::int32_t i = 0; i < count; ++i)
         storePair (midSide + 2 * i, sumAndDifference (loadPair (wet + 2 * i)) * splat (0.5));
 
-    laneStage (midSide, wet, count, tick);
-    shelfStage (wet, count, tick);
+    bands.process (midSide, wet, count, tick.bands, rampStep);
+    shelves.process (wet, count, tick.hpfActive, tick.lpfActive, rampStep);
     for (std::int32_t i = 0; i < count; ++i)
         storePair (wet + 2 * i, sumAndDifference (loadPair (wet + 2 * i)));
 
     if (tick.driveAmount > 0.0)
         drive.process (wet, count, tick.driveAmount, tick.driveInverse, holdCoeff);
-    voicingStage (wet, count, tick);
+    voicing.process (wet, count, tick.voicing);
     outputStage (left, right, dry, wet, count, tick, glideTrimFirst, block);
 }
 

@@ -132,7 +132,7 @@ std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, s
 //==============================================================================
 // Band design
 
-void ParallelCore::TrimGrid::build (double rate) noexcept
+void coredesign::TrimGrid::build (double rate) noexcept
 {
     const double top = std::min (0.45 * rate, 20000.0);
     double previous = 20.0;
@@ -158,8 +158,8 @@ void ParallelCore::designBandStatic (const BandControl& band, SectionArray& sect
     designBand (band, sections, count, sampleRate, upper, trim, grid);
 }
 
-void ParallelCore::designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate,
-                               bool upper, double& trim, const TrimGrid& grid) noexcept
+void coredesign::designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate,
+                             bool upper, double& trim, const TrimGrid& grid) noexcept
 {
     count = 0;
     trim = 1.0;

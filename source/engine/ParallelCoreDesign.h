@@ -1,11 +1,13 @@
 #pragma once
 
-// The design helpers the parallel core's control tick and its small-signal
-// model share: one home for each curve from a setting to a filter. For the
-// core's own files only.
+// The design helpers the parallel core's control tick, its stages and its
+// small-signal model share: one home for each curve from a setting to a
+// filter. For the core's and its stages' files only.
 
 #include "engine/Biquad.h"
+#include "engine/Controls.h"
 
+#include <array>
 #include <cstdint>
 
 namespace qlx::coredesign
@@ -32,4 +34,20 @@ double stageFrequency (double nominal, double rate) noexcept;
 // Each channel number's own fixed pair of tiny shelves, from an integer hash
 // so that a channel sounds the same in every session.
 void designVoicing (Biquad& low, Biquad& high, std::int32_t channel, double amount, double rate) noexcept;
+
+// Frequencies and weights of the contour band's loudness trim at one rate.
+struct TrimGrid
+{
+    std::array<double, 64> cosW{};
+    std::array<double, 64> sinW{};
+    std::array<double, 64> weight{};
+    double weightSum = 0.0;
+    void build (double rate) noexcept;
+};
+
+// One band's cascade (three sections) for its mid (upper false) or side
+// version; trim receives the gain its output is multiplied by. grid serves
+// the contour band's trim and is read only for it.
+void designBand (const BandControl& band, SectionArray& sections, std::int32_t& count, double rate, bool upper,
+                 double& trim, const TrimGrid& grid) noexcept;
 } // namespace qlx::coredesign

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the parallel core's stage passes share: the stretch of pairs, the
-// pair helpers and the chain of sections on a pair. For the core's own files
-// only.
+// What the parallel core's stage passes share: the stretch of pairs and the
+// pair helpers. For the core's own files only.
 
 #include "engine/DoublePair.h"
 #include "engine/ParallelCore.h"
@@ -43,54 +42,6 @@ struct PairSaturation
     DoublePair operator() (DoublePair contribution, DoublePair depth) const noexcept
     {
         return contribution + (tanh (oneAndAHalf * contribution) / oneAndAHalf - contribution) * depth;
-    }
-};
-
-// Two section chains run side by side. Chains of different lengths run the
-// longer count, and a value past its own chain's count passes unchanged.
-struct ChainPair
-{
-    std::array<SectionPair, 4> sections;
-    std::array<PairMask, 4> within;
-    std::int32_t count = 0;
-    bool even = true;
-
-    void load (const SectionChain& first, const SectionChain& second) noexcept
-    {
-        count = std::clamp (std::max (first.count, second.count), 0, 4);
-        even = first.count == second.count;
-        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-            sections[i].load (first.sections[i], second.sections[i]);
-        if (! even)
-            for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-                within[i] = splat (static_cast<double> (i)) < pairOf (first.count, second.count);
-    }
-
-    DoublePair process (DoublePair x) noexcept
-    {
-        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-        {
-            const DoublePair y = sections[i].process (x);
-            x = even ? y : select (within[i], y, x);
-        }
-        return x;
-    }
-
-    void store (SectionChain& first, SectionChain& second) const noexcept
-    {
-        for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
-        {
-            if (even)
-            {
-                sections[i].storeState (first.sections[i], second.sections[i]);
-                continue;
-            }
-            Biquad spareFirst, spareSecond;
-            const bool inFirst = static_cast<std::int32_t> (i) < first.count;
-            const bool inSecond = static_cast<std::int32_t> (i) < second.count;
-            sections[i].storeState (inFirst ? first.sections[i] : spareFirst,
-                                    inSecond ? second.sections[i] : spareSecond);
-        }
     }
 };
 

@@ -1,27 +1,64 @@
 // Built with -mavx2 (and without fused multiply-add): nothing here may be
 // shared with the rest of the program, which runs on any x86-64, so every
-// helper is file-local, only intrinsics and the tanh steps' template
-// (instantiated on this file's own type) are used, and nothing runs before
+// helper is file-local, only intrinsics, the compiler's vector arithmetic and
+// the section, chain and tanh steps' templates (instantiated on this file's
+// own types) are used, and nothing runs before
 // a caller that found AVX2 calls in: no object here is built at start-up,
 // and fastTanh's table comes from the caller.
 #include "engine/WideStages.h"
 
 #if DOVRANE_WIDE_AVX2
 
-#include "engine/Biquad.h" // for BiquadOf only: none of its inline functions is used here
+#include "engine/Biquad.h" // for BiquadOf and SectionChainOf only: none of its inline functions is used here
 #include "engine/TanhSteps.h"
 
 #include <immintrin.h>
+
+#include <utility>
 
 namespace qlx
 {
 namespace
 {
-// Four doubles that go through the same steps side by side.
-struct DoubleQuad
+// Doubles that go through the same steps side by side: four in an AVX
+// register, or one lane's mid and side in the lower half of one. The
+// arithmetic is the compiler's own on its vector types (each value the plain
+// IEEE operation), written once for both widths.
+template <int width>
+struct Doubles;
+template <>
+struct Doubles<4>
 {
     __m256d v;
 };
+template <>
+struct Doubles<2>
+{
+    __m128d v;
+};
+using DoubleQuad = Doubles<4>;
+using DoubleHalf = Doubles<2>;
+
+template <int width>
+Doubles<width> operator+ (Doubles<width> x, Doubles<width> y) noexcept
+{
+    return { x.v + y.v };
+}
+template <int width>
+Doubles<width> operator- (Doubles<width> x, Doubles<width> y) noexcept
+{
+    return { x.v - y.v };
+}
+template <int width>
+Doubles<width> operator* (Doubles<width> x, Doubles<width> y) noexcept
+{
+    return { x.v * y.v };
+}
+template <int width>
+Doubles<width> operator/ (Doubles<width> x, Doubles<width> y) noexcept
+{
+    return { x.v / y.v };
+}
 
 DoubleQuad splat (double x) noexcept
 {
@@ -34,22 +71,6 @@ DoubleQuad load (const double* p) noexcept
 void store (double* p, DoubleQuad x) noexcept
 {
     _mm256_storeu_pd (p, x.v);
-}
-DoubleQuad operator+ (DoubleQuad x, DoubleQuad y) noexcept
-{
-    return { _mm256_add_pd (x.v, y.v) };
-}
-DoubleQuad operator- (DoubleQuad x, DoubleQuad y) noexcept
-{
-    return { _mm256_sub_pd (x.v, y.v) };
-}
-DoubleQuad operator* (DoubleQuad x, DoubleQuad y) noexcept
-{
-    return { _mm256_mul_pd (x.v, y.v) };
-}
-DoubleQuad operator/ (DoubleQuad x, DoubleQuad y) noexcept
-{
-    return { _mm256_div_pd (x.v, y.v) };
 }
 DoubleQuad absOf (DoubleQuad x) noexcept
 {
@@ -108,49 +129,36 @@ struct QuadTanh
     }
 };
 
-// Two doubles (one lane's mid and side) in the lower half of a register.
-struct DoubleHalf
-{
-    __m128d v;
-};
-DoubleHalf operator+ (DoubleHalf x, DoubleHalf y) noexcept
-{
-    return { _mm_add_pd (x.v, y.v) };
-}
-DoubleHalf operator- (DoubleHalf x, DoubleHalf y) noexcept
-{
-    return { _mm_sub_pd (x.v, y.v) };
-}
-DoubleHalf operator* (DoubleHalf x, DoubleHalf y) noexcept
-{
-    return { _mm_mul_pd (x.v, y.v) };
-}
-
 // The section of Biquad.h, on this file's own vector types.
 using QuadSection = BiquadOf<DoubleQuad>;
 using HalfSection = BiquadOf<DoubleHalf>;
 
+// A band lane's three sections, as the chain of Biquad.h.
+constexpr std::size_t kLaneSections = 3;
+template <typename Section>
+using LaneChain = SectionChainOf<Section, kLaneSections>;
+
 // Lanes a and b side by side: (mid a, side a, mid b, side b).
-QuadSection quadSection (const qlx::wide::BandLanePack& a, const qlx::wide::BandLanePack& b, int k) noexcept
+QuadSection quadSection (const qlx::wide::BandLanePack& a, const qlx::wide::BandLanePack& b, std::size_t k) noexcept
 {
     auto both = [&] (int value)
     { return DoubleQuad{ _mm256_loadu2_m128d (b.sections[k][value], a.sections[k][value]) }; };
     return { both (0), both (1), both (2), both (3), both (4), both (5), both (6) };
 }
 
-void storeState (const QuadSection& s, qlx::wide::BandLanePack& a, qlx::wide::BandLanePack& b, int k) noexcept
+void storeState (const QuadSection& s, qlx::wide::BandLanePack& a, qlx::wide::BandLanePack& b, std::size_t k) noexcept
 {
     _mm256_storeu2_m128d (b.sections[k][5], a.sections[k][5], s.s1.v);
     _mm256_storeu2_m128d (b.sections[k][6], a.sections[k][6], s.s2.v);
 }
 
-HalfSection halfSection (const qlx::wide::BandLanePack& a, int k) noexcept
+HalfSection halfSection (const qlx::wide::BandLanePack& a, std::size_t k) noexcept
 {
     auto one = [&] (int value) { return DoubleHalf{ _mm_loadu_pd (a.sections[k][value]) }; };
     return { one (0), one (1), one (2), one (3), one (4), one (5), one (6) };
 }
 
-void storeState (const HalfSection& s, qlx::wide::BandLanePack& a, int k) noexcept
+void storeState (const HalfSection& s, qlx::wide::BandLanePack& a, std::size_t k) noexcept
 {
     _mm_storeu_pd (a.sections[k][5], s.s1.v);
     _mm_storeu_pd (a.sections[k][6], s.s2.v);
@@ -198,21 +206,21 @@ struct HoldHalf
 template <int quads, bool half>
 void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32_t frames) noexcept
 {
-    QuadSection quad[2][3];
+    LaneChain<QuadSection> quad[2];
     DoubleQuad quadTrim[2];
-    HalfSection single[3];
+    LaneChain<HalfSection> single;
     DoubleHalf singleTrim{ _mm_setzero_pd() };
     for (int q = 0; q < quads; ++q)
     {
-        for (int k = 0; k < 3; ++k)
-            quad[q][k] = quadSection (lanes[2 * q], lanes[2 * q + 1], k);
+        for (std::size_t k = 0; k < kLaneSections; ++k)
+            quad[q].sections[k] = quadSection (lanes[2 * q], lanes[2 * q + 1], k);
         quadTrim[q] = DoubleQuad{ _mm256_loadu2_m128d (lanes[2 * q + 1].trim, lanes[2 * q].trim) };
     }
     qlx::wide::BandLanePack* const last = half ? lanes + 2 * quads : nullptr;
     if (half)
     {
-        for (int k = 0; k < 3; ++k)
-            single[k] = halfSection (*last, k);
+        for (std::size_t k = 0; k < kLaneSections; ++k)
+            single.sections[k] = halfSection (*last, k);
         singleTrim = DoubleHalf{ _mm_loadu_pd (last->trim) };
     }
 
@@ -221,27 +229,32 @@ void runLanes (qlx::wide::BandLanePack* lanes, const double* midSide, std::int32
         const DoubleQuad x{ _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (midSide + 2 * i)) };
         for (int q = 0; q < quads; ++q)
         {
-            DoubleQuad y = quad[q][0].process (x);
-            y = quad[q][1].process (y);
-            y = quad[q][2].process (y);
+            const DoubleQuad y = quad[q].processAll (x);
             _mm256_storeu2_m128d (lanes[2 * q + 1].out + 2 * i, lanes[2 * q].out + 2 * i, (y * quadTrim[q] - x).v);
         }
         if (half)
         {
             const DoubleHalf xs{ _mm256_castpd256_pd128 (x.v) };
-            DoubleHalf y = single[0].process (xs);
-            y = single[1].process (y);
-            y = single[2].process (y);
+            const DoubleHalf y = single.processAll (xs);
             _mm_storeu_pd (last->out + 2 * i, (y * singleTrim - xs).v);
         }
     }
 
     for (int q = 0; q < quads; ++q)
-        for (int k = 0; k < 3; ++k)
-            storeState (quad[q][k], lanes[2 * q], lanes[2 * q + 1], k);
+        for (std::size_t k = 0; k < kLaneSections; ++k)
+            storeState (quad[q].sections[k], lanes[2 * q], lanes[2 * q + 1], k);
     if (half)
-        for (int k = 0; k < 3; ++k)
-            storeState (single[k], *last, k);
+        for (std::size_t k = 0; k < kLaneSections; ++k)
+            storeState (single.sections[k], *last, k);
+}
+
+// runLanes for `laneCount` lanes: pairs of them in vectors of four, an odd
+// one in a vector of two.
+template <int... fewer>
+void runLaneCount (std::int32_t laneCount, qlx::wide::BandLanePack* lanes, const double* midSide, std::int32_t frames,
+                   std::integer_sequence<int, fewer...>) noexcept
+{
+    ((laneCount == fewer + 1 ? runLanes<(fewer + 1) / 2, (fewer + 1) % 2 == 1> (lanes, midSide, frames) : void()), ...);
 }
 } // namespace
 
@@ -250,23 +263,7 @@ namespace wide
 void bandContributions (BandLanePack* lanes, std::int32_t laneCount, const double* midSide,
                         std::int32_t frames) noexcept
 {
-    switch (laneCount)
-    {
-        case 1:
-            runLanes<0, true> (lanes, midSide, frames);
-            break;
-        case 2:
-            runLanes<1, false> (lanes, midSide, frames);
-            break;
-        case 3:
-            runLanes<1, true> (lanes, midSide, frames);
-            break;
-        case 4:
-            runLanes<2, false> (lanes, midSide, frames);
-            break;
-        default:
-            break;
-    }
+    runLaneCount (laneCount, lanes, midSide, frames, std::make_integer_sequence<int, 4>{});
 }
 
 void saturate (const double* steps, double* values, std::int32_t count, double depth) noexcept

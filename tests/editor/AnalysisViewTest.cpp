@@ -341,6 +341,24 @@ int nearestRow (const std::vector<int>& rows, float y)
             best = row;
     return best;
 }
+
+// Point 94 of the 96 the response curve is drawn through (18.6 kHz), where
+// the top of the range shows, and the column it is drawn in.
+const double kTopPointHz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
+const int kTopPointColumn = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+
+// The response at the top point as the view shows it: the model designed at
+// `rate` for the mid (0) or the side (1), less the listening trim.
+double topLevel (const Controls& cs, double rate, std::size_t side)
+{
+    return ParallelCore::linearTransfer (cs, kTopPointHz, rate)[side] - ParallelCore::listeningTrimDb (cs);
+}
+
+// The row a level lies on in a plot of plus and minus `range` dB.
+float rowOfLevel (double level, double range)
+{
+    return kPlot.getY() + (float) (range - level) * kPlot.getHeight() / (float) (2.0 * range);
+}
 } // namespace
 
 TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
@@ -353,20 +371,12 @@ TEST (AnalysisResponse, AtAutoOversamplingTheModelIsEvaluatedAtTheCoresRate)
     ASSERT_EQ (fixture.processor.renderer().factor, 4);
 
     const Controls cs = fixture.processor.controls();
-    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
-    const double trim = ParallelCore::listeningTrimDb (cs);
-    auto yAt = [&] (double rate)
-    {
-        const double level = ParallelCore::linearTransfer (cs, hz, rate)[1] - trim;
-        return kPlot.getY() + (float) (12.0 - level) * kPlot.getHeight() / 24.0f;
-    };
-    const float at192 = yAt (192000.0);
-    const float at48 = yAt (48000.0);
+    const float at192 = rowOfLevel (topLevel (cs, 192000.0, 1), 12.0);
+    const float at48 = rowOfLevel (topLevel (cs, 48000.0, 1), 12.0);
     ASSERT_GT (std::abs (at192 - at48), 6.0f) << "the two designs must be told apart";
 
     const auto image = paintView (fixture.view);
-    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
-    const auto rows = rowsIn (image, x, isWhitish);
+    const auto rows = rowsIn (image, kTopPointColumn, isWhitish);
     EXPECT_NEAR ((float) nearestRow (rows, at192), at192, 2.0f);
     EXPECT_GT (std::abs ((float) nearestRow (rows, at48) - at48), 3.0f) << "drawn at the host rate";
 }
@@ -424,14 +434,12 @@ TEST (AnalysisResponse, ABandCurveLeavesTheTiltToTheOverallCurve)
     ViewOnProcessor fixture (48000.0, false);
     setPlain (fixture.processor, "mid.amount", 0.5f);
     setPlain (fixture.processor, "curve.tilt", 6.0f);
-    const Controls cs = fixture.processor.controls();
-    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
-    const double level = ParallelCore::linearTransfer (cs, hz, 192000.0)[0] - ParallelCore::listeningTrimDb (cs);
+    const double level = topLevel (fixture.processor.controls(), 192000.0, 0);
     ASSERT_GT (level, 5.0) << "the tilt lifts the top";
-    const float overallY = kPlot.getY() + (float) (12.0 - level) * kPlot.getHeight() / 24.0f;
+    const float overallY = rowOfLevel (level, 12.0);
 
     const auto image = paintView (fixture.view);
-    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+    const int x = kTopPointColumn;
     const auto band = rowsIn (image, x, isMidCurve);
     ASSERT_FALSE (band.empty());
     EXPECT_NEAR ((float) nearestRow (band, kPlot.getCentreY()), kPlot.getCentreY(), 2.0f);
@@ -447,15 +455,13 @@ TEST (AnalysisResponse, ALevelBeyond12dBWidensThePlotTo24dBWithItsLabels)
     ViewOnProcessor fixture (48000.0, false);
     setPlain (fixture.processor, "high.amount", 1.0f);
     setPlain (fixture.processor, "curve.tilt", 6.0f);
-    const Controls cs = fixture.processor.controls();
-    const double hz = 20.0 * std::pow (1000.0, 94.0 / 95.0);
-    const double level = ParallelCore::linearTransfer (cs, hz, 192000.0)[0] - ParallelCore::listeningTrimDb (cs);
+    const double level = topLevel (fixture.processor.controls(), 192000.0, 0);
     ASSERT_GT (level, 12.0);
-    const float y = kPlot.getY() + (float) (24.0 - level) * kPlot.getHeight() / 48.0f;
+    const float y = rowOfLevel (level, 24.0);
 
     const auto image = paintView (fixture.view);
     EXPECT_EQ (fixture.view.responseRange(), 24.0f);
-    const int x = juce::roundToInt (kPlot.getX() + 94.0f * kPlot.getWidth() / 95.0f);
+    const int x = kTopPointColumn;
     std::vector<int> rows; // from the plot's top: the curve lies above the rows rowsIn searches
     for (int row = (int) kPlot.getY(); row < (int) kPlot.getBottom(); ++row)
         if (isWhitish (image.getPixelAt (x, row)))

@@ -62,7 +62,18 @@ int openWindows()
     return count;
 }
 
-using EditorLifecycle = EditorFixture;
+struct EditorLifecycle : EditorFixture
+{
+    // With one window of a kind open, closing the editor closes it too.
+    template <typename Window>
+    void expectClosingTheEditorClosesTheWindow()
+    {
+        ASSERT_EQ (openWindows<Window>(), 1);
+        session.reset();
+        pump (100);
+        EXPECT_EQ (openWindows<Window>(), 0);
+    }
+};
 
 TEST_F (EditorLifecycle, OpensAndClosesAHundredTimesWhileAudioRuns)
 {
@@ -111,11 +122,7 @@ TEST_F (EditorLifecycle, ClosingWithTheValueEntryOpenLeavesNothingBehind)
         session->clickAt (gain, centre, {}, true);
         pump (100);
     }
-    ASSERT_EQ (openWindows<juce::CallOutBox>(), 1);
-
-    session.reset();
-    pump (100);
-    EXPECT_EQ (openWindows<juce::CallOutBox>(), 0);
+    expectClosingTheEditorClosesTheWindow<juce::CallOutBox>();
 }
 
 TEST_F (EditorLifecycle, ClosingWithTheSettingsOpenLeavesNothingBehind)
@@ -123,11 +130,7 @@ TEST_F (EditorLifecycle, ClosingWithTheSettingsOpenLeavesNothingBehind)
     openEditor();
     click ("SETTINGS");
     pump (100);
-    ASSERT_EQ (openWindows<juce::DialogWindow>(), 1);
-
-    session.reset();
-    pump (100);
-    EXPECT_EQ (openWindows<juce::DialogWindow>(), 0);
+    expectClosingTheEditorClosesTheWindow<juce::DialogWindow>();
 }
 
 TEST_F (EditorLifecycle, ALetterMenuAnsweredAfterClosingDoesNothing)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -31,33 +32,32 @@ struct Stock
 {
     int x, y, w, h;
 
-    Box top (int n)
+    Box top (int n) { return across (n, false); }
+    Box bottom (int n) { return across (n, true); }
+    Box left (int n) { return along (n, false); }
+    Box right (int n) { return along (n, true); }
+    // A strip the full width, from the top or the bottom.
+    Box across (int n, bool fromEnd)
     {
-        const int t = std::min (n, h);
-        const Box cut{ x, y, w, t };
-        y += t;
-        h -= t;
-        return cut;
+        const auto [at, t] = cut (y, h, n, fromEnd);
+        return { x, at, w, t };
     }
-    Box bottom (int n)
+    // A strip the full height, from the left or the right.
+    Box along (int n, bool fromEnd)
     {
-        const int t = std::min (n, h);
-        h -= t;
-        return { x, y + h, w, t };
+        const auto [at, t] = cut (x, w, n, fromEnd);
+        return { at, y, t, h };
     }
-    Box left (int n)
+    // Takes up to n from the start or the end of one axis's span; returns
+    // where the piece starts and how long it is.
+    static std::pair<int, int> cut (int& start, int& length, int n, bool fromEnd)
     {
-        const int t = std::min (n, w);
-        const Box cut{ x, y, t, h };
-        x += t;
-        w -= t;
-        return cut;
-    }
-    Box right (int n)
-    {
-        const int t = std::min (n, w);
-        w -= t;
-        return { x + w, y, t, h };
+        const int t = std::min (n, length);
+        length -= t;
+        if (fromEnd)
+            return { start + length, t };
+        start += t;
+        return { start - t, t };
     }
     Box box() const { return { x, y, w, h }; }
 };

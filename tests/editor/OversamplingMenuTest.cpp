@@ -90,7 +90,17 @@ protected:
         std::string id;
         int index;
         bool close;
+
+        bool operator== (const Choice& other) const
+        {
+            return id == other.id && index == other.index && close == other.close;
+        }
+        friend void PrintTo (const Choice& c, std::ostream* os)
+        {
+            *os << c.id << " = " << c.index << (c.close ? ", closing" : ", staying open");
+        }
     };
+    using Choices = std::vector<Choice>;
 
     DovraneProcessor processor;
     qlx::OversamplingMenu menu;
@@ -274,13 +284,7 @@ TEST_F (OversamplingMenuTest, AFactorClosesTheMenuAFilterKeepsItOpen)
     clickRow ("Linear Smooth");
     clickRow ("8x");
 
-    ASSERT_EQ (choices.size(), 2u);
-    EXPECT_EQ (choices[0].id, "quality.filter");
-    EXPECT_EQ (choices[0].index, 1);
-    EXPECT_FALSE (choices[0].close);
-    EXPECT_EQ (choices[1].id, "quality.factor");
-    EXPECT_EQ (choices[1].index, 4);
-    EXPECT_TRUE (choices[1].close);
+    EXPECT_EQ (choices, (Choices{ { "quality.filter", 1, false }, { "quality.factor", 4, true } }));
     EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("8x")].selected);
 }
 
@@ -321,13 +325,7 @@ TEST_F (OversamplingMenuTest, OfflineChoicesHaveASectionOfTheirOwn)
 
     desktop->click (menu, { 40, kRow * (factorFirst + 5) + kRow / 2 }); // "8x"
     desktop->click (menu, { 40, kRow * (filterFirst + 4) + kRow / 2 }); // "Linear Steep"
-    ASSERT_EQ (choices.size(), 2u);
-    EXPECT_EQ (choices[0].id, "quality.offline_factor");
-    EXPECT_EQ (choices[0].index, 5);
-    EXPECT_FALSE (choices[0].close);
-    EXPECT_EQ (choices[1].id, "quality.offline_filter");
-    EXPECT_EQ (choices[1].index, 4);
-    EXPECT_FALSE (choices[1].close);
+    EXPECT_EQ (choices, (Choices{ { "quality.offline_factor", 5, false }, { "quality.offline_filter", 4, false } }));
     expectSection (factorFirst, factorTexts, 7, qlx::OversamplingMenu::offlineFactorRow, 5);
     expectSection (filterFirst, filterTexts, 5, qlx::OversamplingMenu::offlineFilterRow, 4);
     EXPECT_TRUE (menu.getRows()[(size_t) rowOf ("Auto")].selected) << "the realtime choice stays";

@@ -155,11 +155,6 @@ TEST (CoreTransparency, ReleasedColouringGlidesBackToBitIdenticalNeutral)
 // rest) have only heard silence before the change.
 TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
 {
-    auto lowBand = [] (Controls& c)
-    {
-        c.bands[0].amount = 1.0;
-        c.bands[0].freqHz = 60.0;
-    };
     struct Ramp
     {
         const char* name;
@@ -168,34 +163,10 @@ TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
         bool restartsFilters;
     };
     const Ramp ramps[] = {
-        { "bypass", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bypass = true;
-          },
-          false },
-        { "monitor", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = 2;
-          },
-          false },
-        { "boost to cut", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].boost = false;
-          },
-          true },
-        { "slope", [] (Controls& c) { c.hpfPosition = 0.6; },
-          [] (Controls& c)
-          {
-              c.hpfPosition = 0.6;
-              c.hpfSteep = true;
-          },
-          true },
+        { "bypass", lowBand, lowBandAnd ([] (Controls& c) { c.bypass = true; }), false },
+        { "monitor", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 2; }), false },
+        { "boost to cut", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].boost = false; }), true },
+        { "slope", smoothHighPass, steepHighPass, true },
     };
 
     constexpr std::size_t kChange = 24000;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,5 +99,35 @@ inline qlx::Controls linearOnly()
     qlx::Controls c;
     c.bandSaturation = false;
     return c;
+}
+
+// The low band at full amount at 60 Hz: a sound for a switch to act on.
+inline void lowBand (qlx::Controls& c)
+{
+    c.bands[0].amount = 1.0;
+    c.bands[0].freqHz = 60.0;
+}
+
+// The low band with one more change on top.
+inline std::function<void (qlx::Controls&)> lowBandAnd (std::function<void (qlx::Controls&)> change)
+{
+    return [change] (qlx::Controls& c)
+    {
+        lowBand (c);
+        change (c);
+    };
+}
+
+// The high-pass at the same position with its smooth and its steep slope: a
+// change of slope alone.
+inline void smoothHighPass (qlx::Controls& c)
+{
+    c.hpfPosition = 0.6;
+}
+
+inline void steepHighPass (qlx::Controls& c)
+{
+    smoothHighPass (c);
+    c.hpfSteep = true;
 }
 } // namespace coretest

@@ -1,4 +1,5 @@
 #include "engine/DoublePair.h"
+#include "engine/ChainPair.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,55 @@ TEST (DoublePair, SectionPairRunsLikeTwoBiquads)
         EXPECT_EQ (bitsOf (stored.s2), bitsOf (reference.s2));
         EXPECT_EQ (bitsOf (stored.b0), bitsOf (reference.b0)) << "coefficients stay";
     }
+}
+
+// Chains of every pair of lengths, including an empty one beside a full one:
+// each value runs its own chain bit for bit, -0.0 passes a shorter chain's
+// end unchanged, and only the sections within each chain get their states
+// written back.
+TEST (DoublePair, ChainPairRunsLikeTwoChainsOfAnyLengths)
+{
+    SectionChain designs;
+    designPeak (designs.sections[0], 1000.0, 6.0, 0.7, 48000.0);
+    designHighShelf (designs.sections[1], 5000.0, -4.0, 48000.0);
+    designLowShelf (designs.sections[2], 200.0, 3.0, 48000.0);
+    designLowPass (designs.sections[3], 9000.0, 48000.0);
+    for (std::int32_t firstCount = 0; firstCount <= 4; ++firstCount)
+        for (std::int32_t secondCount = 0; secondCount <= 4; ++secondCount)
+        {
+            SectionChain first = designs, second = designs;
+            first.count = firstCount;
+            second.count = secondCount;
+            std::swap (second.sections[0], second.sections[3]); // the two chains differ
+            const SectionChain firstBefore = first, secondBefore = second;
+            ChainPair pair;
+            pair.load (first, second);
+
+            std::mt19937 random (7);
+            std::uniform_real_distribution<double> noise (-1.0, 1.0);
+            for (int i = 0; i < 400; ++i)
+            {
+                const double a = i % 50 == 0 ? -0.0 : noise (random);
+                const double b = i % 70 == 0 ? -0.0 : noise (random);
+                const DoublePair y = pair.process (pairOf (a, b));
+                expectSameDouble (firstOf (y), first.process (a), "first", a);
+                expectSameDouble (secondOf (y), second.process (b), "second", b);
+            }
+
+            SectionChain storedFirst = firstBefore, storedSecond = secondBefore;
+            pair.store (storedFirst, storedSecond);
+            for (auto [stored, reference, before] : { std::tuple{ &storedFirst, &first, &firstBefore },
+                                                      std::tuple{ &storedSecond, &second, &secondBefore } })
+                for (std::size_t k = 0; k < 4; ++k)
+                {
+                    const Biquad& want =
+                        static_cast<std::int32_t> (k) < reference->count ? reference->sections[k] : before->sections[k];
+                    EXPECT_EQ (bitsOf (stored->sections[k].s1), bitsOf (want.s1))
+                        << firstCount << " and " << secondCount << ", section " << k;
+                    EXPECT_EQ (bitsOf (stored->sections[k].s2), bitsOf (want.s2))
+                        << firstCount << " and " << secondCount << ", section " << k;
+                }
+        }
 }
 
 // The selections keep the standard library's answers for NaNs and for zeros

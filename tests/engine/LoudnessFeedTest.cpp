@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -30,6 +31,50 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
     return ::testing::AssertionSuccess();
 }
 
+// Two meters fed the same instants: `single` one instant at a time, `stretched`
+// the stretches under test, read from the buffers a stretch is written into.
+struct TwinMeters
+{
+    LoudnessMatch single, stretched;
+    std::vector<double> input = std::vector<double> (128), output = std::vector<double> (128);
+    std::vector<float> leftF = std::vector<float> (64), rightF = std::vector<float> (64);
+    std::vector<double> leftD = std::vector<double> (64), rightD = std::vector<double> (64);
+
+    explicit TwinMeters (double rate)
+    {
+        single.prepare (rate);
+        stretched.prepare (rate);
+    }
+
+    // Instant i of the next stretch in every form the feeds take, pushed into
+    // the single meter at once.
+    void set (int i, float l, float r, double outL, double outR)
+    {
+        const auto at = (size_t) i;
+        leftF[at] = l;
+        rightF[at] = r;
+        leftD[at] = input[2 * at] = l;
+        rightD[at] = input[2 * at + 1] = r;
+        output[2 * at] = outL;
+        output[2 * at + 1] = outR;
+        single.push (input[2 * at], input[2 * at + 1], output[2 * at], output[2 * at + 1]);
+    }
+
+    void requestRestart()
+    {
+        single.requestRestart();
+        stretched.requestRestart();
+    }
+
+    // Both readings once published: the single meter's first.
+    std::pair<Reading, Reading> publish()
+    {
+        single.publish();
+        stretched.publish();
+        return { single.read(), stretched.read() };
+    }
+};
+
 // The core feeds whole stretches at once; they must add up exactly as the
 // same instants pushed one by one: processed output; output equal to the
 // input, both right after processed stretches (the two sides' filters then
@@ -41,15 +86,10 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
     for (const double rate : { 44100.0, 48000.0 })
     {
         SCOPED_TRACE (rate);
-        LoudnessMatch single, stretched;
-        single.prepare (rate);
-        stretched.prepare (rate);
+        TwinMeters m (rate);
         std::mt19937 random (9);
         std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
         const int lengths[] = { 1, 37, 64, 64, 13, 64, 2, 64 };
-        std::vector<double> input (128), output (128);
-        std::vector<float> leftF (64), rightF (64);
-        std::vector<double> leftD (64), rightD (64);
         int stretch = 0;
         bool restarted = false;
         for (double t = 0.0; t < 8.0; ++stretch)
@@ -67,39 +107,27 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
                     l = std::numeric_limits<float>::quiet_NaN();
                 if (stretch % 500 == 100 && i == n - 1)
                     r = 3e7f;
-                leftF[(size_t) i] = l;
-                rightF[(size_t) i] = r;
-                leftD[(size_t) i] = input[(size_t) (2 * i)] = l;
-                rightD[(size_t) i] = input[(size_t) (2 * i + 1)] = r;
-                output[(size_t) (2 * i)] = processed ? std::tanh (3.0 * l) : l;
-                output[(size_t) (2 * i + 1)] = processed ? -0.5 * r : r;
-                if (processed && stretch % 300 == 70 && i == 5)
-                    output[(size_t) (2 * i)] = kInf;
-                single.push (input[(size_t) (2 * i)], input[(size_t) (2 * i + 1)], output[(size_t) (2 * i)],
-                             output[(size_t) (2 * i + 1)]);
+                const bool infinite = processed && stretch % 300 == 70 && i == 5;
+                m.set (i, l, r, infinite ? kInf : (processed ? std::tanh (3.0 * l) : l), processed ? -0.5 * r : r);
             }
             if (processed)
-                stretched.pushFrames (input.data(), output.data(), n);
+                m.stretched.pushFrames (m.input.data(), m.output.data(), n);
             else if (form == 0)
-                stretched.pushUnprocessed (input.data(), n);
+                m.stretched.pushUnprocessed (m.input.data(), n);
             else if (form == 1)
-                stretched.pushUnprocessed (leftF.data(), rightF.data(), n);
+                m.stretched.pushUnprocessed (m.leftF.data(), m.rightF.data(), n);
             else
-                stretched.pushUnprocessed (leftD.data(), rightD.data(), n);
+                m.stretched.pushUnprocessed (m.leftD.data(), m.rightD.data(), n);
             t += n / rate;
 
             if (t >= 4.0 && ! restarted)
             {
-                single.requestRestart();
-                stretched.requestRestart();
+                m.requestRestart();
                 restarted = true;
             }
             if (stretch % 16 != 0)
                 continue;
-            single.publish();
-            stretched.publish();
-            const Reading a = single.read();
-            const Reading b = stretched.read();
+            const auto [a, b] = m.publish();
             ASSERT_EQ (a.seconds, b.seconds) << stretch;
             ASSERT_EQ (a.momentaryValid, b.momentaryValid);
             ASSERT_EQ (a.shortTermValid, b.shortTermValid);
@@ -121,14 +149,9 @@ TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
         if (! qlx::useVectorPath (path))
             continue;
         SCOPED_TRACE ((int) path);
-        LoudnessMatch single, stretched;
-        single.prepare (48000.0);
-        stretched.prepare (48000.0);
+        TwinMeters m (48000.0);
         std::mt19937 random (5);
         std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        std::vector<double> input (128), output (128);
-        std::vector<float> leftF (64), rightF (64);
-        std::vector<double> leftD (64), rightD (64);
         for (int stretch = 0; stretch < 3000; ++stretch)
         {
             const int n = 1 + stretch % 64;
@@ -137,27 +160,17 @@ TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
             {
                 const float l = noise (random);
                 const float r = stretch % 7 == 0 ? 2e6f : noise (random); // beyond the clean-up's limit
-                leftF[(size_t) i] = l;
-                rightF[(size_t) i] = r;
-                leftD[(size_t) i] = input[(size_t) (2 * i)] = l;
-                rightD[(size_t) i] = input[(size_t) (2 * i + 1)] = r;
-                output[(size_t) (2 * i)] = processed ? std::tanh (2.0 * l) : l;
-                output[(size_t) (2 * i + 1)] = processed ? 0.7 * r : r;
-                single.push (input[(size_t) (2 * i)], input[(size_t) (2 * i + 1)], output[(size_t) (2 * i)],
-                             output[(size_t) (2 * i + 1)]);
+                m.set (i, l, r, processed ? std::tanh (2.0 * l) : l, processed ? 0.7 * r : r);
             }
             if (processed)
-                stretched.pushFrames (input.data(), output.data(), n);
+                m.stretched.pushFrames (m.input.data(), m.output.data(), n);
             else if (stretch % 2 == 0)
-                stretched.pushUnprocessedFinite (leftF.data(), rightF.data(), n);
+                m.stretched.pushUnprocessedFinite (m.leftF.data(), m.rightF.data(), n);
             else
-                stretched.pushUnprocessedFinite (leftD.data(), rightD.data(), n);
+                m.stretched.pushUnprocessedFinite (m.leftD.data(), m.rightD.data(), n);
             if (stretch % 50 != 0)
                 continue;
-            single.publish();
-            stretched.publish();
-            const Reading a = single.read();
-            const Reading b = stretched.read();
+            const auto [a, b] = m.publish();
             ASSERT_EQ (a.seconds, b.seconds) << stretch;
             ASSERT_TRUE (sameLevels (a, b)) << stretch;
         }

@@ -207,43 +207,28 @@ struct SignalCase
     double referenceSlack; // tolerance against the reference, dB
 };
 
+// Signals whose gates leave -23 LUFS integrated, in blocks of 480, with no
+// momentary or short-term expectation.
+SignalCase integratedOnly (const char* name, std::vector<Segment> segments)
+{
+    return { name, std::move (segments), 480, 0.0, kNaN, 0.0, kNaN, -23.0, 1e-4 };
+}
+
 TEST (LoudnessMatchSignals, MatchesTheBroadcastExpectationsAndAnIndependentMeter)
 {
     const Segment s23{ Kind::Sine, 20.0, -23.0 };
     const std::vector<SignalCase> cases{
         { "steady -23", { s23 }, 480, 1.0, -23.0, 3.0, -23.0, -23.0, 1e-4 },
         { "steady -33", { { Kind::Sine, 20.0, -33.0 } }, 480, 1.0, -33.0, 3.0, -33.0, -33.0, 1e-4 },
-        { "relative gate",
-          { { Kind::Sine, 10.0, -36.0 }, { Kind::Sine, 60.0, -23.0 }, { Kind::Sine, 10.0, -36.0 } },
-          480,
-          0.0,
-          kNaN,
-          0.0,
-          kNaN,
-          -23.0,
-          1e-4 },
-        { "absolute and relative gates",
-          { { Kind::Sine, 10.0, -72.0 },
-            { Kind::Sine, 10.0, -36.0 },
-            { Kind::Sine, 60.0, -23.0 },
-            { Kind::Sine, 10.0, -36.0 },
-            { Kind::Sine, 10.0, -72.0 } },
-          480,
-          0.0,
-          kNaN,
-          0.0,
-          kNaN,
-          -23.0,
-          1e-4 },
-        { "loud middle",
-          { { Kind::Sine, 20.0, -26.0 }, { Kind::Sine, 20.1, -20.0 }, { Kind::Sine, 20.0, -26.0 } },
-          480,
-          0.0,
-          kNaN,
-          0.0,
-          kNaN,
-          -23.0,
-          1e-4 },
+        integratedOnly ("relative gate",
+                        { { Kind::Sine, 10.0, -36.0 }, { Kind::Sine, 60.0, -23.0 }, { Kind::Sine, 10.0, -36.0 } }),
+        integratedOnly ("absolute and relative gates", { { Kind::Sine, 10.0, -72.0 },
+                                                         { Kind::Sine, 10.0, -36.0 },
+                                                         { Kind::Sine, 60.0, -23.0 },
+                                                         { Kind::Sine, 10.0, -36.0 },
+                                                         { Kind::Sine, 10.0, -72.0 } }),
+        integratedOnly ("loud middle",
+                        { { Kind::Sine, 20.0, -26.0 }, { Kind::Sine, 20.1, -20.0 }, { Kind::Sine, 20.0, -26.0 } }),
         { "short-term over 1.34 s / 1.66 s", repeat ({ { Kind::Sine, 1.34, -20.0 }, { Kind::Sine, 1.66, -30.0 } }, 5),
           480, 0.0, kNaN, 3.0, -23.0, kNaN, 0.002 },
         { "momentary over 0.18 s / 0.22 s", repeat ({ { Kind::Sine, 0.18, -20.0 }, { Kind::Sine, 0.22, -30.0 } }, 25),

@@ -300,55 +300,14 @@ struct ChangeCase
 
 std::vector<ChangeCase> changeCases()
 {
-    auto lowBand = [] (Controls& c)
-    {
-        c.bands[0].amount = 1.0;
-        c.bands[0].freqHz = 60.0;
-    };
     return {
-        { "BoostCutFlip", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].boost = false;
-          },
-          false },
-        { "HighPassSlope", [] (Controls& c) { c.hpfPosition = 0.6; },
-          [] (Controls& c)
-          {
-              c.hpfPosition = 0.6;
-              c.hpfSteep = true;
-          },
-          false },
+        { "BoostCutFlip", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].boost = false; }), false },
+        { "HighPassSlope", smoothHighPass, steepHighPass, false },
         { "HighPassOn", [] (Controls&) {}, [] (Controls& c) { c.hpfPosition = 0.9; }, true },
-        { "MonitorToSide", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = 2;
-          },
-          false },
-        { "MonitorToDelta", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.monitorMode = 3;
-          },
-          false },
-        { "BypassOn", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bypass = true;
-          },
-          false },
-        { "FrequencyJump", lowBand,
-          [=] (Controls& c)
-          {
-              lowBand (c);
-              c.bands[0].freqHz = 200.0;
-          },
-          true },
+        { "MonitorToSide", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 2; }), false },
+        { "MonitorToDelta", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 3; }), false },
+        { "BypassOn", lowBand, lowBandAnd ([] (Controls& c) { c.bypass = true; }), false },
+        { "FrequencyJump", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].freqHz = 200.0; }), true },
         { "AmountUp", [] (Controls&) {}, lowBand, true },
         { "InputGainUp", [] (Controls&) {}, [] (Controls& c) { c.inputGainDb = 12.0; }, true },
         { "TiltDown", [] (Controls&) {}, [] (Controls& c) { c.tiltDb = -6.0; }, true },

@@ -1,6 +1,7 @@
 // Loads the built plug-in bundles through JUCE's plug-in hosting, as a host
 // does, and checks what the host sees.
 #include "../../tools/session/BareXServer.h"
+#include "../BusesLayouts.h"
 #include "HostSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,21 @@ struct Vst3Host : ::testing::Test
         ASSERT_TRUE (juce::File (bundle).isDirectory()) << "no VST3 bundle at '" << bundle << "'";
         plugin = loadFirst (format, bundle, description);
         ASSERT_NE (plugin, nullptr);
+    }
+
+    // Eight blocks of a sine at one precision, between a preparation and a
+    // release; whether every sample that came back is finite.
+    template <typename Sample>
+    bool playsFinite (juce::AudioProcessor::ProcessingPrecision precision)
+    {
+        juce::MidiBuffer midi;
+        plugin->setProcessingPrecision (precision);
+        plugin->prepareToPlay (kRate, kBlock);
+        auto block = sineBlock<Sample> (2);
+        for (int i = 0; i < 8; ++i)
+            plugin->processBlock (block, midi);
+        plugin->releaseResources();
+        return allFinite (block);
     }
 };
 
@@ -86,13 +102,7 @@ TEST_F (Vst3Host, ParametersAsTheHostSeesThem)
 TEST_F (Vst3Host, OnlyStereoInAndOutIsAccepted)
 {
     using Set = juce::AudioChannelSet;
-    auto layoutOf = [] (Set in, Set out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
-    };
+    using testing_support::layoutOf;
     EXPECT_EQ (plugin->getBusCount (true), 1);
     EXPECT_EQ (plugin->getBusCount (false), 1);
     EXPECT_TRUE (plugin->setBusesLayout (layoutOf (Set::stereo(), Set::stereo())));
@@ -113,22 +123,8 @@ TEST_F (Vst3Host, ProgramsAndLatency)
 
 TEST_F (Vst3Host, ProcessesSingleAndDoublePrecisionBlocks)
 {
-    juce::MidiBuffer midi;
-    plugin->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
-    plugin->prepareToPlay (kRate, kBlock);
-    auto single = sineBlock<float> (2);
-    for (int i = 0; i < 8; ++i)
-        plugin->processBlock (single, midi);
-    EXPECT_TRUE (allFinite (single));
-    plugin->releaseResources();
-
-    plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-    plugin->prepareToPlay (kRate, kBlock);
-    auto twice = sineBlock<double> (2);
-    for (int i = 0; i < 8; ++i)
-        plugin->processBlock (twice, midi);
-    EXPECT_TRUE (allFinite (twice));
-    plugin->releaseResources();
+    EXPECT_TRUE (playsFinite<float> (juce::AudioProcessor::singlePrecision));
+    EXPECT_TRUE (playsFinite<double> (juce::AudioProcessor::doublePrecision));
 }
 
 TEST_F (Vst3Host, StateRoundTripThroughTheHostInterface)

@@ -87,12 +87,12 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadLv2()
 }
 
 // Runs the host: blocks on this thread as the audio thread, and the host's
-// message loop in between, until the condition holds or patience runs out.
-inline bool processUntil (juce::AudioPluginInstance& plugin, const std::function<bool()>& done)
+// message loop in between, for `milliseconds` or until `done` holds.
+inline bool runHost (juce::AudioPluginInstance& plugin, juce::uint32 milliseconds, const std::function<bool()>& done)
 {
     auto buffer = sineBlock<float> (2);
     juce::MidiBuffer midi;
-    const auto end = juce::Time::getMillisecondCounter() + kPatienceMs;
+    const auto end = juce::Time::getMillisecondCounter() + milliseconds;
     while (juce::Time::getMillisecondCounter() < end)
     {
         plugin.processBlock (buffer, midi);
@@ -103,17 +103,16 @@ inline bool processUntil (juce::AudioPluginInstance& plugin, const std::function
     return done();
 }
 
+// Runs the host until the condition holds or patience runs out.
+inline bool processUntil (juce::AudioPluginInstance& plugin, const std::function<bool()>& done)
+{
+    return runHost (plugin, kPatienceMs, done);
+}
+
 // Runs the host for a while with nothing to wait for.
 inline void keepProcessing (juce::AudioPluginInstance& plugin, juce::uint32 milliseconds)
 {
-    auto buffer = sineBlock<float> (2);
-    juce::MidiBuffer midi;
-    const auto end = juce::Time::getMillisecondCounter() + milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        plugin.processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
+    runHost (plugin, milliseconds, [] { return false; });
 }
 
 // The delay the host hears, by the lag of the strongest correlation between

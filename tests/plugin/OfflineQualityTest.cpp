@@ -2,8 +2,7 @@
 // preparation and before every block): the quality chosen for offline
 // rendering applies, and nothing the message thread does during a render
 // changes its sound or its delay.
-#include "../PlainValues.h"
-#include "plugin/PluginProcessor.h"
+#include "QualityTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,10 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
+using namespace qualitytest;
 using testing_support::setPlain;
-
-void setQuality (DovraneProcessor& processor, int choice, int filter)
-{
-    setPlain (processor, "quality.factor", (float) choice);
-    setPlain (processor, "quality.filter", (float) filter);
-}
 
 // The latency and status text of a realtime choice, as a processor prepared
 // with it reports them.

@@ -1,3 +1,4 @@
+#include "../BusesLayouts.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,11 @@ TEST_F (ProcessorFixture, IdentityBusesAndPrograms)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
     using Set = juce::AudioChannelSet;
-    auto layout = [] (Set in, Set out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+    using testing_support::layoutOf;
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
     juce::AudioProcessor::BusesLayout outputOnly;
     outputOnly.outputBuses.add (Set::stereo());
     EXPECT_FALSE (processor.checkBusesLayoutSupported (outputOnly));

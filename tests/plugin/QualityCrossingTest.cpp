@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,33 @@ struct Pair
     Quality a, b;
 };
 
+// A pair switched one way or the other, with a label naming the direction.
+struct Direction
+{
+    Quality from, to;
+    std::string label;
+};
+
+std::vector<Direction> bothWays (const Pair& pair)
+{
+    return { { pair.a, pair.b, pair.name }, { pair.b, pair.a, std::string (pair.name) + ", backwards" } };
+}
+
+// A switch under one tone: the render, its envelope and the level of the
+// quieter of the two renderers heard alone.
+struct ToneSwitch
+{
+    Rendered r;
+    Envelope e;
+    double level;
+
+    ToneSwitch (const Direction& d, double hz)
+        : r (renderSwitch (d.from, d.to, hz)), e (r.left, hz),
+          level (std::min (steadyLevel (e, kSwitchAt - 4800, kSwitchAt), steadyLevel (e, kLength - 4800, kLength)))
+    {
+    }
+};
+
 // The minimum-phase filter rounds to the same latency at 4x, 8x and 16x;
 // the other pairs differ by a little and by a lot.
 const Pair kAlignedPairs[] = {
@@ -147,25 +175,19 @@ const Pair kDelayedPairs[] = {
 TEST (QualityCrossing, ChoicesOfEqualLatencyCrossfadeWithoutADip)
 {
     for (const auto& pair : kAlignedPairs)
-        for (const bool forwards : { true, false })
+        for (const auto& d : bothWays (pair))
         {
-            const Quality from = forwards ? pair.a : pair.b;
-            const Quality to = forwards ? pair.b : pair.a;
-            ASSERT_EQ (preparedLatency (from), preparedLatency (to)) << pair.name;
+            ASSERT_EQ (preparedLatency (d.from), preparedLatency (d.to)) << pair.name;
             for (const double hz : kTones)
             {
-                SCOPED_TRACE (testing::Message()
-                              << pair.name << (forwards ? "" : ", backwards") << ", " << hz << " Hz");
-                const auto r = renderSwitch (from, to, hz);
-                const Envelope e (r.left, hz);
-                const double level =
-                    std::min (steadyLevel (e, kSwitchAt - 4800, kSwitchAt), steadyLevel (e, kLength - 4800, kLength));
-                const double lowest = steadyLevel (e, kSwitchAt, kLength);
+                SCOPED_TRACE (testing::Message() << d.label << ", " << hz << " Hz");
+                const ToneSwitch s (d, hz);
+                const double lowest = steadyLevel (s.e, kSwitchAt, kLength);
                 // Above 5 kHz the two filters' phase responses part, and the
                 // crossfade dips by what they differ: measured 0.03 to 1.7 dB
                 // (4x and 8x), 0.0 to 0.3 dB (8x and 16x) and 0.04 to 3.8 dB
                 // (4x and 16x) from 8 to 20 kHz.
-                EXPECT_GE (lowest, level - (hz <= 5000.0 ? 1.0 : 6.0));
+                EXPECT_GE (lowest, s.level - (hz <= 5000.0 ? 1.0 : 6.0));
             }
         }
 }
@@ -179,20 +201,17 @@ TEST (QualityCrossing, ChoicesOfEqualLatencyCrossfadeWithoutADip)
 TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAClick)
 {
     for (const auto& pair : kDelayedPairs)
-        for (const bool forwards : { true, false })
+        for (const auto& d : bothWays (pair))
         {
-            const Quality from = forwards ? pair.a : pair.b;
-            const Quality to = forwards ? pair.b : pair.a;
-            ASSERT_NE (preparedLatency (from), preparedLatency (to)) << pair.name;
+            ASSERT_NE (preparedLatency (d.from), preparedLatency (d.to)) << pair.name;
             std::vector<std::pair<double, std::vector<double>>> courses; // tone, RMS relative to its own
             for (const double hz : kTones)
             {
-                SCOPED_TRACE (testing::Message()
-                              << pair.name << (forwards ? "" : ", backwards") << ", " << hz << " Hz");
-                const auto r = renderSwitch (from, to, hz);
-                const Envelope e (r.left, hz);
-                const double level =
-                    std::min (steadyLevel (e, kSwitchAt - 4800, kSwitchAt), steadyLevel (e, kLength - 4800, kLength));
+                SCOPED_TRACE (testing::Message() << d.label << ", " << hz << " Hz");
+                const ToneSwitch s (d, hz);
+                const auto& r = s.r;
+                const auto& e = s.e;
+                const double level = s.level;
 
                 size_t firstLow = e.db.size();
                 for (size_t k = e.at (kSwitchAt); k < e.db.size() && firstLow == e.db.size(); ++k)
@@ -223,7 +242,7 @@ TEST (QualityCrossing, ChoicesOfDifferentLatencyFadeOutAndBackInWithoutACombOrAC
                 }
             }
 
-            SCOPED_TRACE (testing::Message() << pair.name << (forwards ? "" : ", backwards"));
+            SCOPED_TRACE (d.label);
             ASSERT_GE (courses.size(), 2u);
             const auto& reference = courses.front();
             for (const auto& [hz, course] : courses)
@@ -239,10 +258,10 @@ TEST (QualityCrossing, MetersShowTheAudioReturnedDuringASwitch)
 {
     const Pair pairs[] = { kAlignedPairs[0], kDelayedPairs[0] };
     for (const auto& pair : pairs)
-        for (const bool forwards : { true, false })
+        for (const auto& d : bothWays (pair))
         {
-            SCOPED_TRACE (testing::Message() << pair.name << (forwards ? "" : ", backwards"));
-            const auto r = renderSwitch (forwards ? pair.a : pair.b, forwards ? pair.b : pair.a, 440.0);
+            SCOPED_TRACE (d.label);
+            const auto r = renderSwitch (d.from, d.to, 440.0);
             for (size_t block = kSwitchAt / kBlock; block < kSwitchAt / kBlock + 20; ++block)
                 EXPECT_FLOAT_EQ (r.publishedPeaks[block], (float) r.returnedPeaks[block]) << "block " << block;
         }

@@ -2,8 +2,7 @@
 // host goes on processing, as it must in hosts that never prepare the plug-in
 // again: the latency follows, the output stays aligned with it, and the audio
 // crosses over without a click.
-#include "../PlainValues.h"
-#include "plugin/PluginProcessor.h"
+#include "QualityTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +12,10 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kMaxBlock = 512;
 constexpr int kBlock = 256;
+constexpr unsigned kNoiseSeed = 11;
 
-using testing_support::setPlain;
-
-void setQuality (DovraneProcessor& processor, int factorChoice, int filterChoice)
-{
-    setPlain (processor, "quality.factor", (float) factorChoice);
-    setPlain (processor, "quality.filter", (float) filterChoice);
-}
-
-struct Stereo
-{
-    std::vector<double> left, right;
-    explicit Stereo (size_t n = 0) : left (n), right (n) {}
-    size_t size() const { return left.size(); }
-};
-
-// Low-passed noise: its energy sits where every oversampling filter is flat,
-// so the lag of the strongest correlation is the delay.
-Stereo lowNoise (size_t n)
-{
-    std::mt19937 rng (11);
-    std::normal_distribution<double> normal (0.0, 0.1);
-    Stereo s (n);
-    double state = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        state += 0.05 * (normal (rng) - state);
-        s.left[i] = state;
-        s.right[i] = -0.5 * state;
-    }
-    return s;
-}
+using namespace qualitytest;
 
 Stereo sine (size_t n, double hz, double amplitude)
 {
@@ -98,24 +66,6 @@ Stereo render (DovraneProcessor& processor, const Stereo& input, size_t tickAt, 
 
 constexpr size_t kNoTick = ~(size_t) 0;
 
-int measuredDelay (const std::vector<double>& input, const std::vector<double>& output, size_t from, int maxLag)
-{
-    int best = 0;
-    double bestScore = -1.0;
-    for (int lag = 0; lag <= maxLag; ++lag)
-    {
-        double score = 0.0;
-        for (size_t i = from; i + (size_t) lag < output.size(); ++i)
-            score += input[i] * output[i + (size_t) lag];
-        if (score > bestScore)
-        {
-            bestScore = score;
-            best = lag;
-        }
-    }
-    return best;
-}
-
 // The latency of a choice as a processor reports it when the host prepares it
 // with that choice already made: the path every host takes at start-up.
 int preparedLatency (int factorChoice, int filterChoice)
@@ -141,7 +91,7 @@ const SwitchCase kSwitches[] = {
 
 TEST (QualitySwitch, ChoiceTakesEffectAtTheNextTickWithItsLatencyAndAlignment)
 {
-    const auto input = lowNoise (48000);
+    const auto input = lowNoise (48000, kNoiseSeed);
     const size_t tickAt = 8 * kBlock;
     for (const auto& c : kSwitches)
     {
@@ -216,7 +166,7 @@ TEST (QualitySwitch, AudioCrossesOverWithoutAClick)
 
 TEST (QualitySwitch, PendingLastsWhileTheSwitchIsOnItsWay)
 {
-    const auto input = lowNoise (24000);
+    const auto input = lowNoise (24000, kNoiseSeed);
     DovraneProcessor processor;
     processor.setCurrentProgram (1);
 
@@ -242,7 +192,7 @@ TEST (QualitySwitch, PendingLastsWhileTheSwitchIsOnItsWay)
     // A new choice while a switch is still crossfading waits for it to end.
     setQuality (processor, 5, 1);
     processor.messageTick();
-    render<double> (processor, lowNoise (kBlock), kNoTick);
+    render<double> (processor, lowNoise (kBlock, kNoiseSeed), kNoTick);
     setQuality (processor, 3, 3);
     processor.messageTick();
     EXPECT_EQ (processor.qualityStatus(), "4x pending, 16x Smooth");
@@ -271,9 +221,9 @@ TEST (QualitySwitch, StateSavedAtEightTimesRunsAtEightTimesAfterRestoring)
 
     DovraneProcessor restored;
     restored.prepareToPlay (kRate, kMaxBlock);
-    render<float> (restored, lowNoise (4096), kNoTick);
+    render<float> (restored, lowNoise (4096, kNoiseSeed), kNoTick);
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    render<float> (restored, lowNoise (4096), 0);
+    render<float> (restored, lowNoise (4096, kNoiseSeed), 0);
     EXPECT_EQ (restored.qualityStatus(), "8x Steep");
     EXPECT_EQ (restored.getLatencySamples(), preparedLatency (4, 3));
 }

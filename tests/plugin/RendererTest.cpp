@@ -1,5 +1,4 @@
-#include "../PlainValues.h"
-#include "plugin/PluginProcessor.h"
+#include "QualityTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +12,9 @@ using namespace qlx;
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kMaxBlock = 512;
+constexpr unsigned kNoiseSeed = 7;
 
-struct Stereo
-{
-    std::vector<double> left, right;
-    explicit Stereo (size_t n = 0) : left (n), right (n) {}
-    size_t size() const { return left.size(); }
-};
-
+using namespace qualitytest;
 using testing_support::setPlain;
 
 // A neutral sound at the given quality settings: what comes out is what the
@@ -30,8 +22,7 @@ using testing_support::setPlain;
 void prepareNeutral (DovraneProcessor& processor, int factorChoice, int filterChoice, double rate = kRate)
 {
     processor.setCurrentProgram (1); // "Clean Reference": every stage neutral
-    setPlain (processor, "quality.factor", (float) factorChoice);
-    setPlain (processor, "quality.filter", (float) filterChoice);
+    setQuality (processor, factorChoice, filterChoice);
     processor.prepareToPlay (rate, kMaxBlock);
 }
 
@@ -59,41 +50,6 @@ Stereo run (DovraneProcessor& processor, const Stereo& input, int blockSize, Pat
     return output;
 }
 
-// Low-passed noise: most of its energy sits where every oversampling filter
-// is flat, so the lag of the strongest correlation is the delay.
-Stereo lowNoise (size_t n, unsigned seed = 7)
-{
-    std::mt19937 rng (seed);
-    std::normal_distribution<double> normal (0.0, 0.1);
-    Stereo s (n);
-    double state = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        state += 0.05 * (normal (rng) - state);
-        s.left[i] = state;
-        s.right[i] = -0.5 * state;
-    }
-    return s;
-}
-
-int measuredDelay (const std::vector<double>& input, const std::vector<double>& output, int maxLag)
-{
-    int best = 0;
-    double bestScore = -1.0;
-    for (int lag = 0; lag <= maxLag; ++lag)
-    {
-        double score = 0.0;
-        for (size_t i = 4096; i + (size_t) lag < output.size(); ++i)
-            score += input[i] * output[i + (size_t) lag];
-        if (score > bestScore)
-        {
-            bestScore = score;
-            best = lag;
-        }
-    }
-    return best;
-}
-
 struct QualityCase
 {
     int factorChoice;
@@ -111,7 +67,7 @@ std::vector<QualityCase> everyFactorAndFilter()
 
 TEST (Renderer, ReportedLatencyIsTheMeasuredDelayAndEveryPathStaysAligned)
 {
-    const auto input = lowNoise (16384);
+    const auto input = lowNoise (16384, kNoiseSeed);
     for (const auto& c : everyFactorAndFilter())
     {
         SCOPED_TRACE (testing::Message() << "factor choice " << c.factorChoice << " filter " << c.filter);
@@ -125,7 +81,7 @@ TEST (Renderer, ReportedLatencyIsTheMeasuredDelayAndEveryPathStaysAligned)
             EXPECT_GT (latency, 0);
 
         const auto processed = run (processor, input, 300);
-        EXPECT_EQ (measuredDelay (input.left, processed.left, 2000), latency);
+        EXPECT_EQ (measuredDelay (input.left, processed.left, 4096, 2000), latency);
 
         // Host bypass: exactly the input, delayed by the latency.
         const auto bypassed = run (processor, input, 300, Path::hostBypass);
@@ -172,18 +128,18 @@ TEST (Renderer, HandOverLastsFiftyMillisecondsAtEveryFactor)
         DovraneProcessor processor;
         prepareNeutral (processor, choice, 0);
         const int factor = processor.renderer().factor;
-        run (processor, lowNoise (1024), 256);
+        run (processor, lowNoise (1024, kNoiseSeed), 256);
 
         setPlain (processor, "low.amount", 0.8f);
         processor.renderer().fadeArmed = true;
-        run (processor, lowNoise (1), 1);
+        run (processor, lowNoise (1, kNoiseSeed), 1);
         EXPECT_EQ (processor.renderer().fadeLength, 2400 * factor) << choice;
         EXPECT_EQ (processor.renderer().fadeRemaining, 2400 * factor - factor) << choice;
 
         // Spans host blocks of any size, and ends exactly after 50 ms.
-        run (processor, lowNoise (2398), 37);
+        run (processor, lowNoise (2398, kNoiseSeed), 37);
         EXPECT_EQ (processor.renderer().fadeRemaining, factor) << choice;
-        run (processor, lowNoise (1), 1);
+        run (processor, lowNoise (1, kNoiseSeed), 1);
         EXPECT_EQ (processor.renderer().fadeRemaining, 0) << choice;
     }
 }
@@ -386,7 +342,7 @@ TEST (Renderer, HandOverRequestedBeforeTheFirstBlockIsDropped)
     DovraneProcessor processor;
     prepareNeutral (processor, 3, 0);
     processor.renderer().fadeArmed = true;
-    run (processor, lowNoise (64), 64);
+    run (processor, lowNoise (64, kNoiseSeed), 64);
     EXPECT_EQ (processor.renderer().fadeRemaining, 0);
     EXPECT_FALSE (processor.renderer().fadeArmed.load());
 }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,38 +79,34 @@ TEST (ReportedTail, CoversTheRingOfEveryFactoryPresetAtEveryFactor)
 // ranges with the largest boost, and both shelving paths at their steepest.
 TEST (ReportedTail, CoversTheLongestRingingSettings)
 {
+    struct Setting
+    {
+        const char* id;
+        float plain;
+    };
     const struct
     {
         const char* what;
-        std::function<void (DovraneProcessor&)> set;
+        std::vector<Setting> settings;
     } cases[] = {
         { "narrow low boost at 20 Hz",
-          [] (DovraneProcessor& p)
-          {
-              setPlain (p, "low.amount", 1.0f);
-              setPlain (p, "low.freq_hz", 20.0f);
-              setPlain (p, "low.bandwidth", 0.3f);
-              setPlain (p, "low.offset_oct", -2.0f);
-              setPlain (p, "low.ms_pct", 0.0f);
-          } },
+          { { "low.amount", 1.0f },
+            { "low.freq_hz", 20.0f },
+            { "low.bandwidth", 0.3f },
+            { "low.offset_oct", -2.0f },
+            { "low.ms_pct", 0.0f } } },
         { "narrow mid cut at 200 Hz",
-          [] (DovraneProcessor& p)
-          {
-              setPlain (p, "mid.amount", 1.0f);
-              setPlain (p, "mid.boost", 0.0f);
-              setPlain (p, "mid.freq_hz", 200.0f);
-              setPlain (p, "mid.bandwidth", 0.3f);
-              setPlain (p, "mid.offset_oct", -2.0f);
-          } },
+          { { "mid.amount", 1.0f },
+            { "mid.boost", 0.0f },
+            { "mid.freq_hz", 200.0f },
+            { "mid.bandwidth", 0.3f },
+            { "mid.offset_oct", -2.0f } } },
         { "steep high-pass at its lowest and steep low-pass",
-          [] (DovraneProcessor& p)
-          {
-              setPlain (p, "hpf.position", 0.03f);
-              setPlain (p, "hpf.steep", 1.0f);
-              setPlain (p, "lpf.position", 0.5f);
-              setPlain (p, "lpf.steep", 1.0f);
-              setPlain (p, "stereo.mono_position", 1.0f);
-          } },
+          { { "hpf.position", 0.03f },
+            { "hpf.steep", 1.0f },
+            { "lpf.position", 0.5f },
+            { "lpf.steep", 1.0f },
+            { "stereo.mono_position", 1.0f } } },
     };
     for (const auto& c : cases)
     {
@@ -119,7 +114,8 @@ TEST (ReportedTail, CoversTheLongestRingingSettings)
         for (int factorChoice : { 1, 5 })
         {
             DovraneProcessor processor;
-            c.set (processor);
+            for (const auto& setting : c.settings)
+                setPlain (processor, setting.id, setting.plain);
             expectTheTailCoversTheRing (processor, factorChoice);
         }
     }

@@ -54,6 +54,16 @@ juce::String presetText (const juce::String& name)
     return qlx::writePreset (document);
 }
 
+// A new user folder with one preset in it, "Keep", that nothing may touch.
+::testing::AssertionResult createKeepingOnePreset (const juce::File& user)
+{
+    if (! user.createDirectory())
+        return ::testing::AssertionFailure() << "cannot create " << user.getFullPathName();
+    if (! user.getChildFile ("Keep.qlxdovranepreset").replaceWithText (presetText ("Keep")))
+        return ::testing::AssertionFailure() << "cannot write the preset to keep";
+    return ::testing::AssertionSuccess();
+}
+
 // A write that crosses the file size limit stops short, as on a full disk.
 // Each writer must say so (where it reports at all), leave the file it was
 // replacing byte for byte as it was, and leave no temporary file behind.
@@ -124,8 +134,7 @@ TEST (FilesOnAFullDisk, AKilledWriteLeavesNothingThatListsAsAPreset)
     sandbox::TemporaryRoot sandbox;
     const auto& root = sandbox.root();
     const auto user = root.getChildFile ("User");
-    ASSERT_TRUE (user.createDirectory());
-    ASSERT_TRUE (user.getChildFile ("Keep.qlxdovranepreset").replaceWithText (presetText ("Keep")));
+    ASSERT_TRUE (createKeepingOnePreset (user));
 
     const auto outcome = forked::run (
         [&] { return PresetLibrary::writeAtomically (user.getChildFile ("New.qlxdovranepreset"), presetText ("New")); },
@@ -410,8 +419,7 @@ TEST (FilesThatAreNotRegular, ReadersRefuseThemWithoutBlocking)
     sandbox::TemporaryRoot sandbox;
     const auto& root = sandbox.root();
     const auto user = root.getChildFile ("User");
-    ASSERT_TRUE (user.createDirectory());
-    ASSERT_TRUE (user.getChildFile ("Keep.qlxdovranepreset").replaceWithText (presetText ("Keep")));
+    ASSERT_TRUE (createKeepingOnePreset (user));
     const auto pipe = user.getChildFile ("Pipe.qlxdovranepreset");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     const auto zeros = root.getChildFile ("zeros.qlxdovranepreset");

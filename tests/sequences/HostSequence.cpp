@@ -247,16 +247,6 @@ Step prepare (double rate, int largestBlock, bool doublePrecision)
     return s;
 }
 
-Step release()
-{
-    return stepOf (StepKind::release);
-}
-
-Step reset()
-{
-    return stepOf (StepKind::reset);
-}
-
 Step nonRealtime (bool on)
 {
     auto s = stepOf (StepKind::nonRealtime);
@@ -296,11 +286,6 @@ Step importPreset (int index, bool resetGainMatch)
     return s;
 }
 
-Step saveRestore()
-{
-    return stepOf (StepKind::saveRestore);
-}
-
 Step snapshot (int slot, int operation)
 {
     auto s = stepOf (StepKind::snapshot);
@@ -309,37 +294,12 @@ Step snapshot (int slot, int operation)
     return s;
 }
 
-Step restoreState()
-{
-    return stepOf (StepKind::restoreState);
-}
-
-Step undo()
-{
-    return stepOf (StepKind::undo);
-}
-
-Step redo()
-{
-    return stepOf (StepKind::redo);
-}
-
 Step matchGain (double loudSeconds, int switches)
 {
     auto s = stepOf (StepKind::matchGain);
     s.rate = loudSeconds;
     s.size = switches;
     return s;
-}
-
-Step tick()
-{
-    return stepOf (StepKind::tick);
-}
-
-Step probeLatency()
-{
-    return stepOf (StepKind::probeLatency);
 }
 
 std::string describe (const Step& s)

@@ -94,21 +94,28 @@ using Sequence = std::vector<Step>;
 
 // Readable constructors, as the printed sequences use them.
 Step prepare (double rate, int largestBlock, bool doublePrecision = false);
-Step release();
-Step reset();
 Step nonRealtime (bool on);
 Step block (int samples, Signal signal, bool hostBypass = false);
 Step parameter (const char* id, float normalised);
 Step program (int index);
 Step importPreset (int index, bool resetGainMatch);
-Step saveRestore();
-Step restoreState();
 Step snapshot (int slot, int operation);
-Step undo();
-Step redo();
 Step matchGain (double loudSeconds = 0.0, int switches = 0);
-Step tick();
-Step probeLatency();
+
+// The steps that carry nothing but their kind, called like the others.
+template <StepKind kind>
+struct KindOnly
+{
+    Step operator()() const { return Step{ kind }; }
+};
+inline constexpr KindOnly<StepKind::release> release{};
+inline constexpr KindOnly<StepKind::reset> reset{};
+inline constexpr KindOnly<StepKind::saveRestore> saveRestore{};
+inline constexpr KindOnly<StepKind::restoreState> restoreState{};
+inline constexpr KindOnly<StepKind::undo> undo{};
+inline constexpr KindOnly<StepKind::redo> redo{};
+inline constexpr KindOnly<StepKind::tick> tick{};
+inline constexpr KindOnly<StepKind::probeLatency> probeLatency{};
 
 // A step as the C++ line that makes it.
 std::string describe (const Step& step);

@@ -5,7 +5,6 @@
 #include "AudioWriter.h"
 #include "ForkedRun.h"
 #include "ToolRun.h"
-#include "UniqueFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,16 +65,19 @@ inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::A
     return largest;
 }
 
-class RenderToolTest : public ::testing::Test
+// A run of the tool that must be refused: what it tries, its arguments, and
+// words the refusal must contain.
+struct Refusal
+{
+    const char* what;
+    juce::StringArray arguments;
+    const char* message;
+};
+
+class RenderToolTest : public tool_run::ToolFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = testing_support::createUniqueFolder ("dovrane-render-test");
-        ASSERT_TRUE (folder.isDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    RenderToolTest() : ToolFolderTest ("dovrane-render-test") {}
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
@@ -182,7 +184,5 @@ protected:
         }
         return contents;
     }
-
-    juce::File folder;
 };
 } // namespace render_tool

@@ -58,13 +58,7 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
 
     const auto in = input.getFullPathName();
     const auto out = file ("out.wav").getFullPathName();
-    struct Case
-    {
-        const char* what;
-        juce::StringArray arguments;
-        const char* message;
-    };
-    const std::vector<Case> cases{
+    const std::vector<Refusal> cases{
         { "unknown preset", { "--preset", "No Such Preset", in, out }, "unknown factory preset" },
         { "unknown parameter", { "--set", "output.volume_db=-6", in, out }, "unknown parameter id" },
         { "value above range", { "--set", "output.gain_db=12.5", in, out }, "out of range" },
@@ -420,13 +414,7 @@ TEST_F (RenderToolTest, InputsThatAreNotRegularFilesAreRefusedAtOnce)
     }
     const auto out = file ("out.wav").getFullPathName();
 
-    struct Case
-    {
-        const char* what;
-        juce::StringArray arguments;
-        const char* message;
-    };
-    const std::vector<Case> cases{
+    const std::vector<Refusal> cases{
         { "state from a device", { "--state", "/dev/zero", "--save-state", out }, "cannot read the state file" },
         { "state from a pipe",
           { "--state", pipe.getFullPathName(), "--save-state", out },

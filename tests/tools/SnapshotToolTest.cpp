@@ -2,7 +2,6 @@
 // through the shared table, and its picture through the project's atomic
 // writer.
 #include "ToolRun.h"
-#include "UniqueFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,16 +11,10 @@
 
 namespace
 {
-class SnapshotToolTest : public ::testing::Test
+class SnapshotToolTest : public tool_run::ToolFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = testing_support::createUniqueFolder ("dovrane-snapshot-test");
-        ASSERT_TRUE (folder.isDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    SnapshotToolTest() : ToolFolderTest ("dovrane-snapshot-test") {}
 
     static tool_run::ToolRun run (const juce::StringArray& arguments)
     {
@@ -37,8 +30,6 @@ protected:
         found.sort (false);
         return found;
     }
-
-    juce::File folder;
 };
 
 TEST_F (SnapshotToolTest, RefusalsNameTheOptionAndWriteNothing)

@@ -1,7 +1,11 @@
 #pragma once
 
 // Runs a built command-line tool as a user does and collects what it says.
+#include "UniqueFolder.h"
+
 #include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
 
 namespace tool_run
 {
@@ -25,4 +29,25 @@ inline ToolRun runTool (const char* program, const juce::StringArray& arguments,
     result.exitCode = (int) process.getExitCode();
     return result;
 }
+
+// A test of a tool that works in a folder of its own, made before each test
+// and removed after it.
+class ToolFolderTest : public ::testing::Test
+{
+protected:
+    explicit ToolFolderTest (const char* folderPrefix) : namePrefix (folderPrefix) {}
+
+    void SetUp() override
+    {
+        folder = testing_support::createUniqueFolder (namePrefix);
+        ASSERT_TRUE (folder.isDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder;
+
+private:
+    const char* namePrefix;
+};
 } // namespace tool_run

@@ -150,8 +150,8 @@ bool OversamplingMenu::isHovered (int index) const noexcept
     if (rows[(size_t) index].rowKind == infoRow)
         return false;
     const int top = kRowHeight * index;
-    return hoverPosition.x >= 0 && hoverPosition.x <= getWidth() - 1 && hoverPosition.y >= top &&
-           hoverPosition.y < top + kRowHeight;
+    return hoverPoint.x >= 0 && hoverPoint.x <= getWidth() - 1 && hoverPoint.y >= top &&
+           hoverPoint.y < top + kRowHeight;
 }
 
 void OversamplingMenu::paint (juce::Graphics& g)
@@ -206,18 +206,6 @@ void OversamplingMenu::paintRow (juce::Graphics& g, int index) const
     {
         g.drawFittedText (row.value, 12, top + 2, innerWidth, 24, juce::Justification::centredLeft, 2);
     }
-}
-
-void OversamplingMenu::mouseMove (const juce::MouseEvent& event)
-{
-    hoverPosition = event.getPosition();
-    repaint();
-}
-
-void OversamplingMenu::mouseExit (const juce::MouseEvent&)
-{
-    hoverPosition = {};
-    repaint();
 }
 
 void OversamplingMenu::mouseUp (const juce::MouseEvent& event)

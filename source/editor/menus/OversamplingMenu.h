@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/menus/HoverMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -14,7 +16,7 @@ namespace qlx
 // an "Advanced" section, the oversampling filter, what the renderer runs now
 // and, in a section of their own, the factor and filter of offline renders. It never writes a parameter: a click
 // reports the choice through onChoice and the front panel makes the host gesture.
-class OversamplingMenu : public juce::Component
+class OversamplingMenu : public HoverMenu
 {
 public:
     struct Row
@@ -62,8 +64,6 @@ public:
     const std::vector<Row>& getRows() const noexcept { return rows; }
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
 private:
@@ -74,7 +74,6 @@ private:
     void paintRow (juce::Graphics& g, int index) const;
 
     std::vector<Row> rows;
-    juce::Point<int> hoverPosition;
     bool advancedOpen = false;
     bool filterListOpen = false;
 

@@ -55,18 +55,6 @@ void ScaleMenu::paint (juce::Graphics& g)
     }
 }
 
-void ScaleMenu::mouseMove (const juce::MouseEvent& event)
-{
-    hoverPoint = event.getPosition();
-    repaint();
-}
-
-void ScaleMenu::mouseExit (const juce::MouseEvent&)
-{
-    hoverPoint = {};
-    repaint();
-}
-
 void ScaleMenu::mouseUp (const juce::MouseEvent& event)
 {
     if (! event.mouseWasClicked() || ! onChoose)

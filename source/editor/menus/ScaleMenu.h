@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/menus/HoverMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -10,7 +12,7 @@ namespace qlx
 // The window-size menu under the SCALE button: four rows, 25, 50, 75 and
 // 100 percent. It reports a choice and leaves resizing to the editor. Its
 // geometry is in its own pixels and does not scale with the window.
-class ScaleMenu : public juce::Component
+class ScaleMenu : public HoverMenu
 {
 public:
     static constexpr std::array<float, 4> steps{ 25.0f, 50.0f, 75.0f, 100.0f };
@@ -27,8 +29,6 @@ public:
     float shownPercent = 75.0f;
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
     // The row a click at this height chooses, or -1 for none.
@@ -37,8 +37,6 @@ public:
 private:
     juce::Rectangle<int> rowBounds (int row) const noexcept;
     bool isHighlighted (int row) const noexcept;
-
-    juce::Point<int> hoverPoint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleMenu)
 };
