@@ -1,6 +1,7 @@
 #include "plugin/StateReader.h"
 
 #include "presets/PresetFile.h"
+#include "presets/StatusWords.h"
 #include "presets/Utf8.h"
 
 #include <cmath>
@@ -22,6 +23,38 @@ constexpr int kMaxExponentDigits = 9;
 // The header and text encoding of copyXmlToBinary: a magic number, the text's
 // byte count, then the UTF-8 text.
 constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;
+
+// The reasons in words, in the order of the enumeration.
+constexpr StatusWords<StateStatus> kStateStatusWords[] = {
+    { StateStatus::ok, "a state this build reads" },
+    { StateStatus::noData, "no data, or too little for a state" },
+    { StateStatus::tooLarge, "larger than any state" },
+    { StateStatus::notFramed, "not framed as a state block" },
+    { StateStatus::malformedUtf8, "text that is not well-formed UTF-8" },
+    { StateStatus::unsafeShape, "text shaped unlike any state (a document type, deep nesting or stray text)" },
+    { StateStatus::notXml, "not well-formed XML" },
+    { StateStatus::wrongRoot, "the root element is not a state of this plug-in" },
+    { StateStatus::otherProduct, "a state of another product" },
+    { StateStatus::incompatible, "a state of a version this build cannot read" },
+    { StateStatus::attributeMissing, "a required attribute is missing" },
+    { StateStatus::attributeNotNumber, "an attribute is not a plain decimal number" },
+    { StateStatus::attributeNotFinite, "an attribute is not a finite number" },
+    { StateStatus::attributeOutOfRange, "an attribute is not one of the values it may take" },
+    { StateStatus::parameterTreeMissing, "no parameter values" },
+    { StateStatus::parameterCount, "not one value for each parameter" },
+    { StateStatus::parameterMissing, "a parameter is missing" },
+    { StateStatus::parameterWrongType, "a parameter is stored in an element of another kind" },
+    { StateStatus::parameterWithoutValue, "a parameter has no value" },
+    { StateStatus::parameterNotNumber, "a parameter value is not a plain decimal number" },
+    { StateStatus::parameterNotFinite, "a parameter value is not a finite number" },
+    { StateStatus::parameterOutOfRange, "a parameter value lies outside its range" },
+    { StateStatus::parameterOffStep, "a parameter value lies between its steps" },
+    { StateStatus::snapshotCount, "not one snapshot for each slot" },
+    { StateStatus::snapshotMalformed, "a snapshot does not hold exactly the tonal values" },
+    { StateStatus::snapshotValueNotNumber, "a snapshot value is not a plain decimal number" },
+    { StateStatus::snapshotValueNotFinite, "a snapshot value is not a finite number" },
+    { StateStatus::snapshotValueOutOfRange, "a snapshot value lies outside 0 to 1" },
+};
 
 StateReadResult refused (StateStatus status, const juce::String& detail = {}, int slot = -1)
 {
@@ -492,66 +525,9 @@ StateReadResult readState (const void* data, int sizeInBytes, const juce::AudioP
 }
 juce::String describe (StateStatus status)
 {
-    switch (status)
-    {
-        case StateStatus::ok:
-            return "a state this build reads";
-        case StateStatus::noData:
-            return "no data, or too little for a state";
-        case StateStatus::tooLarge:
-            return "larger than any state";
-        case StateStatus::notFramed:
-            return "not framed as a state block";
-        case StateStatus::malformedUtf8:
-            return "text that is not well-formed UTF-8";
-        case StateStatus::unsafeShape:
-            return "text shaped unlike any state (a document type, deep nesting or stray text)";
-        case StateStatus::notXml:
-            return "not well-formed XML";
-        case StateStatus::wrongRoot:
-            return "the root element is not a state of this plug-in";
-        case StateStatus::otherProduct:
-            return "a state of another product";
-        case StateStatus::incompatible:
-            return "a state of a version this build cannot read";
-        case StateStatus::attributeMissing:
-            return "a required attribute is missing";
-        case StateStatus::attributeNotNumber:
-            return "an attribute is not a plain decimal number";
-        case StateStatus::attributeNotFinite:
-            return "an attribute is not a finite number";
-        case StateStatus::attributeOutOfRange:
-            return "an attribute is not one of the values it may take";
-        case StateStatus::parameterTreeMissing:
-            return "no parameter values";
-        case StateStatus::parameterCount:
-            return "not one value for each parameter";
-        case StateStatus::parameterMissing:
-            return "a parameter is missing";
-        case StateStatus::parameterWrongType:
-            return "a parameter is stored in an element of another kind";
-        case StateStatus::parameterWithoutValue:
-            return "a parameter has no value";
-        case StateStatus::parameterNotNumber:
-            return "a parameter value is not a plain decimal number";
-        case StateStatus::parameterNotFinite:
-            return "a parameter value is not a finite number";
-        case StateStatus::parameterOutOfRange:
-            return "a parameter value lies outside its range";
-        case StateStatus::parameterOffStep:
-            return "a parameter value lies between its steps";
-        case StateStatus::snapshotCount:
-            return "not one snapshot for each slot";
-        case StateStatus::snapshotMalformed:
-            return "a snapshot does not hold exactly the tonal values";
-        case StateStatus::snapshotValueNotNumber:
-            return "a snapshot value is not a plain decimal number";
-        case StateStatus::snapshotValueNotFinite:
-            return "a snapshot value is not a finite number";
-        case StateStatus::snapshotValueOutOfRange:
-            return "a snapshot value lies outside 0 to 1";
-    }
-    return "an unknown reason";
+    static_assert (coversInOrder (kStateStatusWords, StateStatus::snapshotValueOutOfRange),
+                   "every state status has its words, in order");
+    return wordsFor (status, kStateStatusWords);
 }
 
 juce::String describe (const StateReadResult& result)

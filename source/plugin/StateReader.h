@@ -70,7 +70,8 @@ struct StateReadResult
     bool accepted() const noexcept { return status == StateStatus::ok; }
 };
 
-// The reason in words, for messages: lower case, no full stop.
+// The reason in words, for messages: lower case, no full stop. A new status
+// goes last, with its words added to describe's table.
 juce::String describe (StateStatus status);
 // The reason with the detail and the slot it concerns.
 juce::String describe (const StateReadResult& result);

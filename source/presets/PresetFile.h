@@ -43,7 +43,8 @@ enum class PresetStatus
     outOfRange = 7,
 };
 
-// The reason in words, for messages: lower case, no full stop.
+// The reason in words, for messages: lower case, no full stop. A new status
+// goes last, with its words added to describe's table.
 juce::String describe (PresetStatus status);
 
 // A parsed preset: plain parameter values (dB, Hz, percent, choice index),

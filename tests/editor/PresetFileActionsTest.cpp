@@ -237,23 +237,20 @@ TEST_F (PresetFileActions, PastingTextThatIsNotAPresetChangesNothing)
     choose ("Clean Reference");
     const auto before = state();
 
-    const struct
-    {
-        const char* text;
-        const char* reason;
-    } cases[] = {
+    // Each text with the reason the refusal gives.
+    const std::pair<const char*, const char*> cases[] = {
         { "", "Missing or empty." },
         { "hello", "Not well-formed, or not shaped like a preset." },
         { "{ \"product\": \"someone else\" }", "A preset of another product." },
     };
     std::vector<Message> expected;
-    for (const auto& c : cases)
+    for (const auto& [text, reason] : cases)
     {
-        desktop.clipboard = c.text;
+        desktop.clipboard = text;
         choose ("Paste from Clipboard");
-        EXPECT_EQ (state(), before) << c.text;
+        EXPECT_EQ (state(), before) << text;
         EXPECT_EQ (shownName(), "Clean Reference");
-        expected.push_back (notPresetText (c.reason));
+        expected.push_back (notPresetText (reason));
     }
     EXPECT_EQ (desktop.messages, expected);
 }
