@@ -65,24 +65,6 @@ bool outputSilent (const MeterSnapshot& meters)
     return std::abs (meters.outputPeakLeft) + std::abs (meters.outputPeakRight) < 0.00001f;
 }
 
-struct Loudness
-{
-    bool valid = false;
-    double input = 0.0;
-    double output = 0.0;
-};
-
-// The measurement the gain-match mode selects: 0 integrated, 1 short-term,
-// 2 momentary.
-Loudness selectedLoudness (const qlx::LoudnessMatch::Reading& reading, int mode)
-{
-    if (mode == 2)
-        return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
-    if (mode == 1)
-        return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
-    return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
-}
-
 // True when the components are the topmost children of their parent, in
 // this order.
 bool onTopInOrder (std::initializer_list<juce::Component*> components)
@@ -115,6 +97,44 @@ void setToggle (juce::Button& button, bool on)
 {
     button.setToggleState (on, juce::dontSendNotification);
 }
+
+void showSlope (qlx::ColumnPanel& column, bool steep)
+{
+    setToggle (column.smooth, ! steep);
+    setToggle (column.steep, steep);
+}
+
+// The three monitor keys are exclusive; normal listening lights none.
+void showMonitor (DovraneEditor::Parts& p, qlx::MonitorMode mode)
+{
+    setToggle (p.soloMid, mode == qlx::MonitorMode::mid);
+    setToggle (p.soloSide, mode == qlx::MonitorMode::side);
+    setToggle (p.delta, mode == qlx::MonitorMode::delta);
+}
+
+void showTilt (juce::TextButton& key, float tilt)
+{
+    const bool tilted = std::abs (tilt) >= 0.05f;
+    key.setButtonText (tiltText (tilt));
+    qlx::keytext::setShortLabel (key, tilted ? tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false)
+                                             : juce::String ("T"));
+    setToggle (key, tilted);
+}
+
+void showCorrection (juce::TextButton& key, bool corrected)
+{
+    key.setButtonText (corrected ? "ON" : "OFF");
+    // The signs of a power switch: I on, O off.
+    qlx::keytext::setShortLabel (key, corrected ? "I" : "O");
+    setToggle (key, corrected);
+}
+
+void showGainMatchMode (qlx::GainMatchPanel& panel, qlx::GainMatchMode mode)
+{
+    setToggle (panel.integratedButton, mode == qlx::GainMatchMode::integrated);
+    setToggle (panel.shortTermButton, mode == qlx::GainMatchMode::shortTerm);
+    setToggle (panel.momentaryButton, mode == qlx::GainMatchMode::momentary);
+}
 } // namespace
 
 DovraneEditor::DovraneEditor (DovraneProcessor& owner)
@@ -130,8 +150,8 @@ DovraneEditor::DovraneEditor (DovraneProcessor& owner)
 
     styleLabels();
     labelKeys();
-    showChannel();
     parts->wire (*this);
+    followParameters();
     parts->preset.setButtonText (processor.presetName);
 
     letterMenu = std::make_unique<LetterMenu> (this);
@@ -341,11 +361,42 @@ void DovraneEditor::fitKeyRows()
     qlx::valuebox::fitKind ({ &p.variationKnob, &p.monoKnob, &p.widthKnob, &p.tiltKnob });
 }
 
-void DovraneEditor::showChannel()
+// After labelKeys: the followers set the short labels of the keys whose
+// text follows a value.
+void DovraneEditor::followParameters()
 {
-    if (auto* channel =
-            dynamic_cast<juce::AudioParameterInt*> (processor.parameters.getParameter ("variation.channel")))
-        parts->channelLabel.setText (juce::String (channel->get()).paddedLeft ('0', 2), juce::dontSendNotification);
+    auto& p = *parts;
+    auto follow = [this, &p] (const juce::String& id, qlx::ParameterFollowers::Show show)
+    { p.keyFollowers.follow (processor.parameters.getParameter (id), std::move (show)); };
+
+    follow ("global.bypass", [&p] (float bypass) { setToggle (p.power, bypass < 0.5f); });
+    for (auto& band : p.bandPanels)
+        if (band.hasBoost)
+            follow (band.prefix + "boost", [&band] (float boost) { setToggle (band.cut, boost < 0.5f); });
+    for (auto* column : { &p.inputColumn, &p.outputColumn })
+        follow (column->slopeParameterId(), [column] (float slope) { showSlope (*column, slope >= 0.5f); });
+    follow ("monitor.mode", [&p] (float mode) { showMonitor (p, qlx::monitorModeAt (juce::roundToInt (mode))); });
+    follow ("curve.tilt", [&p] (float tilt) { showTilt (p.tiltStep, tilt); });
+    follow ("gain_match.correction_db", [&p] (float db) { showCorrection (p.autoGainOn, std::abs (db) > 0.05f); });
+    follow ("meter.vu_source",
+            [&p] (float source)
+            {
+                p.vuShowsInput = source < 0.5f;
+                setToggle (p.twinVuPanel.inputButton, p.vuShowsInput);
+                setToggle (p.twinVuPanel.outputButton, ! p.vuShowsInput);
+            });
+    follow ("gain_match.mode",
+            [&p] (float mode)
+            {
+                p.gainMatchMode = qlx::gainMatchModeAt (juce::roundToInt (mode));
+                showGainMatchMode (p.gainMatchPanel, p.gainMatchMode);
+            });
+    follow ("variation.channel",
+            [&p] (float channel)
+            {
+                p.channelLabel.setText (juce::String (juce::roundToInt (channel)).paddedLeft ('0', 2),
+                                        juce::dontSendNotification);
+            });
 }
 
 void DovraneEditor::giveFocusOrder()
@@ -523,26 +574,10 @@ void DovraneEditor::repaintWhatChanged()
         p.twinVuPanel.repaint();
 }
 
+// The snapshot letters show the processor's own state, not a parameter.
 void DovraneEditor::refreshKeys()
 {
     auto& p = *parts;
-    setToggle (p.power, processor.value ("global.bypass") < 0.5f);
-
-    for (auto& band : p.bandPanels)
-        if (band.hasBoost)
-            setToggle (band.cut, processor.value (band.prefix + "boost") < 0.5f);
-    for (auto* column : { &p.inputColumn, &p.outputColumn })
-    {
-        const bool steep = processor.value (column->slopeParameterId()) >= 0.5f;
-        setToggle (column->smooth, ! steep);
-        setToggle (column->steep, steep);
-    }
-
-    const int monitor = juce::roundToInt (processor.value ("monitor.mode"));
-    setToggle (p.soloMid, monitor == 1);
-    setToggle (p.soloSide, monitor == 2);
-    setToggle (p.delta, monitor == 3);
-
     for (size_t i = 0; i < p.compare.size(); ++i)
         setToggle (p.compare[i], processor.activeSnapshot == (int) i);
 }
@@ -563,26 +598,12 @@ void DovraneEditor::refreshTexts()
 {
     auto& p = *parts;
     p.preset.setButtonText (processor.presetName);
-    showChannel();
     const auto quality = processor.qualityStatus();
     p.quality.setButtonText (quality);
     qlx::keytext::setShortLabel (p.quality, quality.upToFirstOccurrenceOf (" ", false, false));
     const juce::String percent (juce::roundToInt (scalePercent));
     p.scaleButton.setButtonText (percent + "%");
     qlx::keytext::setShortLabel (p.scaleButton, percent);
-
-    const float tilt = processor.value ("curve.tilt");
-    p.tiltStep.setButtonText (tiltText (tilt));
-    qlx::keytext::setShortLabel (p.tiltStep, std::abs (tilt) < 0.05f
-                                                 ? juce::String ("T")
-                                                 : tiltText (tilt).fromFirstOccurrenceOf ("TILT ", false, false));
-    setToggle (p.tiltStep, std::abs (tilt) >= 0.05f);
-
-    const bool corrected = std::abs (processor.value ("gain_match.correction_db")) > 0.05f;
-    p.autoGainOn.setButtonText (corrected ? "ON" : "OFF");
-    // The signs of a power switch: I on, O off.
-    qlx::keytext::setShortLabel (p.autoGainOn, corrected ? "I" : "O");
-    setToggle (p.autoGainOn, corrected);
     setToggle (p.autoGain, p.gainPanelOpen);
 }
 
@@ -604,11 +625,8 @@ void DovraneEditor::refreshMeters()
         bringToFront ({ &p.oversamplingShade, &p.quality, &p.oversamplingViewport });
     }
 
-    const bool showsInput = processor.value ("meter.vu_source") < 0.5f;
-    p.twinVuPanel.levelLeft = showsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
-    p.twinVuPanel.levelRight = showsInput ? meters.inputPeakRight : meters.outputLevelRight;
-    setToggle (p.twinVuPanel.inputButton, showsInput);
-    setToggle (p.twinVuPanel.outputButton, ! showsInput);
+    p.twinVuPanel.levelLeft = p.vuShowsInput ? meters.inputPeakLeft : meters.outputLevelLeft;
+    p.twinVuPanel.levelRight = p.vuShowsInput ? meters.inputPeakRight : meters.outputLevelRight;
 
     p.balanceLabel.setText ("BALANCE " + fixed (meters.balance, 2), juce::dontSendNotification);
     p.correlationLabel.setText (outputSilent (meters) ? juce::String ("CORRELATION --")
@@ -619,16 +637,13 @@ void DovraneEditor::refreshMeters()
 void DovraneEditor::refreshGainPanel()
 {
     auto& panel = parts->gainMatchPanel;
-    const int mode = juce::roundToInt (processor.value ("gain_match.mode"));
-    setToggle (panel.integratedButton, mode == 0);
-    setToggle (panel.shortTermButton, mode == 1);
-    setToggle (panel.momentaryButton, mode == 2);
+    const auto mode = parts->gainMatchMode;
 
-    const auto measurement = selectedLoudness (processor.loudnessReading(), mode);
+    const auto measurement = qlx::LoudnessMatch::measurementFor (processor.loudnessReading(), mode);
     if (measurement.valid)
     {
-        panel.inputText = "INPUT   " + fixed (measurement.input, 1) + " LUFS";
-        panel.outputText = "OUTPUT   " + fixed (measurement.output, 1) + " LUFS";
+        panel.inputText = "INPUT   " + fixed (measurement.in, 1) + " LUFS";
+        panel.outputText = "OUTPUT   " + fixed (measurement.out, 1) + " LUFS";
     }
     else
     {
@@ -640,7 +655,8 @@ void DovraneEditor::refreshGainPanel()
         outputSilent (meters) ? juce::String ("CORRELATION   --") : "CORRELATION   " + fixed (meters.correlation, 2);
     panel.balanceText = "BALANCE   " + fixed (meters.balance, 2);
     if (! measurement.valid && panel.status.isEmpty())
-        panel.status = mode == 2 ? "Momentary needs about 0.4 seconds of audio."
-                                 : "Integrated and short-term need about 3 seconds of audio.";
+        panel.status = mode == qlx::GainMatchMode::momentary
+                           ? "Momentary needs about 0.4 seconds of audio."
+                           : "Integrated and short-term need about 3 seconds of audio.";
     panel.repaint();
 }

@@ -56,7 +56,9 @@ public:
     // the window with (EditorControls.h).
     qlx::EditorControls controls();
 
-    // One refresh tick: mirrors the processor into the controls.
+    // One refresh tick: mirrors the meters, the readings and the processor's
+    // own state into the controls. Keys and texts that show a parameter
+    // follow it by themselves (followParameters).
     void timerCallback() override;
 
     // The preset menu (defined in PluginEditorPresets.cpp).
@@ -74,7 +76,7 @@ private:
     void addFrontPanel();
     void wireMenus();
     void styleLabels();
-    void showChannel();
+    void followParameters();
     void giveFocusOrder();
     void labelKeys();
     void fitKeyRows();

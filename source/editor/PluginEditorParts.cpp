@@ -16,10 +16,10 @@ void gesture (DovraneProcessor& processor, const char* id, float plain)
 
 // Clicking a lit monitor key returns to normal listening; an unlit one selects
 // its mode, so the three keys are exclusive.
-void toggleMonitor (DovraneProcessor& processor, int mode)
+void toggleMonitor (DovraneProcessor& processor, qlx::MonitorMode mode)
 {
-    const int current = juce::roundToInt (processor.value ("monitor.mode"));
-    gesture (processor, "monitor.mode", (float) (current == mode ? 0 : mode));
+    const auto current = qlx::monitorModeAt (juce::roundToInt (processor.value ("monitor.mode")));
+    gesture (processor, "monitor.mode", (float) qlx::indexOf (current == mode ? qlx::MonitorMode::normal : mode));
 }
 
 // 0 -> +3 -> -3 -> 0 dB; any other tilt first goes to the next stop.
@@ -215,9 +215,9 @@ void DovraneEditor::Parts::wire (DovraneEditor& editor)
         gainPanelOpen = ! gainPanelOpen;
         e->layout();
     };
-    soloMid.onClick = [&p] { toggleMonitor (p, 1); };
-    soloSide.onClick = [&p] { toggleMonitor (p, 2); };
-    delta.onClick = [&p] { toggleMonitor (p, 3); };
+    soloMid.onClick = [&p] { toggleMonitor (p, qlx::MonitorMode::mid); };
+    soloSide.onClick = [&p] { toggleMonitor (p, qlx::MonitorMode::side); };
+    delta.onClick = [&p] { toggleMonitor (p, qlx::MonitorMode::delta); };
     tiltStep.onClick = [&p] { gesture (p, "curve.tilt", nextTiltStop (p.value ("curve.tilt"))); };
     eqView.onClick = [this, &p]
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ParameterFollowers.h"
 #include "editor/PluginEditor.h"
 #include "editor/analysis/AnalysisView.h"
 #include "editor/gainmatch/GainMatchPanel.h"
@@ -130,6 +131,13 @@ struct DovraneEditor::Parts
     PictureInputs twinVuPicture;
     std::vector<float> scratchInputs; // reused by every tick
     int perspectiveShown = 0;
+
+    // What the VU source and the gain-match measurement choose, for the tick:
+    // written by their followers, on the message thread.
+    bool vuShowsInput = false;
+    qlx::GainMatchMode gainMatchMode = qlx::GainMatchMode::integrated;
+    // The keys and texts that show parameter values; destroyed before them.
+    qlx::ParameterFollowers keyFollowers;
 
     // The "Settings" dialog borrows the look above, so it is closed before
     // the look goes: declared last, destroyed first.

@@ -34,7 +34,7 @@ public:
         double freqHz = 0.0;
         double bandwidth = 0.0;
         double offsetOct = 0.0;
-        std::int32_t kind = 0;
+        BandKind kind = BandKind::low;
         double rate = 0.0;
         bool operator== (const LaneInputs& o) const noexcept
         {

@@ -1,14 +1,12 @@
 #include "engine/Biquad.h"
+#include "engine/Pi.h"
 
 #include <cmath>
 
 namespace qlx
 {
-
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
-
 void setNormalised (Biquad& s, double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
     s.b0 = b0 / a0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Choices.h"
+
 #include <array>
 #include <cstdint>
 
@@ -9,9 +11,9 @@ namespace qlx
 // Settings of one of the four parallel bands, as plain values.
 struct BandControl
 {
-    std::int32_t kind = 0; // 0 low, 1 contour, 2 mid, 3 high
-    double amount = 0.0;   // 0..1, 0 switches the band off
-    bool boost = true;     // the contour band is always a boost
+    BandKind kind = BandKind::low;
+    double amount = 0.0; // 0..1, 0 switches the band off
+    bool boost = true;   // the contour band is always a boost
     double freqHz = 1000.0;
     double bandwidth = 0.5;
     double msPct = 0.0;     // -100 mid only .. +100 side only
@@ -25,10 +27,10 @@ struct Controls
     bool bypass = false;
     double inputGainDb = 0.0;
     double transformerPct = 0.0;
-    std::array<BandControl, 4> bands{ BandControl{ 0, 0.0, true, 58.0, 0.71, 0.0, 0.0 },
-                                      BandControl{ 1, 0.0, true, 1200.0, 0.61, 0.0, 0.0 },
-                                      BandControl{ 2, 0.0, true, 640.0, 0.5, 0.0, 0.0 },
-                                      BandControl{ 3, 0.0, true, 15000.0, 0.71, 0.0, 0.0 } };
+    std::array<BandControl, 4> bands{ BandControl{ BandKind::low, 0.0, true, 58.0, 0.71, 0.0, 0.0 },
+                                      BandControl{ BandKind::contour, 0.0, true, 1200.0, 0.61, 0.0, 0.0 },
+                                      BandControl{ BandKind::mid, 0.0, true, 640.0, 0.5, 0.0, 0.0 },
+                                      BandControl{ BandKind::high, 0.0, true, 15000.0, 0.71, 0.0, 0.0 } };
     double hpfPosition = 0.0;
     bool hpfSteep = false;
     double lpfPosition = 1.0;
@@ -42,7 +44,7 @@ struct Controls
     bool variationAnalog = true;
     double monoPosition = 0.0;
     double widthPct = 0.0;
-    std::int32_t monitorMode = 0; // 0 Normal, 1 Mid, 2 Side, 3 Delta
+    MonitorMode monitorMode = MonitorMode::normal;
     double gainMatchDb = 0.0;
     bool bandSaturation = true;
 };

@@ -1,6 +1,7 @@
 #include "engine/LoudnessMatch.h"
 
 #include "engine/LoudnessFeed.h"
+#include "engine/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ constexpr double kSilentLufs = -120.0;
 static_assert (std::atomic<double>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free &&
                    std::atomic<std::int32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                "loudness hand-over needs lock-free atomics");
-constexpr double kPi = 3.14159265358979323846;
 
 // Slice boundaries spread evenly over a bucket, so slices differ by at most a
 // sample when the bucket length is not a multiple of the slice count.
@@ -559,26 +559,25 @@ double LoudnessMatch::lufs (double meanSquare) noexcept
     return -0.691 + 10.0 * std::log10 (meanSquare);
 }
 
-double LoudnessMatch::correctionFor (const Reading& reading, std::int32_t mode) noexcept
+LoudnessMatch::Measurement LoudnessMatch::measurementFor (const Reading& reading, GainMatchMode mode) noexcept
+{
+    switch (mode)
+    {
+        case GainMatchMode::momentary:
+            return { reading.momentaryValid, reading.momentaryIn, reading.momentaryOut };
+        case GainMatchMode::shortTerm:
+            return { reading.shortTermValid, reading.shortTermIn, reading.shortTermOut };
+        case GainMatchMode::integrated:
+            break;
+    }
+    return { reading.integratedValid, reading.integratedIn, reading.integratedOut };
+}
+
+double LoudnessMatch::correctionFor (const Reading& reading, GainMatchMode mode) noexcept
 {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-    bool valid = reading.integratedValid;
-    double in = reading.integratedIn;
-    double out = reading.integratedOut;
-    if (mode == 2)
-    {
-        valid = reading.momentaryValid;
-        in = reading.momentaryIn;
-        out = reading.momentaryOut;
-    }
-    else if (mode == 1)
-    {
-        valid = reading.shortTermValid;
-        in = reading.shortTermIn;
-        out = reading.shortTermOut;
-    }
-
+    const auto [valid, in, out] = measurementFor (reading, mode);
     if (! valid || ! std::isfinite (in) || ! std::isfinite (out) || in < -70.0 || out < -70.0)
         return kNone;
     return std::clamp (in - out, -20.0, 20.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/Choices.h"
 
 #include <array>
 #include <atomic>
@@ -48,6 +49,18 @@ public:
         double integratedIn = -120.0;
         double integratedOut = -120.0;
     };
+
+    // One measurement of a reading: whether it has enough audio, and the
+    // input and output loudness in LUFS.
+    struct Measurement
+    {
+        bool valid = false;
+        double in = -120.0;
+        double out = -120.0;
+    };
+
+    // The measurement a gain-match mode compares.
+    static Measurement measurementFor (const Reading& reading, GainMatchMode mode) noexcept;
 
     LoudnessMatch();
     ~LoudnessMatch();
@@ -106,9 +119,9 @@ public:
     // input cleaned up and a filter that went non-finite cleared.
     static double shape (Biquad& shelf, Biquad& highPass, double sample) noexcept;
 
-    // Gain-match correction in dB for a reading: mode 2 momentary, 1 short-term,
-    // anything else integrated. NaN when the reading cannot give one.
-    static double correctionFor (const Reading& reading, std::int32_t mode) noexcept;
+    // Gain-match correction in dB for a reading, from the mode's values. NaN
+    // when the reading cannot give one.
+    static double correctionFor (const Reading& reading, GainMatchMode mode) noexcept;
 
 private:
     // The momentary and short-term windows end at the last sample of a block,

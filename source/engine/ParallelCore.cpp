@@ -1,5 +1,6 @@
 #include "engine/ParallelCore.h"
 #include "engine/ParallelCoreDesign.h"
+#include "engine/PositionCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +101,8 @@ void ParallelCore::resetProcessing() noexcept
     idleTickValid = false;
     initialised = false;
     bypassMix = 0.0;
-    monitorFrom = 0;
-    monitorTo = 0;
+    monitorFrom = MonitorMode::normal;
+    monitorTo = MonitorMode::normal;
     monitorMix = 1.0;
 
     trimGain = 1.0;
@@ -211,7 +212,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
                        c.gainMatchDb == 0.0 && c.transformerPct == 0.0 && c.driveAmountPct == 0.0 &&
                        c.variationAmountPct == 0.0 && c.widthPct == 0.0 && ! tiltEngaged (c.tiltDb) &&
                        voicing.tilt() == 0.0 && ! tick.hpfActive && ! tick.lpfActive && ! tick.voicing.mono &&
-                       c.monitorMode == 0 && shelves.settled (c.hpfSteep, c.lpfSteep);
+                       c.monitorMode == MonitorMode::normal && shelves.settled (c.hpfSteep, c.lpfSteep);
     for (const BandControl& band : c.bands)
         transparent = transparent && band.amount == 0.0;
     tick.transparent = transparent;
@@ -245,7 +246,7 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
     if (tick.voicing.mono && c.monoPosition != monoMemoPosition)
     {
         monoMemoPosition = c.monoPosition;
-        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * monoCorner (c.monoPosition) / sampleRate);
+        monoMemoCoeff = 1.0 - std::exp (-kTwoPi * highPassPositionHz (c.monoPosition) / sampleRate);
     }
     tick.voicing.monoCoeff = tick.voicing.mono ? monoMemoCoeff : 0.0;
     tick.voicing.stereo = tick.voicing.mono || c.widthPct != 0.0;
@@ -267,8 +268,8 @@ void ParallelCore::controlTick (const Controls& target, std::int32_t numSamples,
         drive.resetHolds();
 
     tick.trimTarget = colouringEngaged (c) || tiltEngaged (voicing.tilt()) ? kTrimUp : 1.0;
-    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == 0 && monitorTo == 0 &&
-                    monitorMix >= 1.0 && bypassMix == 0.0;
+    tick.identity = transparent && tick.trimTarget == 1.0 && trimGain == 1.0 && c.monitorMode == MonitorMode::normal &&
+                    monitorTo == MonitorMode::normal && monitorMix >= 1.0 && bypassMix == 0.0;
     idleTickValid = tick.identity;
     if (tick.identity)
         idleTick = tick;

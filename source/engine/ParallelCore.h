@@ -153,8 +153,8 @@ public:
 private:
     Controls current;
     double bypassMix = 0.0;
-    std::int32_t monitorFrom = 0;
-    std::int32_t monitorTo = 0;
+    MonitorMode monitorFrom = MonitorMode::normal;
+    MonitorMode monitorTo = MonitorMode::normal;
     double monitorMix = 1.0;
 
     // The stages, in the order the sound flows: transformer, band lanes,

@@ -267,7 +267,8 @@ void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, 
                                 const Tick& tick, bool glideTrimFirst, BlockMeters& block) noexcept
 {
     // The usual case: normal monitoring, no crossfade, no bypass.
-    if (current.monitorMode == 0 && monitorTo == 0 && monitorMix >= 1.0 && ! current.bypass && bypassMix == 0.0)
+    if (current.monitorMode == MonitorMode::normal && monitorTo == MonitorMode::normal && monitorMix >= 1.0 &&
+        ! current.bypass && bypassMix == 0.0)
     {
         PeakPair input, output, midSide;
         DoublePair squares = pairOf (block.sumLL, block.sumRR);
@@ -319,17 +320,17 @@ void ParallelCore::outputStage (Sample* left, Sample* right, const double* dry, 
             monitorMix = 0.0;
         }
         const double gain = tick.outputScale * trimGain;
-        auto monitored = [&] (std::int32_t mode, double& ol, double& orr)
+        auto monitored = [&] (MonitorMode mode, double& ol, double& orr)
         {
             switch (mode)
             {
-                case 1:
+                case MonitorMode::mid:
                     ol = orr = (el + er) * 0.5 * gain;
                     break;
-                case 2:
+                case MonitorMode::side:
                     ol = orr = (el - er) * 0.5 * gain;
                     break;
-                case 3:
+                case MonitorMode::delta:
                     ol = (el - dl) * gain;
                     orr = (er - dr) * gain;
                     break;

@@ -3,6 +3,7 @@
 // model that the response curves are drawn from.
 #include "engine/ParallelCoreDesign.h"
 #include "engine/ParallelCore.h"
+#include "engine/PositionCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,22 +11,6 @@
 
 namespace qlx::coredesign
 {
-namespace
-{
-// Corner of a shelving path: 20..250 Hz for the high-pass, 700..20000 Hz for the low-pass.
-constexpr double kHighPassLowestHz = 20.0;
-constexpr double kHighPassSpan = 250.0 / 20.0;
-constexpr double kLowPassLowestHz = 700.0;
-constexpr double kLowPassSpan = 20000.0 / 700.0;
-static_assert (kHighPassSpan == 12.5 && kLowPassSpan == 28.571428571428573);
-} // namespace
-
-double shelfCorner (bool highPass, double position) noexcept
-{
-    return highPass ? kHighPassLowestHz * std::pow (kHighPassSpan, (position - 0.02) / 0.98)
-                    : kLowPassLowestHz * std::pow (kLowPassSpan, position / 0.98);
-}
-
 bool shelfPathOn (bool highPass, double position) noexcept
 {
     return highPass ? highPassEngaged (position) : lowPassEngaged (position);
@@ -35,7 +20,7 @@ bool shelfPathOn (bool highPass, double position) noexcept
 // and 1.25 times the corner for the steep slope.
 void designShelfChain (SectionChain& chain, bool steep, bool highPass, double position, double rate) noexcept
 {
-    const double corner = shelfCorner (highPass, position);
+    const double corner = highPass ? highPassPositionHz (position) : lowPassPositionHz (position);
     auto shelf = [&] (Biquad& s, double hz)
     {
         if (highPass)
@@ -63,12 +48,6 @@ void widthFactors (double widthPct, double& mid, double& side) noexcept
         side = r;
         mid = std::sqrt (std::max (2.0 - r * r, 0.0));
     }
-}
-
-// The same curve as the high-pass corner.
-double monoCorner (double position) noexcept
-{
-    return shelfCorner (true, position);
 }
 
 // Shelf corner of a fixed-frequency stage, pulled below 0.45 fs at low rates.
@@ -101,8 +80,6 @@ namespace
 {
 using namespace qlx::coredesign;
 
-constexpr std::int32_t kLow = 0, kContour = 1, kMid = 2, kHigh = 3;
-
 // The band voicing's quality factors: each band's narrowest Q (at the
 // smallest bandwidth) and the factor by which its whole bandwidth range
 // widens it.
@@ -120,8 +97,6 @@ constexpr double kHighCutNarrowing = 0.5;  // and the high band's, when it cuts
 // The contour band's loudness trim stays within +-1.5 dB.
 constexpr double kContourTrimLimitDb = 1.5;
 constexpr double kContourTrimFloor = 0.8413951416451951; // 10^(-1.5/20)
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 std::complex<double> sectionResponse (const Biquad& s, std::complex<double> z, std::complex<double> z2) noexcept
 {
@@ -153,7 +128,7 @@ void ParallelCore::designBandStatic (const BandControl& band, SectionArray& sect
                                      double sampleRate, bool upper, double& trim) noexcept
 {
     TrimGrid grid;
-    if (band.kind == kContour && band.amount > 0.0)
+    if (band.kind == BandKind::contour && band.amount > 0.0)
         grid.build (sampleRate);
     designBand (band, sections, count, sampleRate, upper, trim, grid);
 }
@@ -170,20 +145,20 @@ void coredesign::designBand (const BandControl& band, SectionArray& sections, st
     if (! (amount > 0.0))
         return;
 
-    const std::int32_t kind = std::clamp (band.kind, kLow, kHigh);
+    const BandKind kind = std::clamp (band.kind, BandKind::low, BandKind::high);
     const double fc = band.freqHz * std::pow (2.0, (upper ? 0.5 : -0.5) * band.offsetOct);
-    const double p = std::clamp ((band.bandwidth - 0.3) / (kind == kMid ? 1.7 : 0.7), 0.0, 1.0);
+    const double p = std::clamp ((band.bandwidth - 0.3) / (kind == BandKind::mid ? 1.7 : 0.7), 0.0, 1.0);
 
     double base = 0.0;
     switch (kind)
     {
-        case kLow:
+        case BandKind::low:
             base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * kLowBandNarrowing;
             break;
-        case kHigh:
+        case BandKind::high:
             base = kShelvingBandQ * std::pow (kShelvingBandWidening, p) * (band.boost ? 1.0 : kHighCutNarrowing);
             break;
-        case kMid:
+        case BandKind::mid:
             base = kMidBandQ * std::pow (kMidBandWidening, p);
             break;
         default:
@@ -192,7 +167,7 @@ void coredesign::designBand (const BandControl& band, SectionArray& sections, st
     }
 
     const double a = std::min (amount, 1.0);
-    const bool cut = kind != kContour && ! band.boost;
+    const bool cut = kind != BandKind::contour && ! band.boost;
     const double level = cut ? -15.0 * a : 12.0 * a;
     const double q = std::max (cut ? base * (1.0 + 0.6 * a) : base, 0.05);
 
@@ -201,15 +176,15 @@ void coredesign::designBand (const BandControl& band, SectionArray& sections, st
     Biquad& second = sections[2];
     switch (kind)
     {
-        case kLow:
+        case BandKind::low:
             designLowShelf (first, fc / 2.0, 0.35 * level, rate);
             designFixedPeak (second, 2.0 * fc, -0.03 * level, rate);
             break;
-        case kMid:
+        case BandKind::mid:
             designFixedPeak (first, fc / 2.0, -0.08 * level, rate);
             designFixedPeak (second, 2.0 * fc, -0.08 * level, rate);
             break;
-        case kHigh:
+        case BandKind::high:
             designHighShelf (first, 1.5 * fc, 0.25 * level, rate);
             designFixedPeak (second, fc / 2.0, -0.1 * level, rate);
             break;
@@ -219,7 +194,7 @@ void coredesign::designBand (const BandControl& band, SectionArray& sections, st
             break;
     }
 
-    if (kind == kContour)
+    if (kind == BandKind::contour)
     {
         designPeak (main, fc, -level, q, rate);
     }
@@ -236,7 +211,7 @@ void coredesign::designBand (const BandControl& band, SectionArray& sections, st
     }
     count = 3;
 
-    if (kind != kContour)
+    if (kind != BandKind::contour)
         return;
 
     // Contour loudness trim: the inverse RMS magnitude over 20 Hz .. 20 kHz on a
@@ -322,7 +297,7 @@ ParallelCore::ResponseDesign ParallelCore::designResponse (const Controls& setti
 
     d.monoOn = monoBelowEngaged (settings.monoPosition);
     if (d.monoOn)
-        d.monoPole = std::exp (-kTwoPi * monoCorner (settings.monoPosition) / sampleRate);
+        d.monoPole = std::exp (-kTwoPi * highPassPositionHz (settings.monoPosition) / sampleRate);
 
     widthFactors (settings.widthPct, d.widthMid, d.widthSide);
 

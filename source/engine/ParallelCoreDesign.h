@@ -6,16 +6,13 @@
 
 #include "engine/Biquad.h"
 #include "engine/Controls.h"
+#include "engine/Pi.h"
 
 #include <array>
 #include <cstdint>
 
 namespace qlx::coredesign
 {
-inline constexpr double kTwoPi = 6.283185307179586;
-
-// Corner of a shelving path: 20..250 Hz for the high-pass, 700..20000 Hz for the low-pass.
-double shelfCorner (bool highPass, double position) noexcept;
 bool shelfPathOn (bool highPass, double position) noexcept;
 
 // A pass filter built from -12 dB shelves: one at the corner, or two at 0.8
@@ -24,9 +21,6 @@ void designShelfChain (SectionChain& chain, bool steep, bool highPass, double po
 
 // The width stage's gains of mid and side.
 void widthFactors (double widthPct, double& mid, double& side) noexcept;
-
-// The mono-below corner, 20 Hz at 0.02 to 250 Hz at 1.
-double monoCorner (double position) noexcept;
 
 // Shelf corner of a fixed-frequency stage, pulled below 0.45 fs at low rates.
 double stageFrequency (double nominal, double rate) noexcept;

@@ -1,6 +1,8 @@
 #include "plugin/ParameterLayout.h"
 
+#include "engine/Choices.h"
 #include "engine/Controls.h"
+#include "engine/PositionCurve.h"
 
 #include <cmath>
 
@@ -13,8 +15,6 @@ using FloatAttributes = juce::AudioParameterFloatAttributes;
 using ChoiceAttributes = juce::AudioParameterChoiceAttributes;
 
 constexpr int kVersionHint = 1;
-constexpr double kLnHighPassSpan = 2.5257286443082556; // ln 12.5
-constexpr double kLnLowPassSpan = 3.3524072174927233;  // ln (20000 / 700)
 
 float leadingNumber (const juce::String& text)
 {
@@ -180,22 +180,19 @@ ChoiceAttributes flagChoice (const char* zeroName, const char* oneName)
                                                            { return flagChoiceFromText (text, zeroName, oneName); });
 }
 
+// The offline form of a quality choice: "UseRealtime", then the realtime choices.
+juce::StringArray offlineChoiceNames (juce::StringArray realtime)
+{
+    realtime.insert (0, kUseRealtimeText.choice);
+    return realtime;
+}
+
 ChoiceAttributes slopeChoice()
 {
     return ChoiceAttributes().withValueFromStringFunction ([] (const juce::String& text)
                                                            { return text.trim().equalsIgnoreCase ("Steep") ? 1 : 0; });
 }
 } // namespace
-
-double highPassPositionHz (double position) noexcept
-{
-    return 20.0 * std::pow (12.5, (position - 0.02) / 0.98);
-}
-
-double lowPassPositionHz (double position) noexcept
-{
-    return 700.0 * std::pow (28.571428571428573, position / 0.98);
-}
 
 float positionFromText (const juce::String& text, bool highPass)
 {
@@ -210,8 +207,7 @@ float positionFromText (const juce::String& text, bool highPass)
     if (! (hz > 0.0))
         return off;
 
-    const double position =
-        highPass ? std::log (hz / 20.0) / kLnHighPassSpan * 0.98 + 0.02 : std::log (hz / 700.0) / kLnLowPassSpan * 0.98;
+    const double position = highPass ? highPassPositionOf (hz) : lowPassPositionOf (hz);
     return (float) juce::jlimit (0.0, 1.0, position);
 }
 
@@ -223,9 +219,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addDb (layout, "input.gain_db", "INPUT", -24.0f, 12.0f, 0.0f);
     addPercent (layout, "input.transformer_pct", "XFORMER", 0.0f, 100.0f, 0.0f);
 
-    auto addBand = [&layout] (const juce::String& prefix, const juce::String& word, bool ripple, bool hasBoost,
-                              float freqMin, float freqMax, float freqDefault, float widthMax, float widthDefault)
+    auto addBand = [&layout] (BandKind kind, bool ripple, bool hasBoost, float freqMin, float freqMax,
+                              float freqDefault, float widthMax, float widthDefault)
     {
+        const auto& text = kBandKindTexts[(std::size_t) indexOf (kind)];
+        const juce::String prefix = text.idPrefix;
+        const juce::String word = text.word;
         auto id = [&prefix] (const char* suffix) { return (prefix + suffix).toStdString(); };
         auto name = [&word] (const char* suffix) { return (word + suffix).toStdString(); };
 
@@ -238,10 +237,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         addPercent (layout, id ("ms_pct").c_str(), name (" MID/SIDE").c_str(), -100.0f, 100.0f, 0.0f);
         addPlain (layout, id ("offset_oct").c_str(), name (" OFFSET").c_str(), -2.0f, 2.0f, 0.0f, "oct");
     };
-    addBand ("low.", "LOW", false, true, 20.0f, 200.0f, 58.0f, 1.0f, 0.71f);
-    addBand ("contour.", "CONTOUR", true, false, 300.0f, 2000.0f, 1200.0f, 1.0f, 0.61f);
-    addBand ("mid.", "MID", false, true, 200.0f, 5000.0f, 640.0f, 2.0f, 0.5f);
-    addBand ("high.", "HIGH", false, true, 800.0f, 22000.0f, 15000.0f, 1.0f, 0.71f);
+    addBand (BandKind::low, false, true, 20.0f, 200.0f, 58.0f, 1.0f, 0.71f);
+    addBand (BandKind::contour, true, false, 300.0f, 2000.0f, 1200.0f, 1.0f, 0.61f);
+    addBand (BandKind::mid, false, true, 200.0f, 5000.0f, 640.0f, 2.0f, 0.5f);
+    addBand (BandKind::high, false, true, 800.0f, 22000.0f, 15000.0f, 1.0f, 0.71f);
 
     addPosition (layout, "hpf.position", "HPF", 0.0f, true);
     addChoice (layout, "hpf.steep", "HPF SLOPE", { "Smooth", "Steep" }, 0, slopeChoice());
@@ -256,17 +255,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addChoice (layout, "variation.mode", "VARIATION MODE", { "Analog", "Digital" }, 0);
     addPosition (layout, "stereo.mono_position", "MONO", 0.0f, true);
     addPercent (layout, "stereo.width_pct", "WIDTH", -100.0f, 100.0f, 0.0f);
-    addChoice (layout, "monitor.mode", "MONITOR", { "Normal", "Mid", "Side", "Delta" }, 0);
+    addChoice (layout, "monitor.mode", "MONITOR", choiceNames (kMonitorModeNames), 0);
     addChoice (layout, "meter.vu_source", "VU SOURCE", { "Input", "Output" }, 1);
     addDb (layout, "gain_match.correction_db", "GAIN MATCH CORRECTION", -20.0f, 20.0f, 0.0f);
-    addFixedChoice (layout, "gain_match.mode", "GAIN MATCH MEASUREMENT", { "Integrated", "ShortTerm", "Momentary" });
-    addFixedChoice (layout, "quality.factor", "OVERSAMPLING", { "Auto", "1x", "2x", "4x", "8x", "16x" });
-    addFixedChoice (layout, "quality.filter", "OVERSAMPLING FILTER",
-                    { "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" });
+    addFixedChoice (layout, "gain_match.mode", "GAIN MATCH MEASUREMENT", choiceNames (kGainMatchModeTexts));
+    addFixedChoice (layout, "quality.factor", "OVERSAMPLING", choiceNames (kOversamplingFactorNames));
+    addFixedChoice (layout, "quality.filter", "OVERSAMPLING FILTER", choiceNames (kOversamplingFilterTexts));
     addFixedChoice (layout, "quality.offline_factor", "OFFLINE OVERSAMPLING",
-                    { "UseRealtime", "Auto", "1x", "2x", "4x", "8x", "16x" });
+                    offlineChoiceNames (choiceNames (kOversamplingFactorNames)));
     addFixedChoice (layout, "quality.offline_filter", "OFFLINE FILTER",
-                    { "UseRealtime", "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" });
+                    offlineChoiceNames (choiceNames (kOversamplingFilterTexts)));
     addDb (layout, "curve.tilt", "TILT", -6.0f, 6.0f, 0.0f);
 
     return layout;

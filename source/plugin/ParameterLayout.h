@@ -1,23 +1,37 @@
 #pragma once
 
+#include "engine/Choices.h"
 #include "engine/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qlx
 {
-// Frequency of a high-pass style position (also used by mono-below): 20 Hz at
-// 0.02 up to 250 Hz at 1. Below 0.02 the stage is off.
-double highPassPositionHz (double position) noexcept;
-
-// Frequency of a low-pass position: 700 Hz at 0 up to 20 kHz at 0.98. Above
-// 0.98 the stage is off.
-double lowPassPositionHz (double position) noexcept;
-
-// Text typed into a position parameter back to its position.
+// Text typed into a position parameter back to its position, through the
+// inverse of the position curve (engine/PositionCurve.h).
 float positionFromText (const juce::String& text, bool highPass);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// A choice parameter's names from the table beside its enum (engine/Choices.h),
+// in choice order.
+template <std::size_t count>
+juce::StringArray choiceNames (const std::array<const char*, count>& names)
+{
+    juce::StringArray result;
+    for (const char* name : names)
+        result.add (name);
+    return result;
+}
+
+template <typename Text, std::size_t count>
+juce::StringArray choiceNames (const std::array<Text, count>& texts)
+{
+    juce::StringArray result;
+    for (const auto& text : texts)
+        result.add (text.choice);
+    return result;
+}
 
 // The plain value a parameter holds, the very number its text is made from
 // (getText is handed convertFrom0to1 of getValue()). Everything that acts on a

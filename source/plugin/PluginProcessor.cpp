@@ -207,22 +207,21 @@ void DovraneProcessor::reset()
     renderers.requestReset();
 }
 
-// Offline, each offline choice other than "UseRealtime" (index 0) stands in
-// for its realtime one; its other indices are the realtime choices shifted by
-// one.
+// Offline, each offline choice other than "UseRealtime" stands in for its
+// realtime one.
 DovraneProcessor::QualityRequest DovraneProcessor::requestedQuality() const noexcept
 {
     QualityRequest request;
-    request.choice = juce::jlimit (0, 5, roundHalfEven (value ("quality.factor")));
-    request.filter = juce::jlimit (0, 3, roundHalfEven (value ("quality.filter")));
+    request.choice = qlx::oversamplingFactorAt (roundHalfEven (value ("quality.factor")));
+    request.filter = qlx::oversamplingFilterAt (roundHalfEven (value ("quality.filter")));
     if (isNonRealtime())
     {
-        const int offlineChoice = juce::jlimit (0, 6, roundHalfEven (value ("quality.offline_factor")));
-        const int offlineFilter = juce::jlimit (0, 4, roundHalfEven (value ("quality.offline_filter")));
-        if (offlineChoice > 0)
-            request.choice = offlineChoice - 1;
-        if (offlineFilter > 0)
-            request.filter = offlineFilter - 1;
+        const int offlineChoice = roundHalfEven (value ("quality.offline_factor")) - qlx::kOfflineChoiceOffset;
+        const int offlineFilter = roundHalfEven (value ("quality.offline_filter")) - qlx::kOfflineChoiceOffset;
+        if (offlineChoice >= 0)
+            request.choice = qlx::oversamplingFactorAt (offlineChoice);
+        if (offlineFilter >= 0)
+            request.filter = qlx::oversamplingFilterAt (offlineFilter);
     }
     request.factor = qlx::resolveOversamplingFactor (request.choice, hostSampleRate);
     return request;
@@ -503,7 +502,7 @@ qlx::Controls DovraneProcessor::controlsFrom (RawValue raw) const noexcept
     c.variationAnalog = raw (slot::variationMode) < 0.5f; // 0 is "Analog"
     c.monoPosition = plain (slot::monoPosition);
     c.widthPct = plain (slot::width);
-    c.monitorMode = roundHalfEven (raw (slot::monitorMode));
+    c.monitorMode = qlx::monitorModeAt (roundHalfEven (raw (slot::monitorMode)));
     c.gainMatchDb = plain (slot::gainMatch);
     c.tiltDb = plain (slot::tilt);
     c.bandSaturation = true;
@@ -573,23 +572,19 @@ bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const n
 
 juce::String DovraneProcessor::qualityStatus() const
 {
-    static const char* const choiceNames[] = { "Auto", "1x", "2x", "4x", "8x", "16x" };
-    static const char* const filterNames[] = { "Min", "Smooth", "Standard", "Steep" };
-
     const std::lock_guard<std::mutex> lock (preparationLock);
     const auto request = requestedQuality();
     const auto& heard = renderers.heard();
     const int activeFactor = heard.factor;
-    const int activeFilter = juce::jlimit (0, 3, (int) heard.filter);
 
     juce::String activeText = juce::String (activeFactor) + "x";
-    activeText += activeFactor >= 2 ? juce::String (" ") + filterNames[activeFilter] : juce::String (" active");
+    activeText += activeFactor >= 2 ? juce::String (" ") + qlx::textOf (heard.filter).brief : juce::String (" active");
 
     if (! pendingLocked (request))
         return activeFactor == 1 ? juce::String ("1x active") : activeText;
 
     const char* state = waitLocked (request) == QualityWait::none ? " pending, " : " waits, ";
-    return juce::String (choiceNames[request.choice]) + state + activeText;
+    return juce::String (qlx::nameOf (request.choice)) + state + activeText;
 }
 
 const juce::String DovraneProcessor::getProgramName (int index)

@@ -195,8 +195,8 @@ private:
     // An oversampling choice as the parameters ask for it.
     struct QualityRequest
     {
-        int choice = 0;
-        int filter = 0;
+        qlx::OversamplingFactor choice = qlx::OversamplingFactor::automatic;
+        qlx::OversamplingFilter filter = qlx::OversamplingFilter::minimumPhase;
         int factor = 1;
     };
 

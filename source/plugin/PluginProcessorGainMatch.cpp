@@ -10,18 +10,14 @@ namespace
 {
 constexpr const char* kCorrectionId = "gain_match.correction_db";
 
-juce::String modeLabel (int mode)
+juce::String modeLabel (qlx::GainMatchMode mode)
 {
-    if (mode == 1)
-        return "Short-term";
-    if (mode == 2)
-        return "Momentary";
-    return "Integrated";
+    return qlx::textOf (mode).label;
 }
 
-double requiredCaptureSeconds (int mode)
+double requiredCaptureSeconds (qlx::GainMatchMode mode)
 {
-    return mode == 2 ? 0.4 : 3.0;
+    return mode == qlx::GainMatchMode::momentary ? 0.4 : 3.0;
 }
 
 void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
@@ -46,7 +42,7 @@ void DovraneProcessor::restartLoudness()
 
 juce::String DovraneProcessor::applyGainMatch()
 {
-    const int mode = (int) std::nearbyint (value ("gain_match.mode"));
+    const auto mode = qlx::gainMatchModeAt ((int) std::nearbyint (value ("gain_match.mode")));
     const auto reading = loudnessReading();
     const double correction = qlx::LoudnessMatch::correctionFor (reading, mode);
 

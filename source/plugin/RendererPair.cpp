@@ -32,7 +32,8 @@ RendererPair::RendererPair()
     loudnessRate = hostRate;
 }
 
-void RendererPair::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
+void RendererPair::prepare (double newHostRate, int largestBlock, qlx::OversamplingFactor factorChoice,
+                            qlx::OversamplingFilter filterChoice)
 {
     hostRate = newHostRate > 0.0 ? newHostRate : 48000.0;
     maxBlock = std::max (largestBlock, 1);
@@ -101,7 +102,7 @@ const qlx::QualityRender& RendererPair::current() const noexcept
     return renderers[(size_t) currentIndex.load()];
 }
 
-bool RendererPair::beginSwitch (int factorChoice, int filterChoice)
+bool RendererPair::beginSwitch (qlx::OversamplingFactor factorChoice, qlx::OversamplingFilter filterChoice)
 {
     if (! ready || switching())
         return false;

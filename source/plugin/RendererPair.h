@@ -45,7 +45,8 @@ public:
     // Not while processing. Prepares the current renderer, abandons any switch
     // under way and frees the other renderer. The loudness capture goes on
     // unless the rate changes.
-    void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
+    void prepare (double newHostRate, int largestBlock, qlx::OversamplingFactor factorChoice,
+                  qlx::OversamplingFilter filterChoice);
 
     // Not while processing. Clears the current renderer's state; switching
     // waits for the next prepare. The loudness capture goes on.
@@ -68,7 +69,7 @@ public:
     // the audio thread, which takes it while it renders in realtime and
     // crossfades to it. False, with nothing done, before the first prepare,
     // after a reset or while a switch is still under way.
-    bool beginSwitch (int factorChoice, int filterChoice);
+    bool beginSwitch (qlx::OversamplingFactor factorChoice, qlx::OversamplingFilter filterChoice);
 
     // Message side, once the owner has reported the handed-over renderer's
     // latency: the audio thread takes it at its next block, offline too, and

@@ -19,23 +19,24 @@ struct LinearStageDesign
     float widthUp, stopUp, widthDown, stopDown;
 };
 constexpr LinearStageDesign kLinearDesigns[] = {
-    { 0.14f, -60.0f, 0.18f, -50.0f },   // LinearSmooth
-    { 0.08f, -90.0f, 0.10f, -75.0f },   // LinearStandard
-    { 0.03f, -120.0f, 0.04f, -100.0f }, // LinearSteep
+    { 0.14f, -60.0f, 0.18f, -50.0f },   // linearSmooth
+    { 0.08f, -90.0f, 0.10f, -75.0f },   // linearStandard
+    { 0.03f, -120.0f, 0.04f, -100.0f }, // linearSteep
 };
+constexpr int kFirstLinearFilter = indexOf (OversamplingFilter::linearSmooth);
 
 template <typename Sample>
-std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (int filter, int stages)
+std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (OversamplingFilter filter, int stages)
 {
     using Oversampling = juce::dsp::Oversampling<Sample>;
-    if (filter == 0)
+    if (filter == OversamplingFilter::minimumPhase)
         return std::make_unique<Oversampling> (2, static_cast<size_t> (stages),
                                                Oversampling::filterHalfBandPolyphaseIIR, true, true);
 
     auto oversampler = std::make_unique<Oversampling> (2);
     oversampler->clearOversamplingStages();
     oversampler->setUsingIntegerLatency (true);
-    const auto& design = kLinearDesigns[filter - 1];
+    const auto& design = kLinearDesigns[indexOf (filter) - kFirstLinearFilter];
     for (int i = 0; i < stages; ++i)
         oversampler->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, design.widthUp, design.stopUp,
                                            design.widthDown, design.stopDown);
@@ -50,10 +51,14 @@ void zeroFill (std::array<std::vector<Sample>, 2>& channels) noexcept
 }
 } // namespace
 
-int resolveOversamplingFactor (int choice, double sampleRate) noexcept
+int resolveOversamplingFactor (OversamplingFactor choice, double sampleRate) noexcept
 {
-    if (choice >= 1)
-        return 1 << std::min (choice - 1, 4);
+    // The fixed choices follow Auto in doubling steps from 1x; an index past
+    // the table counts as the last.
+    constexpr int first = indexOf (OversamplingFactor::x1);
+    constexpr int last = indexOf (OversamplingFactor::x16);
+    if (const int index = indexOf (choice); index >= first)
+        return 1 << (std::min (index, last) - first);
 
     if (sampleRate > 96000.0)
         return 1;
@@ -102,12 +107,13 @@ void QualityRender::sizeBuffers (Buffers<Sample>& buffers)
         channel.assign (static_cast<size_t> (std::max (factor * maxBlock, 1)), static_cast<Sample> (0));
 }
 
-void QualityRender::prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice)
+void QualityRender::prepare (double newHostRate, int largestBlock, OversamplingFactor factorChoice,
+                             OversamplingFilter filterChoice)
 {
     hostRate = newHostRate > 0.0 ? newHostRate : 48000.0;
     maxBlock = std::max (largestBlock, 1);
     factor = resolveOversamplingFactor (factorChoice, hostRate);
-    filter = std::clamp (filterChoice, 0, 3);
+    filter = oversamplingFilterAt (indexOf (filterChoice));
 
     delayIndex = 0;
     latency = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Choices.h"
 #include "engine/Controls.h"
 #include "engine/ParallelCore.h"
 
@@ -14,9 +15,9 @@
 namespace qlx
 {
 
-// Turns an oversampling choice (0 "Auto", 1 "1x" ... 5 "16x") into a factor.
-// "Auto" renders at no less than 176.4 kHz, and at the host rate above 96 kHz.
-int resolveOversamplingFactor (int choice, double sampleRate) noexcept;
+// Turns an oversampling choice into a factor. "Auto" renders at no less than
+// 176.4 kHz, and at the host rate above 96 kHz.
+int resolveOversamplingFactor (OversamplingFactor choice, double sampleRate) noexcept;
 
 // Runs the parallel core at the host rate or oversampled by 2 to 16, reports
 // the latency that costs, keeps bypassed audio aligned with it, and hands
@@ -30,7 +31,8 @@ public:
 
     // Not while processing. Builds the oversamplers and sizes every buffer, so
     // that processing never allocates.
-    void prepare (double newHostRate, int largestBlock, int factorChoice, int filterChoice);
+    void prepare (double newHostRate, int largestBlock, OversamplingFactor factorChoice,
+                  OversamplingFilter filterChoice);
     void reset();
 
     // Audio thread between blocks, or while not processing: forgets the audio
@@ -77,7 +79,7 @@ public:
     std::atomic<bool> fadeArmed{ false };
     std::int32_t latency = 0;
     std::int32_t factor = 1;
-    std::int32_t filter = 0;
+    OversamplingFilter filter = OversamplingFilter::minimumPhase;
     std::int32_t maxBlock = 1;
     std::int32_t fadeRemaining = 0;
     std::int32_t fadeLength = 0;

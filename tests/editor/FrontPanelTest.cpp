@@ -2,6 +2,8 @@
 // as the host sees them.
 #include "EditorFixture.h"
 
+#include <thread>
+
 namespace
 {
 using editortest::EditorFixture;
@@ -270,5 +272,66 @@ TEST_F (FrontPanelActions, TheTickSetsKeysWithoutActingOnThem)
     EXPECT_FALSE (button ("SOLO M").getToggleState());
     EXPECT_FALSE (button ("POWER").getToggleState());
     EXPECT_TRUE (button ("TILT").getToggleState());
+}
+// A host automates from a thread of its own while the window is open: each
+// key and text that shows a parameter follows, once the message thread has
+// run, both ways.
+TEST_F (FrontPanelActions, KeysFollowAParameterTheHostMovesFromItsOwnThread)
+{
+    struct Case
+    {
+        const char* id;
+        float first, second; // plain values the host sets in turn
+        const char* key;
+        bool litFirst;
+        const char* textFirst; // the key's text after the first value, or null
+        const char* textSecond;
+    };
+    const Case cases[] = {
+        { "global.bypass", 1.0f, 0.0f, "POWER", false, nullptr, nullptr },
+        { "monitor.mode", 2.0f, 0.0f, "SOLO S", true, nullptr, nullptr },
+        { "monitor.mode", 3.0f, 1.0f, "DELTA", true, nullptr, nullptr },
+        { "mid.boost", 0.0f, 1.0f, "MID CUT", true, nullptr, nullptr },
+        { "hpf.steep", 1.0f, 0.0f, "HPF STEEP", true, nullptr, nullptr },
+        { "lpf.steep", 0.0f, 1.0f, "LPF SMOOTH", true, nullptr, nullptr },
+        { "meter.vu_source", 0.0f, 1.0f, "TWIN VU INPUT", true, nullptr, nullptr },
+        { "gain_match.mode", 2.0f, 0.0f, "MOMENTARY", true, nullptr, nullptr },
+        { "curve.tilt", -3.0f, 0.0f, "TILT", true, "TILT -3.0", "TILT" },
+        { "gain_match.correction_db", 4.0f, 0.0f, "AUTO GAIN ON", true, "ON", "OFF" },
+    };
+    auto hostSets = [this] (const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        std::thread host (
+            [parameter, value]
+            {
+                // What the plug-in wrappers do with a host's automation.
+                const float normalised = parameter->convertTo0to1 (value);
+                parameter->setValue (normalised);
+                parameter->sendValueChangedMessageToListeners (normalised);
+            });
+        host.join();
+        pump (50);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        auto& key = button (c.key);
+        hostSets (c.id, c.first);
+        EXPECT_EQ (key.getToggleState(), c.litFirst) << c.id << " = " << c.first;
+        if (c.textFirst != nullptr)
+        {
+            EXPECT_EQ (key.getButtonText(), juce::String (c.textFirst));
+        }
+        hostSets (c.id, c.second);
+        EXPECT_EQ (key.getToggleState(), ! c.litFirst) << c.id << " = " << c.second;
+        if (c.textSecond != nullptr)
+        {
+            EXPECT_EQ (key.getButtonText(), juce::String (c.textSecond));
+        }
+    }
+
+    hostSets ("variation.channel", 13.0f);
+    EXPECT_EQ (parts().channelLabel.getText(), juce::String ("13"));
 }
 } // namespace

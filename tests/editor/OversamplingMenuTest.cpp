@@ -1,6 +1,7 @@
 #include "DesktopInput.h"
 
 #include "editor/menus/OversamplingMenu.h"
+#include "engine/Choices.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST_P (OversamplingQualityTest, InformationRowsFollowWhatRuns)
     clickRow ("Advanced");
     if (c.clickedFilter != nullptr)
     {
-        clickRow (qlx::OversamplingMenu::filterNames[(size_t) c.preparedFilter]);
+        clickRow (qlx::kOversamplingFilterTexts[(size_t) c.preparedFilter].row);
         clickRow (c.clickedFilter);
     }
     if (c.clickedFactor != nullptr)

@@ -52,7 +52,7 @@ double measuredLevelDb (const SectionArray& sections, std::int32_t count, double
 
 BandControl band (std::int32_t kind, double amount, bool boost, double hz, double bandwidth, double offset = 0.0)
 {
-    return BandControl{ kind, amount, boost, hz, bandwidth, 0.0, offset };
+    return BandControl{ static_cast<qlx::BandKind> (kind), amount, boost, hz, bandwidth, 0.0, offset };
 }
 
 struct BandCase
@@ -127,7 +127,7 @@ TEST_P (BandDesign, ReachesItsNominalLevelAtItsFrequency)
         ParallelCore::designBandStatic (b, sections, count, c.fs, upper, trim);
 
         const double fc = guardFrequency (b.freqHz * std::pow (2.0, (upper ? 0.5 : -0.5) * b.offsetOct), c.fs);
-        if (b.kind == 1)
+        if (b.kind == qlx::BandKind::contour)
         {
             // The contour dips by 12 dB times the amount in its main section.
             EXPECT_NEAR (measuredLevelDb (sections, 1, fc, c.fs), -12.0 * a, 1e-6) << c.name;

@@ -37,7 +37,9 @@ const ReferenceLevel kReference[] = {
 
 BandControl bandOf (const ReferenceLevel& r)
 {
-    return BandControl{ r.kind, r.amount, r.boost, r.freqHz, r.bandwidth, 0.0, r.offsetOct };
+    return BandControl{
+        static_cast<qlx::BandKind> (r.kind), r.amount, r.boost, r.freqHz, r.bandwidth, 0.0, r.offsetOct
+    };
 }
 
 TEST (BandReference, TableCoversEveryBandBothVersionsAndBothDirections)

@@ -71,13 +71,13 @@ TEST (ControlGlide, SwitchesJumpAndValuesGlide)
     Controls current;
     Controls target;
     target.bypass = true;
-    target.monitorMode = 3;
+    target.monitorMode = qlx::MonitorMode::delta;
     target.hpfSteep = true;
     target.bands[1].boost = false;
     target.outputGainDb = 6.0;
     approachControls (current, target, 0.25);
     EXPECT_TRUE (current.bypass);
-    EXPECT_EQ (current.monitorMode, 3);
+    EXPECT_EQ (current.monitorMode, qlx::MonitorMode::delta);
     EXPECT_TRUE (current.hpfSteep);
     EXPECT_FALSE (current.bands[1].boost);
     EXPECT_DOUBLE_EQ (current.outputGainDb, 1.5);
@@ -88,9 +88,9 @@ TEST (SameTonal, IgnoresBypassMonitorAndGainMatchButNotTone)
     const Controls base;
     Controls other = base;
     other.bypass = true;
-    other.monitorMode = 2;
+    other.monitorMode = qlx::MonitorMode::side;
     other.gainMatchDb = 4.0;
-    other.bands[3].kind = 0;
+    other.bands[3].kind = qlx::BandKind::low;
     EXPECT_TRUE (sameTonal (base, other));
 
     Controls toned = base;
@@ -143,7 +143,7 @@ TEST (ControlsRecord, DefaultIsTheNeutralSetting)
     const double widths[] = { 0.71, 0.61, 0.5, 0.71 };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (c.bands[(size_t) i].kind, i);
+        EXPECT_EQ (qlx::indexOf (c.bands[(size_t) i].kind), i);
         EXPECT_EQ (c.bands[(size_t) i].freqHz, freqs[i]);
         EXPECT_EQ (c.bands[(size_t) i].bandwidth, widths[i]);
         EXPECT_EQ (c.bands[(size_t) i].amount, 0.0);

@@ -164,7 +164,7 @@ TEST (CoreSwitchRamps, BypassMonitorBoostCutAndSlopeTakeTwentyMilliseconds)
     };
     const Ramp ramps[] = {
         { "bypass", lowBand, lowBandAnd ([] (Controls& c) { c.bypass = true; }), false },
-        { "monitor", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 2; }), false },
+        { "monitor", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = qlx::MonitorMode::side; }), false },
         { "boost to cut", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].boost = false; }), true },
         { "slope", smoothHighPass, steepHighPass, true },
     };

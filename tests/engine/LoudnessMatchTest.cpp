@@ -610,7 +610,7 @@ TEST (LoudnessMatchCorrection, FollowsTheChosenMeasurementWithinItsLimits)
         SCOPED_TRACE (c.name);
         Reading changed = r;
         c.change (changed);
-        const double got = LoudnessMatch::correctionFor (changed, c.mode);
+        const double got = LoudnessMatch::correctionFor (changed, static_cast<qlx::GainMatchMode> (c.mode));
         if (std::isnan (c.expected))
             EXPECT_TRUE (std::isnan (got)) << got;
         else
@@ -634,14 +634,17 @@ TEST (LoudnessMatchCorrection, MeasuredCorrectionBringsTheOutputBackToTheInput)
         // Too short a capture for every mode, then just long enough for momentary.
         feed (meter, 0.2, -18.0, c.outputDb);
         for (std::int32_t mode : { 0, 1, 2 })
-            EXPECT_TRUE (std::isnan (LoudnessMatch::correctionFor (meter.read(), mode)));
+            EXPECT_TRUE (
+                std::isnan (LoudnessMatch::correctionFor (meter.read(), static_cast<qlx::GainMatchMode> (mode))));
         feed (meter, 0.2, -18.0, c.outputDb);
-        EXPECT_NEAR (LoudnessMatch::correctionFor (meter.read(), 2), c.expected, 1e-6);
-        EXPECT_TRUE (std::isnan (LoudnessMatch::correctionFor (meter.read(), 1)));
+        EXPECT_NEAR (LoudnessMatch::correctionFor (meter.read(), qlx::GainMatchMode::momentary), c.expected, 1e-6);
+        EXPECT_TRUE (std::isnan (LoudnessMatch::correctionFor (meter.read(), qlx::GainMatchMode::shortTerm)));
 
         feed (meter, 3.0, -18.0, c.outputDb);
         for (std::int32_t mode : { 0, 1, 2 })
-            EXPECT_NEAR (LoudnessMatch::correctionFor (meter.read(), mode), c.expected, 1e-6) << mode;
+            EXPECT_NEAR (LoudnessMatch::correctionFor (meter.read(), static_cast<qlx::GainMatchMode> (mode)),
+                         c.expected, 1e-6)
+                << mode;
     }
 }
 

@@ -153,7 +153,7 @@ TEST_P (CoreAgainstModel, SmallSineAtRestReachesTheModelsLevelAndPhase)
                 continue;
             }
             EXPECT_NEAR (gotDb, wantDb, 0.05) << GetParam().name << (side ? " side " : " mid ") << hz << " Hz";
-            const double phaseError = std::remainder (std::arg (h) * 180.0 / kPi - wantDeg, 360.0);
+            const double phaseError = std::remainder (std::arg (h) * 180.0 / coretest::kPi - wantDeg, 360.0);
             EXPECT_LT (std::abs (phaseError), 0.5) << GetParam().name << (side ? " side " : " mid ") << hz << " Hz";
         }
     }
@@ -252,7 +252,7 @@ TEST (CoreMonitor, NeutralMonitorModes)
     for (std::int32_t mode : { 1, 2, 3 })
     {
         Controls c;
-        c.monitorMode = mode;
+        c.monitorMode = static_cast<qlx::MonitorMode> (mode);
         Stereo out = dry;
         auto core = makeCore();
         render (*core, out, c);
@@ -304,8 +304,9 @@ std::vector<ChangeCase> changeCases()
         { "BoostCutFlip", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].boost = false; }), false },
         { "HighPassSlope", smoothHighPass, steepHighPass, false },
         { "HighPassOn", [] (Controls&) {}, [] (Controls& c) { c.hpfPosition = 0.9; }, true },
-        { "MonitorToSide", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 2; }), false },
-        { "MonitorToDelta", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = 3; }), false },
+        { "MonitorToSide", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = qlx::MonitorMode::side; }), false },
+        { "MonitorToDelta", lowBand, lowBandAnd ([] (Controls& c) { c.monitorMode = qlx::MonitorMode::delta; }),
+          false },
         { "BypassOn", lowBand, lowBandAnd ([] (Controls& c) { c.bypass = true; }), false },
         { "FrequencyJump", lowBand, lowBandAnd ([] (Controls& c) { c.bands[0].freqHz = 200.0; }), true },
         { "AmountUp", [] (Controls&) {}, lowBand, true },
@@ -465,7 +466,7 @@ TEST (CoreTonalTracking, RestartsLoudnessOnlyForASettledTonalChange)
     EXPECT_EQ (blocks (base, 50), 0u);
 
     Controls notTonal = base;
-    notTonal.monitorMode = 2;
+    notTonal.monitorMode = qlx::MonitorMode::side;
     notTonal.bypass = true;
     notTonal.gainMatchDb = -4.0;
     EXPECT_EQ (blocks (notTonal, 20), 0u);
@@ -498,7 +499,7 @@ TEST (CoreHandOver, ExchangingTwiceIsTheIdentityAndOnceSwapsTheSounds)
     b.bands[3].amount = 0.5;
     b.hpfPosition = 0.5;
     b.hpfSteep = true;
-    b.monitorMode = 1;
+    b.monitorMode = qlx::MonitorMode::mid;
 
     auto run = [] (ParallelCore& core, const Controls& c, double hz)
     {

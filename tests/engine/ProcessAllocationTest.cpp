@@ -149,7 +149,7 @@ TEST (ProcessRealTime, AllocatesNothingAndTakesNoLock)
         c.bands[1].freqHz = 300.0 + 10.0 * block;
         c.hpfSteep = block % 3 == 0;
         c.lpfSteep = block % 5 == 0;
-        c.monitorMode = (block / 7) % 4;
+        c.monitorMode = static_cast<qlx::MonitorMode> ((block / 7) % 4);
         c.bypass = block % 11 == 0;
         if (block == 50)
             left[17] = std::numeric_limits<double>::quiet_NaN();

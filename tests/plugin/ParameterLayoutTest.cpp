@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct ParameterFixture : ::testing::Test
@@ -128,6 +130,35 @@ TEST_F (ParameterFixture, ValueToText)
     };
     for (const auto& c : cases)
         EXPECT_EQ (textOf (c.id, c.plainValue), juce::String (c.text)) << c.id << " " << c.plainValue;
+}
+
+// Hosts show these names and tools set choices by them; each index is the one
+// stored in states and presets.
+TEST_F (ParameterFixture, ChoiceNamesInStoredOrder)
+{
+    struct Case
+    {
+        const char* id;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {
+        { "monitor.mode", { "Normal", "Mid", "Side", "Delta" } },
+        { "gain_match.mode", { "Integrated", "ShortTerm", "Momentary" } },
+        { "quality.factor", { "Auto", "1x", "2x", "4x", "8x", "16x" } },
+        { "quality.filter", { "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" } },
+        { "quality.offline_factor", { "UseRealtime", "Auto", "1x", "2x", "4x", "8x", "16x" } },
+        { "quality.offline_filter",
+          { "UseRealtime", "MinimumPhase", "LinearSmooth", "LinearStandard", "LinearSteep" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter (c.id));
+        ASSERT_NE (choice, nullptr) << c.id;
+        juce::StringArray expected;
+        for (const char* name : c.names)
+            expected.add (name);
+        EXPECT_EQ (choice->choices, expected) << c.id << ": " << choice->choices.joinIntoString (", ");
+    }
 }
 
 TEST_F (ParameterFixture, TextToValue)

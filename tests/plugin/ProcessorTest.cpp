@@ -119,7 +119,7 @@ TEST_F (ProcessorFixture, ControlsReadEveryParameterIntoTheRecord)
     EXPECT_NEAR (c.bands[3].offsetOct, 1.5, 1e-6);
     EXPECT_EQ (c.variationChannel, 12);
     EXPECT_FALSE (c.variationAnalog);
-    EXPECT_EQ (c.monitorMode, 2);
+    EXPECT_EQ (c.monitorMode, qlx::MonitorMode::side);
     EXPECT_NEAR (c.gainMatchDb, 3.0, 1e-5);
     EXPECT_NEAR (c.tiltDb, -2.0, 1e-6);
     EXPECT_TRUE (c.lpfSteep);
@@ -127,7 +127,7 @@ TEST_F (ProcessorFixture, ControlsReadEveryParameterIntoTheRecord)
     EXPECT_NEAR (c.driveFocusPct, 50.0, 1e-6);
     EXPECT_NEAR (c.variationAmountPct, 100.0, 1e-6);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (c.bands[(size_t) i].kind, i);
+        EXPECT_EQ (qlx::indexOf (c.bands[(size_t) i].kind), i);
     EXPECT_TRUE (c.bandSaturation);
 }
 
@@ -202,7 +202,7 @@ TEST_F (ProcessorFixture, ControlsTakeEachValueFromItsOwnParameter)
         EXPECT_TRUE (near (controls.bands[c.band].*(c.field), c.plain))
             << c.id << ": " << controls.bands[c.band].*(c.field);
     EXPECT_EQ (controls.variationChannel, 13);
-    EXPECT_EQ (controls.monitorMode, 3);
+    EXPECT_EQ (controls.monitorMode, qlx::MonitorMode::delta);
 }
 
 // Each switch is turned away from its default alone: exactly its own field
@@ -458,6 +458,30 @@ TEST (OversamplingFactor, AutoAndExplicitChoices)
         { 4, 48000.0, 8 }, { 5, 48000.0, 16 }, { 9, 48000.0, 16 }, { 5, 192000.0, 16 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (resolveOversamplingFactor (c.choice, c.rate), c.factor) << c.choice << " @ " << c.rate;
+        EXPECT_EQ (resolveOversamplingFactor (static_cast<qlx::OversamplingFactor> (c.choice), c.rate), c.factor)
+            << c.choice << " @ " << c.rate;
+}
+
+// A processor prepared with a choice reports the factor and filter it runs;
+// "Auto" at 48 kHz runs 4x.
+TEST_F (ProcessorFixture, PreparedStatusNamesTheFactorAndFilterThatRun)
+{
+    struct Case
+    {
+        float factorChoice;
+        float filterChoice;
+        const char* status;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, "4x Min" },    { 4.0f, 1.0f, "8x Smooth" }, { 2.0f, 2.0f, "2x Standard" },
+        { 5.0f, 3.0f, "16x Steep" }, { 1.0f, 2.0f, "1x active" },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain ("quality.factor", c.factorChoice);
+        setPlain ("quality.filter", c.filterChoice);
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (processor.qualityStatus(), c.status) << c.factorChoice << " " << c.filterChoice;
+    }
 }
 } // namespace

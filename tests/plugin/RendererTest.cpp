@@ -308,8 +308,8 @@ TEST (Renderer, ARequestMadeWhileTheControlsAreReadArrivesWithItsSound)
 
     auto switching = std::make_unique<QualityRender>();
     auto fresh = std::make_unique<QualityRender>();
-    switching->prepare (kRate, kBlock, 1, 0);
-    fresh->prepare (kRate, kBlock, 1, 0);
+    switching->prepare (kRate, kBlock, qlx::OversamplingFactor::x1, qlx::OversamplingFilter::minimumPhase);
+    fresh->prepare (kRate, kBlock, qlx::OversamplingFactor::x1, qlx::OversamplingFilter::minimumPhase);
 
     Controls live = oldSound;
     bool switchWhileReading = false;

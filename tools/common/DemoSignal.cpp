@@ -1,5 +1,7 @@
 #include "DemoSignal.h"
 
+#include "engine/Pi.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,6 @@ namespace qlx::render
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBeat = 0.5; // seconds: 120 beats per minute
 constexpr double kEighth = kBeat / 2.0;
 

@@ -212,7 +212,7 @@ void addSoundOptions (cli::OptionTable& table, SoundOptions& sound, bool everyth
                                                        text.fromFirstOccurrenceOf ("=", false, false).trim());
                           return juce::Result::ok();
                       });
-    table.value ("--factor", "CHOICE", "oversampling: Auto, 1x, 2x, 4x, 8x, 16x",
+    table.value ("--factor", "CHOICE", "oversampling: " + choiceNames (kOversamplingFactorNames).joinIntoString (", "),
                  [&sound] (const juce::String& text)
                  {
                      if (text.isEmpty())
@@ -221,11 +221,14 @@ void addSoundOptions (cli::OptionTable& table, SoundOptions& sound, bool everyth
                      return juce::Result::ok();
                  });
     table.value ("--filter", "CHOICE",
-                 "MinimumPhase, LinearSmooth, LinearStandard, LinearSteep\n"
-                 "(renders are offline: without these the offline\n"
-                 "choices quality.offline_factor and quality.offline_filter\n"
-                 "apply where they are not UseRealtime; with them the\n"
-                 "offline choice follows the one given)",
+                 choiceNames (kOversamplingFilterTexts).joinIntoString (", ") +
+                     "\n"
+                     "(renders are offline: without these the offline\n"
+                     "choices quality.offline_factor and quality.offline_filter\n"
+                     "apply where they are not " +
+                     kUseRealtimeText.choice +
+                     "; with them the\n"
+                     "offline choice follows the one given)",
                  [&sound] (const juce::String& text)
                  {
                      if (text.isEmpty())
@@ -319,7 +322,8 @@ juce::Result applySound (DovraneProcessor& processor, const SoundOptions& option
     {
         if (auto applied = setChoiceByName (processor, "quality.factor", "--factor", options.factor); applied.failed())
             return applied;
-        if (auto applied = setParameter (processor, "quality.offline_factor", "UseRealtime"); applied.failed())
+        if (auto applied = setParameter (processor, "quality.offline_factor", kUseRealtimeText.choice);
+            applied.failed())
             return applied;
     }
 
@@ -327,7 +331,8 @@ juce::Result applySound (DovraneProcessor& processor, const SoundOptions& option
     {
         if (auto applied = setChoiceByName (processor, "quality.filter", "--filter", options.filter); applied.failed())
             return applied;
-        if (auto applied = setParameter (processor, "quality.offline_filter", "UseRealtime"); applied.failed())
+        if (auto applied = setParameter (processor, "quality.offline_filter", kUseRealtimeText.choice);
+            applied.failed())
             return applied;
     }
 

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/Palette.h"
+#include "engine/Choices.h"
 #include "engine/ParallelCore.h"
 #include "plugin/PluginProcessor.h"
 
@@ -25,7 +26,6 @@ const juce::Colour kOverallColour = palette::softInk;
 // face is the same in both lightings).
 const juce::Colour kBandColours[] = { juce::Colour (0xff7fd0ff), palette::amber, palette::focus,
                                       juce::Colour (0xffe58fd8) };
-const char* const kBandNames[] = { "LOW", "CONTOUR", "MID", "HIGH" };
 
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
@@ -480,7 +480,8 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
     // colour and its name. Left out whole where the names cannot be read.
     const float s = keyScale ((float) getHeight());
     const float nameWidth = 44.0f * s;
-    const float height = fittingHeight ("CONTOUR", nameWidth, 9.0f * s);
+    // The contour band has the longest name.
+    const float height = fittingHeight (kBandKindTexts[(size_t) indexOf (BandKind::contour)].word, nameWidth, 9.0f * s);
     if (height <= 0.0f)
         return;
     const float rowHeight = 11.0f * s;
@@ -501,7 +502,7 @@ void AnalysisView::paintBandKey (juce::Graphics& g, juce::Rectangle<float> plot)
         g.setColour (kBandColours[band]);
         g.drawLine (mark.getX(), mark.getCentreY(), mark.getRight(), mark.getCentreY(), 1.4f);
         g.setColour (kLabelInk);
-        g.drawText (kBandNames[band], row, juce::Justification::centredLeft, false);
+        g.drawText (kBandKindTexts[band].word, row, juce::Justification::centredLeft, false);
     }
 }
 

@@ -37,9 +37,9 @@ GainMatchPanel::GainMatchPanel (DovraneProcessor& owner) : processor (owner)
     addAndMakeVisible (correctionSlider);
 
     restartButton.onClick = [this] { restart(); };
-    integratedButton.onClick = [this] { chooseMode (0); };
-    shortTermButton.onClick = [this] { chooseMode (1); };
-    momentaryButton.onClick = [this] { chooseMode (2); };
+    integratedButton.onClick = [this] { chooseMode (GainMatchMode::integrated); };
+    shortTermButton.onClick = [this] { chooseMode (GainMatchMode::shortTerm); };
+    momentaryButton.onClick = [this] { chooseMode (GainMatchMode::momentary); };
     matchButton.onClick = [this] { match(); };
 
     nameControl (restartButton, "LOUDNESS", "Restart the loudness measurement. The correction stays");
@@ -57,9 +57,9 @@ void GainMatchPanel::restart()
     repaint();
 }
 
-void GainMatchPanel::chooseMode (int mode)
+void GainMatchPanel::chooseMode (GainMatchMode mode)
 {
-    setPlainAsGesture (processor.parameters.getParameter ("gain_match.mode"), (float) mode);
+    setPlainAsGesture (processor.parameters.getParameter ("gain_match.mode"), (float) indexOf (mode));
     // The tick shows its hint for a measurement that is still too short only
     // while the line is empty.
     status.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Choices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DovraneProcessor;
@@ -19,9 +21,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Selects integrated (0), short-term (1) or momentary (2) as one host
-    // gesture on "gain_match.mode", and clears the status line.
-    void chooseMode (int mode);
+    // Selects a measurement as one host gesture on "gain_match.mode", and
+    // clears the status line.
+    void chooseMode (GainMatchMode mode);
 
     juce::Rectangle<int> getReadoutArea() const noexcept { return readoutArea; }
     juce::Rectangle<int> getStatusArea() const noexcept { return statusArea; }

@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/look/PlateBackground.h"
+#include "engine/Choices.h"
 #include "plugin/PluginProcessor.h"
 #include "render/QualityRender.h"
 
@@ -9,11 +10,15 @@ namespace qlx
 {
 namespace
 {
-constexpr std::array<const char*, 6> kFactorNames{ "Auto", "1x", "2x", "4x", "8x", "16x" };
+constexpr int kFactorCount = (int) kOversamplingFactorNames.size();
+constexpr int kFilterCount = (int) kOversamplingFilterTexts.size();
 
-// Index 0 of each offline choice keeps the realtime one. The offline filters
-// go by the same names as the realtime ones: the rows have room for them.
-constexpr const char* kUseRealtimeName = "Use Realtime";
+// The offline filters go by the same names as the realtime ones: the rows
+// have room for them.
+const char* filterRowName (int choice)
+{
+    return kOversamplingFilterTexts[(size_t) choice].row;
+}
 
 // Hosts tell a plug-in that they render offline with every block, but the
 // offline choice needs a fresh preparation, which not every host makes.
@@ -30,10 +35,6 @@ juce::String waitNote (DovraneProcessor::QualityWait wait)
         return kWaitsForOfflineRender;
     return {};
 }
-
-// The stop-band levels of the four oversampling filters.
-constexpr std::array<const char*, 4> kAttenuationTexts{ "IIR half-band", "up -60 dB, down -50 dB",
-                                                        "up -90 dB, down -75 dB", "up -120 dB, down -100 dB" };
 
 // A choice parameter's index, rounded and clamped; 0 when there is no such parameter.
 int choiceIndex (DovraneProcessor& processor, const char* id, int last)
@@ -60,8 +61,8 @@ OversamplingMenu::OversamplingMenu()
 
 void OversamplingMenu::refresh (DovraneProcessor& processor)
 {
-    const int factorChoice = choiceIndex (processor, "quality.factor", 5);
-    const int filterChoice = choiceIndex (processor, "quality.filter", 3);
+    const int factorChoice = choiceIndex (processor, "quality.factor", kFactorCount - 1);
+    const int filterChoice = choiceIndex (processor, "quality.filter", kFilterCount - 1);
 
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
     const int runningFactor = processor.renderer().factor;
@@ -74,8 +75,8 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
 
     rows.clear();
     addHeader ("OVERSAMPLING");
-    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
-        addChoice (kFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
+    for (int choice = 0; choice < kFactorCount; ++choice)
+        addChoice (kOversamplingFactorNames[(size_t) choice], factorRow, choice, choice == factorChoice);
     if (const auto note = waitNote (processor.qualityWait()); note.isNotEmpty())
         addInfo ({}, note);
     addChoice ("Advanced", advancedSwitch, -1, false);
@@ -83,8 +84,8 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
     if (advancedOpen)
     {
         addAdvancedRows (filterChoice, rate, activeFactor, latency, pending);
-        addOfflineRows (choiceIndex (processor, "quality.offline_factor", 6),
-                        choiceIndex (processor, "quality.offline_filter", 4));
+        addOfflineRows (choiceIndex (processor, "quality.offline_factor", kFactorCount - 1 + kOfflineChoiceOffset),
+                        choiceIndex (processor, "quality.offline_filter", kFilterCount - 1 + kOfflineChoiceOffset));
     }
 
     publishVisibleRows();
@@ -95,16 +96,16 @@ void OversamplingMenu::refresh (DovraneProcessor& processor)
 void OversamplingMenu::addAdvancedRows (int filterChoice, double rate, int activeFactor, int latency, bool pending)
 {
     addHeader ("FILTER TYPE");
-    addChoice (filterNames[(size_t) filterChoice], filterSwitch, -1, false);
+    addChoice (filterRowName (filterChoice), filterSwitch, -1, false);
     if (filterListOpen)
-        for (int choice = 0; choice < (int) filterNames.size(); ++choice)
-            addChoice (filterNames[(size_t) choice], filterRow, choice, choice == filterChoice);
+        for (int choice = 0; choice < kFilterCount; ++choice)
+            addChoice (filterRowName (choice), filterRow, choice, choice == filterChoice);
 
     addInfo ("Sample rate", kiloHertz (rate));
     addInfo ("Oversampling factor", juce::String (activeFactor) + "x  (" + kiloHertz (activeFactor * rate) + ")" +
                                         (pending ? "   pending" : ""));
-    addInfo ("Attenuation",
-             juce::String (kAttenuationTexts[(size_t) filterChoice]) + (activeFactor < 2 ? "  (inactive at 1x)" : ""));
+    addInfo ("Attenuation", juce::String (kOversamplingFilterTexts[(size_t) filterChoice].attenuation) +
+                                (activeFactor < 2 ? "  (inactive at 1x)" : ""));
     addInfo ("Latency", latencyText (latency, rate));
 }
 
@@ -112,14 +113,20 @@ void OversamplingMenu::addOfflineRows (int offlineFactor, int offlineFilter)
 {
     addHeader ("OFFLINE OVERSAMPLING");
     addInfo ({}, kOfflineRule);
-    addChoice (kUseRealtimeName, offlineFactorRow, 0, offlineFactor == 0);
-    for (int choice = 0; choice < (int) kFactorNames.size(); ++choice)
-        addChoice (kFactorNames[(size_t) choice], offlineFactorRow, choice + 1, choice + 1 == offlineFactor);
+    addChoice (kUseRealtimeText.row, offlineFactorRow, 0, offlineFactor == 0);
+    for (int choice = 0; choice < kFactorCount; ++choice)
+    {
+        const int offline = choice + kOfflineChoiceOffset;
+        addChoice (kOversamplingFactorNames[(size_t) choice], offlineFactorRow, offline, offline == offlineFactor);
+    }
 
     addHeader ("OFFLINE FILTER");
-    addChoice (kUseRealtimeName, offlineFilterRow, 0, offlineFilter == 0);
-    for (int choice = 0; choice < (int) filterNames.size(); ++choice)
-        addChoice (filterNames[(size_t) choice], offlineFilterRow, choice + 1, choice + 1 == offlineFilter);
+    addChoice (kUseRealtimeText.row, offlineFilterRow, 0, offlineFilter == 0);
+    for (int choice = 0; choice < kFilterCount; ++choice)
+    {
+        const int offline = choice + kOfflineChoiceOffset;
+        addChoice (filterRowName (choice), offlineFilterRow, offline, offline == offlineFilter);
+    }
 }
 
 void OversamplingMenu::addHeader (const juce::String& text)

@@ -43,8 +43,6 @@ public:
 
     static constexpr int kRowHeight = 28;
     static constexpr int kMinimumWidth = 280;
-    static constexpr std::array<const char*, 4> filterNames{ "Minimum Phase", "Linear Smooth", "Linear Standard",
-                                                             "Linear Steep" };
 
     OversamplingMenu();
 

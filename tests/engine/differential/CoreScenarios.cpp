@@ -96,7 +96,7 @@ Controls randomControls (Random& random)
     c.variationAnalog = chance (random, 0.5);
     c.monoPosition = chance (random, 0.5) ? 0.0 : uniform (random, 0.0, 1.0);
     c.widthPct = chance (random, 0.5) ? 0.0 : uniform (random, -100.0, 100.0);
-    c.monitorMode = chance (random, 0.7) ? 0 : pick (random, 4);
+    c.monitorMode = static_cast<qlx::MonitorMode> (chance (random, 0.7) ? 0 : pick (random, 4));
     c.gainMatchDb = chance (random, 0.7) ? 0.0 : uniform (random, -20.0, 20.0);
     return c;
 }
@@ -115,7 +115,7 @@ Controls nextControls (const Controls& c, Random& random)
             next.bypass = ! next.bypass;
             break;
         case 1:
-            next.monitorMode = pick (random, 4);
+            next.monitorMode = static_cast<qlx::MonitorMode> (pick (random, 4));
             break;
         case 2:
             next.bands[(std::size_t) pick (random, 4)] = other.bands[(std::size_t) pick (random, 4)];
