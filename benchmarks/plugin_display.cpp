@@ -55,7 +55,9 @@ void paintFrame (benchmark::State& state, bool spectrum)
     setPlain (processor, "hpf.position", 0.3f);
     setPlain (processor, "lpf.position", 0.7f);
     setPlain (processor, "curve.tilt", 1.5f);
+    processor.openSpectrum(); // as an open editor holds it while the audio runs
     runAudio (processor);
+    processor.closeSpectrum();
     processor.analysisSpectrum = spectrum;
 
     qlx::AnalysisView view (processor);

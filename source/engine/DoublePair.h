@@ -411,4 +411,26 @@ struct SectionPair : BiquadOf<DoublePair>
     }
 };
 
+// Two pair sections as the four lanes of the four-wide passes: b0, b1, b2,
+// a1, a2, s1 and s2, each as (low's pair, high's pair).
+inline void packLanes (double (&lanes)[7][4], const SectionPair& low, const SectionPair& high) noexcept
+{
+    const DoublePair SectionPair::*values[] = { &SectionPair::b0, &SectionPair::b1, &SectionPair::b2, &SectionPair::a1,
+                                                &SectionPair::a2, &SectionPair::s1, &SectionPair::s2 };
+    for (std::size_t v = 0; v < 7; ++v)
+    {
+        storePair (lanes[v], low.*values[v]);
+        storePair (lanes[v] + 2, high.*values[v]);
+    }
+}
+
+// The states back from such lanes.
+inline void unpackLaneStates (const double (&lanes)[7][4], SectionPair& low, SectionPair& high) noexcept
+{
+    low.s1 = loadPair (lanes[5]);
+    high.s1 = loadPair (lanes[5] + 2);
+    low.s2 = loadPair (lanes[6]);
+    high.s2 = loadPair (lanes[6] + 2);
+}
+
 } // namespace qlx

@@ -98,31 +98,54 @@ inline std::array<DoublePair, 2> weighFourWide ([[maybe_unused]] WeightingPair& 
 {
 #if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
     wide::WeightingPack pack;
-    auto packSection = [] (double (&to)[7][4], const SectionPair& d, const SectionPair& p)
-    {
-        const DoublePair SectionPair::*values[] = { &SectionPair::b0, &SectionPair::b1, &SectionPair::b2,
-                                                    &SectionPair::a1, &SectionPair::a2, &SectionPair::s1,
-                                                    &SectionPair::s2 };
-        for (std::size_t v = 0; v < 7; ++v)
-        {
-            storePair (to[v], d.*values[v]);
-            storePair (to[v] + 2, p.*values[v]);
-        }
-    };
-    auto unpackState = [] (const double (&from)[7][4], SectionPair& d, SectionPair& p)
-    {
-        d.s1 = loadPair (from[5]);
-        p.s1 = loadPair (from[5] + 2);
-        d.s2 = loadPair (from[6]);
-        p.s2 = loadPair (from[6] + 2);
-    };
-    packSection (pack.shelf, dry.shelf, processed.shelf);
-    packSection (pack.highPass, dry.highPass, processed.highPass);
+    packLanes (pack.shelf, dry.shelf, processed.shelf);
+    packLanes (pack.highPass, dry.highPass, processed.highPass);
     storePair (pack.bucketSums, bucketSums);
     storePair (pack.sliceSums, sliceSums);
     wide::weighDryAndProcessed (pack, dryPairs, processedPairs, frames, dryFinite);
-    unpackState (pack.shelf, dry.shelf, processed.shelf);
-    unpackState (pack.highPass, dry.highPass, processed.highPass);
+    unpackLaneStates (pack.shelf, dry.shelf, processed.shelf);
+    unpackLaneStates (pack.highPass, dry.highPass, processed.highPass);
+    return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
+#else
+    return { bucketSums, sliceSums };
+#endif
+}
+// The samples of two channels as pairs, by index.
+template <typename Sample>
+struct ChannelsAt
+{
+    const Sample* left;
+    const Sample* right;
+
+    DoublePair operator() (std::int32_t i) const noexcept
+    {
+        return pairOf (static_cast<double> (left[i]), static_cast<double> (right[i]));
+    }
+};
+
+template <typename InputAt>
+constexpr bool isChannels = false;
+template <typename Sample>
+constexpr bool isChannels<ChannelsAt<Sample>> = true;
+
+// WeightingPair::weigh<true> on a run of one pair's frames, with the sums of
+// pairPower added frame after frame, the shelf and the high-pass as the four
+// lanes of one vector (the high-pass a frame behind): the same operations on
+// each value in the same order, so the same bits. The states go back into
+// the pair.
+template <typename Sample>
+std::array<DoublePair, 2>
+weighOnePairFourWide ([[maybe_unused]] WeightingPair& pair, [[maybe_unused]] const ChannelsAt<Sample>& channels,
+                      [[maybe_unused]] std::int32_t from, [[maybe_unused]] std::int32_t frames, DoublePair bucketSums,
+                      DoublePair sliceSums) noexcept
+{
+#if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
+    wide::OnePairWeightingPack pack;
+    packLanes (pack.stages, pair.shelf, pair.highPass);
+    storePair (pack.bucketSums, bucketSums);
+    storePair (pack.sliceSums, sliceSums);
+    wide::weighOnePair (pack, channels.left + from, channels.right + from, frames);
+    unpackLaneStates (pack.stages, pair.shelf, pair.highPass);
     return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
 #else
     return { bucketSums, sliceSums };
@@ -164,6 +187,10 @@ void LoudnessMatch::feed (InputAt inputAt, const double* inputPairs, const doubl
                 if (inputPairs != nullptr && feeddetail::runsFourWide())
                     return feeddetail::weighFourWide (in, out, inputPairs + 2 * done, output + 2 * done, run,
                                                       finiteInput, bucketSums, sliceSums);
+            if constexpr (outputIsInput && finiteInput && ! check && std::is_same_v<Visit, feeddetail::NoVisit> &&
+                          feeddetail::isChannels<InputAt>)
+                if (feeddetail::runsFourWide())
+                    return feeddetail::weighOnePairFourWide (in, inputAt, done, run, bucketSums, sliceSums);
             for (std::int32_t i = done; i < done + run; ++i)
             {
                 const DoublePair sample = inputAt (i);
@@ -252,9 +279,7 @@ void LoudnessMatch::feedUnprocessed (InputAt inputAt, std::int32_t count, Visit&
 template <bool finiteInput, typename Sample, typename Visit>
 void LoudnessMatch::pushChannels (const Sample* left, const Sample* right, std::int32_t count, Visit&& visit) noexcept
 {
-    feedUnprocessed<finiteInput> ([left, right] (std::int32_t i)
-                                  { return pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])); },
-                                  count, visit);
+    feedUnprocessed<finiteInput> (feeddetail::ChannelsAt<Sample>{ left, right }, count, visit);
 }
 
 } // namespace qlx

@@ -213,6 +213,10 @@ public:
     // crossfading), so the comparison can take it as processed output.
     bool outputProcessed = true;
 
+    // After a block: every stretch passed through untouched (neutral, at
+    // rest, finite), so the output is the input bit for bit.
+    bool outputUnchanged = false;
+
     // The gains of the last sample processed: the input gain, and the part of
     // the output scaling the comparison leaves out (gain-match correction
     // and listening trim), so that a correction never changes what is measured.

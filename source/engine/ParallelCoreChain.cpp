@@ -6,6 +6,7 @@
 // side as one DoublePair. Every value is computed by the same operations in
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/ParallelCoreStretch.h"
+#include "engine/WideStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,21 +63,52 @@ bool allFinite (const Sample* left, const Sample* right, std::int32_t count) noe
     return (carried & sign) == 0;
 }
 
-// Peaks and sums of a stretch that passes unchanged, one pair at a time.
+// Peaks and sums of a stretch that passes unchanged. The sums are added
+// frame after frame, in the order that fixes their bits; a peak is the same
+// whichever order its finite values come in, so the peaks take two frames of
+// one signal at a time, which halves their work.
 struct UnchangedMeters
 {
-    PeakPair channels;
-    PeakPair midSide;
+    PeakPair left, right, mid, side;  // each over (even frame, odd frame)
     DoublePair squares = splat (0.0); // sums of l^2 and r^2
     double lr = 0.0;
 
-    void operator() (DoublePair x) noexcept
+    template <typename Sample>
+    void run (const Sample* l, const Sample* r, std::int32_t count) noexcept
     {
-        channels.add (x);
-        midSide.add (sumAndDifference (x) * splat (0.5));
-        squares = squares + x * x;
-        lr += firstOf (x) * secondOf (x);
+        const DoublePair half = heldConstant (0.5);
+        auto addSums = [&] (DoublePair x)
+        {
+            squares = squares + x * x;
+            lr += firstOf (x) * secondOf (x);
+        };
+        auto addPeaks = [&] (DoublePair ls, DoublePair rs)
+        {
+            left.add (ls);
+            right.add (rs);
+            mid.add ((ls + rs) * half);
+            side.add ((ls - rs) * half);
+        };
+        // One loop for both: the sums wait on their own additions, and the
+        // peaks' work fills that wait.
+        std::int32_t i = 0;
+        for (; i + 1 < count; i += 2)
+        {
+            const DoublePair x0 = pairOf (static_cast<double> (l[i]), static_cast<double> (r[i]));
+            const DoublePair x1 = pairOf (static_cast<double> (l[i + 1]), static_cast<double> (r[i + 1]));
+            addSums (x0);
+            addSums (x1);
+            addPeaks (firsts (x0, x1), firstThenSecond (swapped (x0), x1));
+        }
+        if (i < count) // a last odd frame in both places: no peak changes for the copy
+        {
+            const DoublePair x = pairOf (static_cast<double> (l[i]), static_cast<double> (r[i]));
+            addSums (x);
+            addPeaks (splat (firstOf (x)), splat (secondOf (x)));
+        }
     }
+
+    static float peakOf (const PeakPair& p) noexcept { return std::max (p.first(), p.second()); }
 };
 
 void addPeak (float& peak, double value) noexcept
@@ -155,6 +187,7 @@ template <typename Sample>
 void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept
 {
     BlockMeters block;
+    outputUnchanged = false;
     if (numSamples < 1)
     {
         refreshMeters (0, block);
@@ -166,6 +199,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
     if (! held)
         noteTonal (target, numSamples);
     outputProcessed = true;
+    outputUnchanged = true;
 
     Tick tick;
     for (std::int32_t k = 0; k < numSamples; k += kStretch)
@@ -174,6 +208,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
         controlTick (target, count, tick);
         if (tick.identity && neutralRun (left + k, right + k, count, block))
             continue;
+        outputUnchanged = false;
         processSubBlock (left + k, right + k, count, target, tick, block);
     }
 
@@ -189,16 +224,32 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     if (! allFinite (left, right, count))
         return false;
 
-    UnchangedMeters meter;
-    for (std::int32_t i = 0; i < count; ++i)
-        meter (pairOf (static_cast<double> (left[i]), static_cast<double> (right[i])));
-    const std::array<float, 6> p{ meter.channels.first(),  meter.channels.second(), meter.channels.first(),
-                                  meter.channels.second(), meter.midSide.first(),   meter.midSide.second() };
+    wide::UnchangedMetersPack m{};
+#if DOVRANE_WIDE_AVX2
+    const bool fourWide = runFourWide();
+    if (fourWide)
+        wide::unchangedMeters (m, left, right, count);
+#else
+    const bool fourWide = false;
+#endif
+    if (! fourWide)
+    {
+        UnchangedMeters meter;
+        meter.run (left, right, count);
+        m.peaks[0] = UnchangedMeters::peakOf (meter.left);
+        m.peaks[1] = UnchangedMeters::peakOf (meter.right);
+        m.peaks[2] = UnchangedMeters::peakOf (meter.mid);
+        m.peaks[3] = UnchangedMeters::peakOf (meter.side);
+        m.sumLL = firstOf (meter.squares);
+        m.sumRR = secondOf (meter.squares);
+        m.sumLR = meter.lr;
+    }
+    const std::array<float, 6> p{ m.peaks[0], m.peaks[1], m.peaks[0], m.peaks[1], m.peaks[2], m.peaks[3] };
     for (std::size_t i = 0; i < p.size(); ++i)
         block.peaks[i] = std::max (block.peaks[i], p[i]);
-    block.sumLL += firstOf (meter.squares);
-    block.sumLR += meter.lr;
-    block.sumRR += secondOf (meter.squares);
+    block.sumLL += m.sumLL;
+    block.sumLR += m.sumLR;
+    block.sumRR += m.sumRR;
     return true;
 }
 

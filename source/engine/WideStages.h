@@ -73,4 +73,36 @@ struct WeightingPack
 // and sums are read and written back.
 void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double* processed, std::int32_t frames,
                            bool dryFinite) noexcept;
+
+// The K-weighting of one pair whose samples are vouched finite, the shelf
+// and the high-pass as the four lanes of one vector: for both, b0, b1, b2,
+// a1, a2, s1 and s2 as (shelf left, shelf right, high-pass left, high-pass
+// right), and the sums as in WeightingPack, (input, output) of one pair.
+struct OnePairWeightingPack
+{
+    double stages[7][4];
+    double bucketSums[2];
+    double sliceSums[2];
+};
+
+// Weighs `frames` frames of (left, right), each sample limited as the pair
+// path limits it, and adds kL^2 + kR^2 to both places of both sums, frame
+// after frame. The high-pass lanes run one frame behind the shelf lanes, on
+// the shelf's output of the frame before, so that the two recurrences share
+// each step. The states and sums are read and written back.
+void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept;
+void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept;
+
+// The meters of `frames` (left, right) frames that pass unchanged, each
+// value as the pair path takes it: the largest of |l|, |r|, |(l + r) 0.5|
+// and |(l - r) 0.5| in single precision (0 and up), and the sums of l^2,
+// r^2 and l r added frame after frame from 0.
+struct UnchangedMetersPack
+{
+    float peaks[4]; // left, right, mid, side
+    double sumLL, sumRR, sumLR;
+};
+
+void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept;
+void unchangedMeters (UnchangedMetersPack& pack, const double* left, const double* right, std::int32_t frames) noexcept;
 } // namespace qlx::wide

@@ -448,6 +448,190 @@ void weighDryAndProcessed (WeightingPack& pack, const double* dry, const double*
     _mm_storeu_pd (pack.sliceSums, sliceSums);
 }
 } // namespace wide
+
+namespace
+{
+__m128d pairAt (const float* left, const float* right, std::int32_t i) noexcept
+{
+    return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)));
+}
+
+__m128d pairAt (const double* left, const double* right, std::int32_t i) noexcept
+{
+    return _mm_unpacklo_pd (_mm_load_sd (left + i), _mm_load_sd (right + i));
+}
+
+__m256d fourAt (const float* p) noexcept
+{
+    return _mm256_cvtps_pd (_mm_loadu_ps (p));
+}
+
+__m256d fourAt (const double* p) noexcept
+{
+    return _mm256_loadu_pd (p);
+}
+
+// Four frames' sums go in frame after frame: the products of four frames at
+// once, then their additions in order.
+struct UnchangedSums
+{
+    __m128d squares = _mm_setzero_pd(); // (l^2, r^2)
+    __m128d lr = _mm_setzero_pd();      // l r in the lower half
+
+    void addFour (__m256d l, __m256d r) noexcept
+    {
+        const __m256d ll = _mm256_mul_pd (l, l);
+        const __m256d rr = _mm256_mul_pd (r, r);
+        const __m256d lrs = _mm256_mul_pd (l, r);
+        const __m128d llLow = _mm256_castpd256_pd128 (ll), llHigh = _mm256_extractf128_pd (ll, 1);
+        const __m128d rrLow = _mm256_castpd256_pd128 (rr), rrHigh = _mm256_extractf128_pd (rr, 1);
+        const __m128d lrLow = _mm256_castpd256_pd128 (lrs), lrHigh = _mm256_extractf128_pd (lrs, 1);
+        squares = _mm_add_pd (squares, _mm_unpacklo_pd (llLow, rrLow));
+        lr = _mm_add_sd (lr, lrLow);
+        squares = _mm_add_pd (squares, _mm_unpackhi_pd (llLow, rrLow));
+        lr = _mm_add_sd (lr, _mm_unpackhi_pd (lrLow, lrLow));
+        squares = _mm_add_pd (squares, _mm_unpacklo_pd (llHigh, rrHigh));
+        lr = _mm_add_sd (lr, lrHigh);
+        squares = _mm_add_pd (squares, _mm_unpackhi_pd (llHigh, rrHigh));
+        lr = _mm_add_sd (lr, _mm_unpackhi_pd (lrHigh, lrHigh));
+    }
+
+    void addOne (__m128d x) noexcept // (l, r)
+    {
+        squares = _mm_add_pd (squares, _mm_mul_pd (x, x));
+        lr = _mm_add_sd (lr, _mm_mul_sd (x, _mm_unpackhi_pd (x, x)));
+    }
+};
+
+// Running peaks of |value| in single precision, four at a time.
+struct UnchangedPeaks
+{
+    __m128 left = _mm_setzero_ps(), right = _mm_setzero_ps(), mid = _mm_setzero_ps(), side = _mm_setzero_ps();
+
+    static __m128 magnitude (__m256d x) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm256_cvtpd_ps (x)); }
+
+    void addFour (__m256d l, __m256d r) noexcept
+    {
+        const __m256d half = _mm256_set1_pd (0.5);
+        left = _mm_max_ps (magnitude (l), left);
+        right = _mm_max_ps (magnitude (r), right);
+        mid = _mm_max_ps (magnitude (_mm256_mul_pd (_mm256_add_pd (l, r), half)), mid);
+        side = _mm_max_ps (magnitude (_mm256_mul_pd (_mm256_sub_pd (l, r), half)), side);
+    }
+
+    static float largest (__m128 v) noexcept
+    {
+        const __m128 pairs = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+};
+
+template <typename Sample>
+void meterUnchanged (wide::UnchangedMetersPack& pack, const Sample* left, const Sample* right,
+                     std::int32_t frames) noexcept
+{
+    UnchangedSums sums;
+    UnchangedPeaks peaks;
+    std::int32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m256d l = fourAt (left + i);
+        const __m256d r = fourAt (right + i);
+        sums.addFour (l, r);
+        peaks.addFour (l, r);
+    }
+    for (; i < frames; ++i)
+    {
+        // A last frame in every lane: no peak changes for the copies.
+        const __m128d x = pairAt (left, right, i);
+        sums.addOne (x);
+        peaks.addFour (_mm256_broadcastsd_pd (x), _mm256_broadcastsd_pd (_mm_unpackhi_pd (x, x)));
+    }
+    pack.peaks[0] = UnchangedPeaks::largest (peaks.left);
+    pack.peaks[1] = UnchangedPeaks::largest (peaks.right);
+    pack.peaks[2] = UnchangedPeaks::largest (peaks.mid);
+    pack.peaks[3] = UnchangedPeaks::largest (peaks.side);
+    pack.sumLL = _mm_cvtsd_f64 (sums.squares);
+    pack.sumRR = _mm_cvtsd_f64 (_mm_unpackhi_pd (sums.squares, sums.squares));
+    pack.sumLR = _mm_cvtsd_f64 (sums.lr);
+}
+
+template <typename Sample>
+void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
+                  std::int32_t frames) noexcept
+{
+    if (frames < 1)
+        return;
+    auto value = [&] (int v) { return DoubleQuad{ _mm256_loadu_pd (pack.stages[v]) }; };
+    QuadSection stages{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
+    const __m128d low = _mm_set1_pd (-1.0e6);
+    const __m128d high = _mm_set1_pd (1.0e6);
+    __m128d bucketSums = _mm_loadu_pd (pack.bucketSums);
+    __m128d sliceSums = _mm_loadu_pd (pack.sliceSums);
+    // As the pair path: maxOf (low, minOf (x, high)).
+    auto limited = [&] (std::int32_t i) { return _mm_max_pd (_mm_min_pd (high, pairAt (left, right, i)), low); };
+    // kL^2 + kR^2 in both places, as the pair path's pairPower.
+    auto addPower = [&] (__m128d k)
+    {
+        const __m128d squares = _mm_mul_pd (k, k);
+        const __m128d power = _mm_add_pd (squares, _mm_shuffle_pd (squares, squares, 1));
+        bucketSums = _mm_add_pd (bucketSums, power);
+        sliceSums = _mm_add_pd (sliceSums, power);
+    };
+    // One step in which only the lanes of `kept`'s complement move on: the
+    // others' states are put back.
+    auto partialStep = [&] (__m256d x, __m256d kept)
+    {
+        const DoubleQuad s1 = stages.s1, s2 = stages.s2;
+        const __m256d y = stages.process (DoubleQuad{ x }).v;
+        stages.s1 = select (kept, s1, stages.s1);
+        stages.s2 = select (kept, s2, stages.s2);
+        return y;
+    };
+    const __m256d highPassLanes = _mm256_castsi256_pd (_mm256_set_epi64x (-1, -1, 0, 0));
+    const __m256d shelfLanes = _mm256_castsi256_pd (_mm256_set_epi64x (0, 0, -1, -1));
+
+    // The first frame's shelf alone, then shelf and high-pass a frame apart,
+    // then the last frame's high-pass alone.
+    __m128d shelved =
+        _mm256_castpd256_pd128 (partialStep (_mm256_set_m128d (_mm_setzero_pd(), limited (0)), highPassLanes));
+    for (std::int32_t i = 1; i < frames; ++i)
+    {
+        const __m256d y = stages.process (DoubleQuad{ _mm256_set_m128d (shelved, limited (i)) }).v;
+        shelved = _mm256_castpd256_pd128 (y);
+        addPower (_mm256_extractf128_pd (y, 1));
+    }
+    addPower (_mm256_extractf128_pd (partialStep (_mm256_set_m128d (shelved, _mm_setzero_pd()), shelfLanes), 1));
+
+    _mm256_storeu_pd (pack.stages[5], stages.s1.v);
+    _mm256_storeu_pd (pack.stages[6], stages.s2.v);
+    _mm_storeu_pd (pack.bucketSums, bucketSums);
+    _mm_storeu_pd (pack.sliceSums, sliceSums);
+}
+} // namespace
+
+namespace wide
+{
+void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
+{
+    weighSkewed (pack, left, right, frames);
+}
+
+void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
+{
+    weighSkewed (pack, left, right, frames);
+}
+
+void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
+{
+    meterUnchanged (pack, left, right, frames);
+}
+
+void unchangedMeters (UnchangedMetersPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
+{
+    meterUnchanged (pack, left, right, frames);
+}
+} // namespace wide
 } // namespace qlx
 
 #endif

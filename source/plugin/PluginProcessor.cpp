@@ -403,8 +403,7 @@ void DovraneProcessor::render (juce::AudioBuffer<Sample>& buffer, bool bypass) n
         publishMeters (renderers.heardMeters());
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        pushSpectrum ((double) left[i], (double) right[i]);
+    pushSpectrum (left, right, numSamples);
 }
 
 template void DovraneProcessor::render (juce::AudioBuffer<float>&, bool) noexcept;
@@ -521,20 +520,55 @@ float DovraneProcessor::plainValueAt (std::size_t index) const noexcept
     return qlx::plainValue (*parameterObjects[index]);
 }
 
-// The slots are atomics, stored with release and loaded with acquire, as the
-// loudness history's are: a copy may read a slot while it is written. A
-// reader that catches a value of a pair that overwrote its span then also
-// sees that pair's count (or a later one) when it checks afterwards, and
-// throws the copy away; with plain or relaxed slots a weakly ordered
-// processor could let such a torn copy pass the check.
-void DovraneProcessor::pushSpectrum (double left, double right) noexcept
+void DovraneProcessor::openSpectrum() noexcept
 {
-    const auto count = spectrumCount.load (std::memory_order_relaxed);
-    const auto slot = (std::size_t) (count % kSpectrumSize);
-    spectrumMid[slot].store ((float) ((left + right) * 0.5), std::memory_order_release);
-    spectrumSide[slot].store ((float) ((left - right) * 0.5), std::memory_order_release);
-    spectrumCount.store (count + 1, std::memory_order_release);
+    spectrumReaders.fetch_add (1, std::memory_order_relaxed);
 }
+
+void DovraneProcessor::closeSpectrum() noexcept
+{
+    spectrumReaders.fetch_sub (1, std::memory_order_relaxed);
+}
+
+// The slots are atomics, stored with release and loaded with acquire, as the
+// loudness history's are: a copy may read a slot while it is written. Each
+// block first stores the claim, the count it will have reached, then its
+// slots, then the count. A reader that catches a value of a block that
+// overwrote its span therefore also sees that block's claim (or a later one)
+// when it checks after the copy, and throws the copy away; with plain or
+// relaxed slots a weakly ordered processor could let such a torn copy pass
+// the check. The count is stored once per block, not once per pair: a store
+// per pair made every pair wait for the previous one's count.
+template <typename Sample>
+void DovraneProcessor::pushSpectrum (const Sample* left, const Sample* right, int count) noexcept
+{
+    if (spectrumReaders.load (std::memory_order_relaxed) < 1)
+    {
+        spectrumWriting = false;
+        return;
+    }
+    const auto first = spectrumCount.load (std::memory_order_relaxed);
+    if (! spectrumWriting)
+    {
+        // The pairs before this block came before a gap: no copy may join them to these.
+        spectrumOrigin.store (first, std::memory_order_relaxed);
+        spectrumWriting = true;
+    }
+    const auto end = first + (std::uint64_t) std::max (count, 0);
+    spectrumClaim.store (end, std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto slot = (std::size_t) ((first + (std::uint64_t) i) % kSpectrumSize);
+        const auto l = (double) left[i];
+        const auto r = (double) right[i];
+        spectrumMid[slot].store ((float) ((l + r) * 0.5), std::memory_order_release);
+        spectrumSide[slot].store ((float) ((l - r) * 0.5), std::memory_order_release);
+    }
+    spectrumCount.store (end, std::memory_order_release);
+}
+
+template void DovraneProcessor::pushSpectrum (const float*, const float*, int) noexcept;
+template void DovraneProcessor::pushSpectrum (const double*, const double*, int) noexcept;
 
 bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const noexcept
 {
@@ -551,13 +585,22 @@ bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const n
             side[i] = spectrumSide[slot].load (std::memory_order_acquire);
         }
     };
-    // The span survived the copy when the writer has not come round to its
-    // oldest slot in the meantime.
+    // The pairs since the ring last opened, once the count says they are
+    // written. An origin newer than the count (the ring opened again after
+    // the count was read) leaves none.
+    auto enoughAt = [&] (std::uint64_t written)
+    {
+        const auto origin = spectrumOrigin.load (std::memory_order_acquire);
+        return origin <= written && written - origin >= wanted;
+    };
+    // The span survived the copy when no block claimed as far as its oldest
+    // slot in the meantime (a claim a whole ring ahead of it is the block
+    // that writes that slot next).
     auto intact = [&] (std::uint64_t start)
-    { return spectrumCount.load (std::memory_order_acquire) - start < (std::uint64_t) kSpectrumSize; };
+    { return spectrumClaim.load (std::memory_order_acquire) - start < (std::uint64_t) kSpectrumSize; };
 
-    const auto written = spectrumCount.load (std::memory_order_acquire);
-    if (written < wanted)
+    auto written = spectrumCount.load (std::memory_order_acquire);
+    if (! enoughAt (written))
         return false;
 
     auto start = written - wanted;
@@ -565,7 +608,10 @@ bool DovraneProcessor::copySpectrum (float* mid, float* side, int count) const n
     if (intact (start))
         return true;
 
-    start = spectrumCount.load (std::memory_order_acquire) - wanted;
+    written = spectrumCount.load (std::memory_order_acquire);
+    if (! enoughAt (written))
+        return false;
+    start = written - wanted;
     copyFrom (start);
     return intact (start);
 }

@@ -88,11 +88,22 @@ public:
     // its text shows it (qlx::plainValue). Any thread.
     float plainValueAt (std::size_t index) const noexcept;
 
-    void pushSpectrum (double left, double right) noexcept;
+    // Message thread: the audio thread keeps the spectrum ring only while a
+    // reader holds it open (the analysis view does, for as long as it
+    // exists); with none it skips the ring. Opens and closes nest.
+    void openSpectrum() noexcept;
+    void closeSpectrum() noexcept;
+
+    // Audio thread: appends a block of output pairs to the ring as mid and
+    // side, while it is open.
+    template <typename Sample>
+    void pushSpectrum (const Sample* left, const Sample* right, int count) noexcept;
 
     // Copies the most recent `count` output pairs as mid and side, oldest first.
-    // False when there are not enough pairs yet or the audio thread overwrote
-    // the span while it was being copied.
+    // False when there are not enough pairs yet, when the span reaches back
+    // past the block at which the ring last opened (the pairs before it are
+    // older than the gap), or when the audio thread overwrote the span while it
+    // was being copied.
     bool copySpectrum (float* mid, float* side, int count) const noexcept;
 
     juce::String qualityStatus() const;
@@ -239,7 +250,14 @@ private:
     // Audio thread writes, message thread copies (see pushSpectrum).
     std::array<std::atomic<float>, kSpectrumSize> spectrumMid{};
     std::array<std::atomic<float>, kSpectrumSize> spectrumSide{};
+    // Pairs written, stored after each block's slots.
     std::atomic<std::uint64_t> spectrumCount{ 0 };
+    // Pairs written once the block being written is done, stored before its slots.
+    std::atomic<std::uint64_t> spectrumClaim{ 0 };
+    // The count at which the ring last opened for the audio thread.
+    std::atomic<std::uint64_t> spectrumOrigin{ 0 };
+    std::atomic<int> spectrumReaders{ 0 };
+    bool spectrumWriting = false; // audio thread only
 
     RendererPair renderers;
     // Serialises the renderer's preparation between the host's calls (any

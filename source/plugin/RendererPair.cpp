@@ -352,10 +352,14 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
 
     // Nothing to scale and nothing changed: one weighting serves both sides.
     // Such output is finite, since the cores answer a sample that is not
-    // with silence, and NaN never equals itself.
+    // with silence, and NaN never equals itself. A renderer that passed its
+    // input through untouched, with no crossfade mixed in here, needs no
+    // comparison.
     const bool unscaled =
         start.input == 1.0 && after.input == 1.0 && start.unmeasured == 1.0 && after.unmeasured == 1.0;
-    if (unscaled && equalSamples (left, dry[0].data(), count) && equalSamples (right, dry[1].data(), count))
+    const bool passedThrough = ! crossfading && heard.outputUnchanged;
+    if (unscaled &&
+        (passedThrough || (equalSamples (left, dry[0].data(), count) && equalSamples (right, dry[1].data(), count))))
     {
         loudness.pushUnprocessedFinite (left, right, count);
         return;

@@ -242,6 +242,7 @@ void QualityRender::process (double* left, double* right, int numSamples, const 
 template <typename Sample>
 void QualityRender::render (Sample* left, Sample* right, int numSamples, const Controls& target) noexcept
 {
+    outputUnchanged = false;
     if (factor > 1 && buffersFor<Sample>().oversampler != nullptr)
         renderOversampled (left, right, numSamples, target);
     else
@@ -290,6 +291,7 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
         fading = false;
         primary.process (left, right, numSamples, target);
         outputProcessed = primary.outputProcessed;
+        outputUnchanged = primary.outputUnchanged;
         return;
     }
 

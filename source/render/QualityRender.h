@@ -88,6 +88,9 @@ public:
     // The last block's output was the processed sound alone (the cores'
     // outputProcessed, and no bypass mixed in here).
     bool outputProcessed = true;
+    // The last block's output was its input bit for bit (the primary's
+    // outputUnchanged, at the host rate, with no hand-over mixed in).
+    bool outputUnchanged = false;
 
 private:
     template <typename Sample>

@@ -75,6 +75,23 @@ struct TwinMeters
     }
 };
 
+// Publishes both meters and compares what they then read: the time, which
+// windows are valid, the six levels.
+::testing::AssertionResult samePublished (TwinMeters& m)
+{
+    const auto [a, b] = m.publish();
+    if (! (a.seconds == b.seconds))
+        return ::testing::AssertionFailure() << "seconds: " << a.seconds << " vs " << b.seconds;
+    const bool valid[][2] = { { a.momentaryValid, b.momentaryValid },
+                              { a.shortTermValid, b.shortTermValid },
+                              { a.integratedValid, b.integratedValid } };
+    const char* const names[] = { "momentaryValid", "shortTermValid", "integratedValid" };
+    for (std::size_t v = 0; v < std::size (valid); ++v)
+        if (valid[v][0] != valid[v][1])
+            return ::testing::AssertionFailure() << names[v] << ": " << valid[v][0] << " vs " << valid[v][1];
+    return sameLevels (a, b);
+}
+
 // The core feeds whole stretches at once; they must add up exactly as the
 // same instants pushed one by one: processed output; output equal to the
 // input, both right after processed stretches (the two sides' filters then
@@ -127,54 +144,63 @@ TEST (LoudnessMatchFeed, StretchesAddUpExactlyAsSingleInstants)
             }
             if (stretch % 16 != 0)
                 continue;
-            const auto [a, b] = m.publish();
-            ASSERT_EQ (a.seconds, b.seconds) << stretch;
-            ASSERT_EQ (a.momentaryValid, b.momentaryValid);
-            ASSERT_EQ (a.shortTermValid, b.shortTermValid);
-            ASSERT_EQ (a.integratedValid, b.integratedValid);
-            ASSERT_TRUE (sameLevels (a, b)) << stretch;
+            ASSERT_TRUE (samePublished (m)) << stretch;
         }
     }
 }
 
-// The finite feeds, right after processed stretches, weigh the output side
-// on its own copy of the input (the two sides' states differ until a
-// restart), with the input's finiteness test left out: the same sums as
-// single instants on every vector path this processor can run.
+// The finite feeds weigh one pair for both sides while the two sides'
+// states are the same (from the start, and again after a restart), and the
+// output side on its own copy of the input while they differ (right after
+// processed stretches), with the input's finiteness test left out: the same
+// sums as single instants on every vector path this processor can run.
 TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
 {
-    const qlx::VectorPath widest = qlx::widestVectorPath();
-    for (const qlx::VectorPath path : { qlx::VectorPath::plain, qlx::VectorPath::sse2, qlx::VectorPath::avx2 })
+    struct Case
     {
-        if (! qlx::useVectorPath (path))
-            continue;
-        SCOPED_TRACE ((int) path);
-        TwinMeters m (48000.0);
-        std::mt19937 random (5);
-        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        for (int stretch = 0; stretch < 3000; ++stretch)
+        const char* what;
+        int processedUntil; // 3 of 10 stretches before it are processed
+        int restartAt;      // -1: none
+    };
+    const Case cases[] = {
+        { "after processed stretches", 3000, -1 },
+        { "one pair from the start", 0, -1 },
+        { "one pair again after a restart", 300, 300 },
+    };
+    const qlx::VectorPath widest = qlx::widestVectorPath();
+    for (const Case& c : cases)
+        for (const qlx::VectorPath path : { qlx::VectorPath::plain, qlx::VectorPath::sse2, qlx::VectorPath::avx2 })
         {
-            const int n = 1 + stretch % 64;
-            const bool processed = stretch % 10 < 3;
-            for (int i = 0; i < n; ++i)
-            {
-                const float l = noise (random);
-                const float r = stretch % 7 == 0 ? 2e6f : noise (random); // beyond the clean-up's limit
-                m.set (i, l, r, processed ? std::tanh (2.0 * l) : l, processed ? 0.7 * r : r);
-            }
-            if (processed)
-                m.stretched.pushFrames (m.input.data(), m.output.data(), n);
-            else if (stretch % 2 == 0)
-                m.stretched.pushUnprocessedFinite (m.leftF.data(), m.rightF.data(), n);
-            else
-                m.stretched.pushUnprocessedFinite (m.leftD.data(), m.rightD.data(), n);
-            if (stretch % 50 != 0)
+            if (! qlx::useVectorPath (path))
                 continue;
-            const auto [a, b] = m.publish();
-            ASSERT_EQ (a.seconds, b.seconds) << stretch;
-            ASSERT_TRUE (sameLevels (a, b)) << stretch;
+            SCOPED_TRACE (c.what);
+            SCOPED_TRACE ((int) path);
+            TwinMeters m (48000.0);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+            for (int stretch = 0; stretch < 3000; ++stretch)
+            {
+                if (stretch == c.restartAt)
+                    m.requestRestart();
+                const int n = 1 + stretch % 64;
+                const bool processed = stretch < c.processedUntil && stretch % 10 < 3;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float l = noise (random);
+                    const float r = stretch % 7 == 0 ? 2e6f : noise (random); // beyond the clean-up's limit
+                    m.set (i, l, r, processed ? std::tanh (2.0 * l) : l, processed ? 0.7 * r : r);
+                }
+                if (processed)
+                    m.stretched.pushFrames (m.input.data(), m.output.data(), n);
+                else if (stretch % 2 == 0)
+                    m.stretched.pushUnprocessedFinite (m.leftF.data(), m.rightF.data(), n);
+                else
+                    m.stretched.pushUnprocessedFinite (m.leftD.data(), m.rightD.data(), n);
+                if (stretch % 50 != 0)
+                    continue;
+                ASSERT_TRUE (samePublished (m)) << stretch;
+            }
         }
-    }
     qlx::useVectorPath (widest);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/ParallelCore.h"
 #include "engine/CoreTestSignals.h"
+#include "engine/VectorPath.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,53 @@ TEST (CoreTransparency, NeutralFromResetIsBitIdenticalForFloatAndDouble)
     expectNeutralIsBitTransparent<double>();
 }
 
+// The core tells its caller when a block passed through untouched, so that
+// the caller may skip comparing the output with the input: the flag is set
+// only where the output is the input bit for bit.
+TEST (CoreTransparency, OutputUnchangedOnlyWhereTheBlockPassedThrough)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Controls&)> set;
+        std::size_t badSample; // an infinite input sample here; SIZE_MAX for none
+        std::size_t length;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        { "neutral", [] (Controls&) {}, SIZE_MAX, 512, true },
+        { "neutral, an odd length", [] (Controls&) {}, SIZE_MAX, 77, true },
+        { "neutral, one sample not finite", [] (Controls&) {}, 300, 512, false },
+        { "drive", [] (Controls& c) { c.driveAmountPct = 25.0; }, SIZE_MAX, 512, false },
+        { "output gain", [] (Controls& c) { c.outputGainDb = -1.0; }, SIZE_MAX, 512, false },
+        { "monitoring mid", [] (Controls& c) { c.monitorMode = qlx::MonitorMode::mid; }, SIZE_MAX, 512, false },
+        { "an empty block", [] (Controls&) {}, SIZE_MAX, 0, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Controls target;
+        c.set (target);
+        auto core = makeCore();
+        Stereo warmUp = sine (440.0, 0.5, 48000);
+        render (*core, warmUp, target);
+
+        Stereo s = sine (440.0, 0.5, 512);
+        s.left.resize (c.length);
+        s.right.resize (c.length);
+        if (c.badSample < c.length)
+            s.left[c.badSample] = std::numeric_limits<double>::infinity();
+        const Stereo dry = s;
+        core->process (s.left.data(), s.right.data(), static_cast<std::int32_t> (c.length), target);
+        EXPECT_EQ (core->outputUnchanged, c.unchanged);
+        if (core->outputUnchanged)
+        {
+            EXPECT_EQ (std::memcmp (s.left.data(), dry.left.data(), c.length * sizeof (double)), 0);
+            EXPECT_EQ (std::memcmp (s.right.data(), dry.right.data(), c.length * sizeof (double)), 0);
+        }
+    }
+}
+
 TEST (CoreMonitor, NeutralMonitorModes)
 {
     Stereo s = sine (300.0, 0.5, 4000);
@@ -446,6 +494,83 @@ TEST (CoreMeters, EmptyBlockClearsPeaksAndKeepsTheLevels)
         EXPECT_EQ (v, 0.0f);
     EXPECT_EQ (e.outputLevelLeft, m.outputLevelLeft);
     EXPECT_EQ (e.outputLevelRight, m.outputLevelRight);
+}
+
+// The meters of blocks that pass through at neutral, on every vector path,
+// against the block's samples: the peaks of |l|, |r|, |(l + r) / 2| and
+// |(l - r) / 2| in single precision, and balance and correlation from the
+// sums of l^2, r^2 and l r, added sample by sample within each 64-sample
+// stretch and stretch after stretch.
+template <typename Sample>
+void expectNeutralMetersFromTheSamples()
+{
+    struct Expected
+    {
+        float peaks[4] = {}; // left, right, mid, side
+        double ll = 0.0, rr = 0.0, lr = 0.0;
+    };
+    auto expectedOf = [] (const std::vector<Sample>& l, const std::vector<Sample>& r, std::size_t n)
+    {
+        Expected e;
+        for (std::size_t start = 0; start < n; start += 64)
+        {
+            double ll = 0.0, rr = 0.0, lr = 0.0;
+            for (std::size_t i = start; i < std::min (n, start + 64); ++i)
+            {
+                const double a = static_cast<double> (l[i]), b = static_cast<double> (r[i]);
+                const double values[] = { a, b, (a + b) * 0.5, (a - b) * 0.5 };
+                for (std::size_t k = 0; k < 4; ++k)
+                    e.peaks[k] = std::max (e.peaks[k], std::abs (static_cast<float> (values[k])));
+                ll += a * a;
+                rr += b * b;
+                lr += a * b;
+            }
+            e.ll += ll;
+            e.rr += rr;
+            e.lr += lr;
+        }
+        return e;
+    };
+
+    const VectorPath widest = widestVectorPath();
+    for (const VectorPath path : { VectorPath::plain, VectorPath::sse2, VectorPath::avx2 })
+    {
+        if (! useVectorPath (path))
+            continue;
+        SCOPED_TRACE (static_cast<int> (path));
+        auto core = makeCore();
+        std::mt19937 random (11);
+        std::uniform_real_distribution<double> noise (-0.7, 0.7);
+        std::vector<Sample> left (512), right (512);
+        for (const std::size_t n : { 1, 3, 4, 5, 63, 64, 65, 77, 130, 512 })
+        {
+            SCOPED_TRACE (n);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                left[i] = static_cast<Sample> (noise (random));
+                right[i] =
+                    static_cast<Sample> (i % 5 == 0 ? -left[i] : Sample (0.5) * static_cast<Sample> (noise (random)));
+            }
+            const Expected e = expectedOf (left, right, n);
+            core->process (left.data(), right.data(), static_cast<std::int32_t> (n), Controls{});
+            ASSERT_TRUE (core->outputUnchanged);
+            const CoreMeters& m = core->meters;
+            const float peaks[] = { m.inputPeakLeft,   m.inputPeakRight, m.outputPeakLeft,
+                                    m.outputPeakRight, m.outputPeakMid,  m.outputPeakSide };
+            const float expectedPeaks[] = { e.peaks[0], e.peaks[1], e.peaks[0], e.peaks[1], e.peaks[2], e.peaks[3] };
+            for (std::size_t k = 0; k < std::size (peaks); ++k)
+                EXPECT_EQ (peaks[k], expectedPeaks[k]) << "peak " << k;
+            EXPECT_EQ (m.balance, static_cast<float> ((e.ll - e.rr) / (e.ll + e.rr)));
+            EXPECT_EQ (m.correlation, static_cast<float> (e.lr / std::sqrt (e.ll * e.rr)));
+        }
+    }
+    useVectorPath (widest);
+}
+
+TEST (CoreMeters, NeutralBlocksMeterTheirSamplesOnEveryPath)
+{
+    expectNeutralMetersFromTheSamples<float>();
+    expectNeutralMetersFromTheSamples<double>();
 }
 
 // A tonal change restarts the loudness comparison once it has held for 100 ms

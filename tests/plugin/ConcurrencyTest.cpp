@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
 {
     DovraneProcessor processor;
     processor.prepareToPlay (48000.0, 256);
+    processor.openSpectrum(); // as the editor's analysis view holds it
 
     const auto presetText = processor.exportPreset ("Test", "User");
     std::atomic<bool> running{ true };
@@ -85,29 +88,44 @@ TEST (Concurrency, MessageThreadWorksWhileTheAudioThreadRenders)
     audioThread.join();
 }
 
-// The audio thread writes pair n as mid n and side -n, in blocks as a host
-// delivers them, while the message thread copies the latest span: every copy
-// that reports success holds consecutive pairs, whole. Under the thread
+// The audio thread offers pair n as mid n and side -n, in blocks of the sizes
+// hosts deliver (one pair to more than the whole ring), while the message
+// thread copies the latest span and now and then closes the ring and opens
+// it again, so that blocks go unwritten: every copy that reports success
+// holds consecutive pairs, whole, none from before a gap. Under the thread
 // sanitizer this also proves that a slot read while it is written is no data
 // race.
 TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
 {
     DovraneProcessor processor;
+    processor.openSpectrum();
     constexpr int kPairs = 1 << 19; // stays exact as a float
-    constexpr int kBlock = 256;
     constexpr int kSpan = 8192;
+    constexpr int kBlocks[] = { 256, 1, 37, 4096, 512, 20000, 3, 1024 };
+    std::atomic<bool> stopReopening{ false };
+    std::atomic<bool> reopeningStopped{ false };
     std::atomic<bool> done{ false };
 
     std::thread audioThread (
         [&]
         {
-            for (int n = 0; n < kPairs; ++n)
+            std::vector<double> left (20000, 0.0), right (20000);
+            int n = 0;
+            auto offer = [&] (int count)
             {
                 // left + right = 2n and left - right = -2n: mid n, side -n.
-                processor.pushSpectrum (0.0, 2.0 * n);
-                if (n % kBlock == kBlock - 1)
-                    std::this_thread::yield();
-            }
+                for (int i = 0; i < count; ++i, ++n)
+                    right[(std::size_t) i] = 2.0 * n;
+                processor.pushSpectrum (left.data(), right.data(), count);
+                std::this_thread::yield();
+            };
+            for (std::size_t b = 0; n < kPairs; ++b)
+                offer (std::min (kBlocks[b % std::size (kBlocks)], kPairs - n));
+            // A last span written while the ring stays open, for the copies after it.
+            stopReopening = true;
+            while (! reopeningStopped.load())
+                std::this_thread::yield();
+            offer (kSpan);
             done = true;
         });
 
@@ -115,8 +133,19 @@ TEST (Concurrency, SpectrumCopiesAreWholeWhileTheAudioThreadWrites)
     // Copies go on until the writer is done, and at least one succeeds: once
     // it is idle they all do.
     int wholeCopies = 0;
-    while (! done.load() || wholeCopies == 0)
+    for (int attempt = 0; ! done.load() || wholeCopies == 0; ++attempt)
     {
+        if (! reopeningStopped.load())
+        {
+            if (stopReopening.load())
+                reopeningStopped = true;
+            else if (attempt % 64 == 63)
+            {
+                processor.closeSpectrum();
+                std::this_thread::yield();
+                processor.openSpectrum();
+            }
+        }
         if (! processor.copySpectrum (mid.data(), side.data(), kSpan))
             continue;
         ++wholeCopies;

@@ -13,6 +13,9 @@ namespace
 {
 struct ProcessorFixture : ::testing::Test
 {
+    // The spectrum ring held open, as an open analysis view holds it.
+    ProcessorFixture() { processor.openSpectrum(); }
+
     DovraneProcessor processor;
     juce::MidiBuffer midi;
 
@@ -426,6 +429,50 @@ TEST_F (ProcessorFixture, CopySpectrumCases)
     const auto last = processPairs (1);
     ASSERT_TRUE (processor.copySpectrum (mid.data(), side.data(), 1));
     EXPECT_EQ (side[0], (float) (((double) last.getSample (0, 0) - (double) last.getSample (1, 0)) * 0.5));
+}
+
+// The ring is written only while a reader holds it open, and a copy never
+// joins the pairs from before a closed stretch to those after it.
+TEST_F (ProcessorFixture, SpectrumRingFollowsItsReaders)
+{
+    processor.prepareToPlay (48000.0, 512);
+    processor.closeSpectrum(); // the fixture's reader
+    struct Step
+    {
+        int opens;  // readers opening (positive) or closing (negative) first
+        int pairs;  // then a block of this many pairs
+        int copy;   // then a copy of this many
+        bool whole; // succeeds
+        const char* what;
+    };
+    const Step steps[] = {
+        { 0, 300, 1, false, "no reader: nothing written" },
+        { 1, 200, 200, true, "opened: the block is written" },
+        { 0, 0, 201, false, "and only the block" },
+        { 1, 100, 300, true, "a second reader: the ring goes on" },
+        { -1, 100, 400, true, "one of two closed: still open" },
+        { -1, 500, 400, true, "closed: the block is skipped, the pairs stay" },
+        { 1, 50, 50, true, "opened again: the new block" },
+        { 0, 0, 51, false, "not joined to the pairs before the gap" },
+        { 0, 70, 120, true, "the pairs since the ring opened again" },
+    };
+    std::vector<float> mid (512), side (512);
+    juce::AudioBuffer<float> last;
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < std::abs (step.opens); ++i)
+            step.opens > 0 ? processor.openSpectrum() : processor.closeSpectrum();
+        if (step.pairs > 0)
+            last = processPairs (step.pairs);
+        EXPECT_EQ (processor.copySpectrum (mid.data(), side.data(), step.copy), step.whole) << step.what;
+    }
+    // The copy ends with the last block's output.
+    for (int i = 0; i < 70; ++i)
+    {
+        const double l = last.getSample (0, i), r = last.getSample (1, i);
+        ASSERT_EQ (mid[(std::size_t) (50 + i)], (float) ((l + r) * 0.5)) << "pair " << i << " of the last block";
+        ASSERT_EQ (side[(std::size_t) (50 + i)], (float) ((l - r) * 0.5)) << "pair " << i << " of the last block";
+    }
 }
 
 TEST_F (ProcessorFixture, QualityStatusReportsPendingChanges)

@@ -24,10 +24,12 @@ int fail (const juce::String& message)
     return qlx::cli::fail ("dovrane-snapshot", message);
 }
 
-// Runs the demo through the processor as a host would, block by block.
+// Runs the demo through the processor as a host would, block by block, with
+// the spectrum ring held open as the editor that is opened afterwards holds it.
 void playDemo (DovraneProcessor& processor, double seconds)
 {
     const auto demo = qlx::render::makeDemoSignal (kRate, seconds);
+    processor.openSpectrum();
     qlx::render::runHostBlocks (processor, kBlock, demo.getNumSamples(),
                                 [&demo] (juce::AudioBuffer<float>& block, juce::int64 position, int count)
                                 {
@@ -36,6 +38,7 @@ void playDemo (DovraneProcessor& processor, double seconds)
                                     return true;
                                 },
                                 {});
+    processor.closeSpectrum();
 }
 
 // The meters glide towards their levels with the time between ticks, so a

@@ -91,6 +91,12 @@ AnalysisView::AnalysisView (DovraneProcessor& processorToUse)
         window[i] =
             (float) (0.5 *
                      (1.0 - std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) (kFftSize - 1))));
+    processor.openSpectrum();
+}
+
+AnalysisView::~AnalysisView()
+{
+    processor.closeSpectrum();
 }
 
 // ---------------------------------------------------------------- coordinate maps

@@ -25,7 +25,9 @@ public:
     static constexpr int kBins = kFftSize / 2;
     static constexpr int kResponsePoints = 96;
 
+    // The view holds the processor's spectrum ring open while it exists.
     explicit AnalysisView (DovraneProcessor& processorToUse);
+    ~AnalysisView() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -64,10 +64,20 @@ int pick (Random& random, int count)
 }
 
 // A setting anywhere in the parameters' ranges, with stages left off now and
-// then so that the neutral stretches and the engage/release paths run too.
+// then so that the engage/release paths run too. Each stage is off on its own
+// often enough, but all of them at once seldom, so a fifth of the draws is the
+// neutral setting itself (optionally with monitoring or a correction): the
+// pass-through paths and their meters need whole stretches of it.
 Controls randomControls (Random& random)
 {
     Controls c;
+    if (chance (random, 0.2))
+    {
+        c.bypass = chance (random, 0.1);
+        c.monitorMode = static_cast<qlx::MonitorMode> (chance (random, 0.7) ? 0 : pick (random, 4));
+        c.gainMatchDb = chance (random, 0.7) ? 0.0 : uniform (random, -20.0, 20.0);
+        return c;
+    }
     const double lowest[] = { 20.0, 300.0, 200.0, 800.0 };
     const double highest[] = { 200.0, 2000.0, 5000.0, 22000.0 };
     for (int b = 0; b < 4; ++b)
