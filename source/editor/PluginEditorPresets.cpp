@@ -48,6 +48,13 @@ void warn (const juce::String& title, const juce::String& text)
     PlatformDialogs::current().showMessage (PlatformDialogs::Icon::warning, title, text);
 }
 
+// The refusal on its first line, then the reason as a sentence of its own.
+juce::String refusalText (const char* refusal, qlx::PresetStatus status)
+{
+    const auto reason = qlx::describe (status);
+    return juce::String (refusal) + "\n" + reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".";
+}
+
 void inform (const juce::String& title, const juce::String& text)
 {
     PlatformDialogs::current().showMessage (PlatformDialogs::Icon::info, title, text);
@@ -114,6 +121,23 @@ void saveCurrentAsDefault (DovraneEditor& editor, DovraneEditor::Parts& parts, c
     }
     inform ("Default Preset", "A new instance can open this preset. An opened project still recalls its own state.");
 }
+
+// Applies what was read, or says why it was refused. Only the known values,
+// the name and the group reach the processor, whatever layout and header
+// version the text had.
+void loadRead (DovraneEditor& editor, DovraneProcessor& processor, const qlx::PresetReadResult& read,
+               const char* refusal, const juce::File& file, bool factory)
+{
+    const auto status = read.status == qlx::PresetStatus::ok
+                            ? processor.importPreset (read.document, qlx::GesturePrefs::current().resetGainMatch)
+                            : read.status;
+    if (status != qlx::PresetStatus::ok)
+    {
+        warn ("Preset", refusalText (refusal, status));
+        return;
+    }
+    editor.notePreset (read.document.name, file, factory);
+}
 } // namespace
 
 void DovraneEditor::notePreset (const juce::String& name, const juce::File& file, bool factory)
@@ -126,26 +150,12 @@ void DovraneEditor::notePreset (const juce::String& name, const juce::File& file
 
 void DovraneEditor::loadPresetText (const juce::String& text, const juce::File& file, bool factory)
 {
-    if (! processor.importPreset (text, qlx::GesturePrefs::current().resetGainMatch))
-    {
-        warn ("Preset", kNotPresetText);
-        return;
-    }
-    const auto read = qlx::readPreset (text);
-    notePreset (read.status == qlx::PresetStatus::ok ? read.document.name : juce::String ("Preset"), file, factory);
+    loadRead (*this, processor, qlx::readPreset (text), kNotPresetText, file, factory);
 }
 
 void DovraneEditor::loadPresetFile (const juce::File& file, bool factory)
 {
-    const auto read = qlx::readPresetFile (file);
-    if (read.status != qlx::PresetStatus::ok)
-    {
-        warn ("Preset", kNotPresetFile);
-        return;
-    }
-    // Written back from the document: only the known values, its name and
-    // group reach the processor, under the current header.
-    loadPresetText (qlx::writePreset (read.document), file, factory);
+    loadRead (*this, processor, qlx::readPresetFile (file), kNotPresetFile, file, factory);
 }
 
 void DovraneEditor::choosePresetFile (bool save)

@@ -450,6 +450,7 @@ float DovraneProcessor::heldPlainValueAt (std::size_t index) noexcept
     // convertFrom0to1 is a pure function of the normalised value, so the
     // plain value converted from the same bits last time is the very number
     // it would give again; between edits every parameter takes this path.
+    jassert (index < parameterObjects.size());
     const auto& parameter = *parameterObjects[index];
     const float normalised = parameter.getValue();
     std::uint32_t bits = 0;
@@ -515,6 +516,7 @@ float DovraneProcessor::value (const juce::String& id) const noexcept
 
 float DovraneProcessor::plainValueAt (std::size_t index) const noexcept
 {
+    jassert (index < parameterObjects.size());
     return qlx::plainValue (*parameterObjects[index]);
 }
 

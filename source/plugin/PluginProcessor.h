@@ -4,6 +4,8 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/RendererPair.h"
 #include "plugin/SharedText.h"
+#include "plugin/StateReader.h"
+#include "presets/PresetFile.h"
 #include "render/QualityRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +23,7 @@ class DovraneProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int kSpectrumSize = 16384;
-    static constexpr int kSnapshotCount = 5;
+    static constexpr int kSnapshotCount = qlx::kSnapshotCount;
 
     DovraneProcessor();
     ~DovraneProcessor() override;
@@ -66,7 +68,11 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // The host's entry point: restoreState without the reason.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Takes a state block whole, or refuses it with nothing changed and says
+    // which check it failed.
+    [[nodiscard]] qlx::StateReadResult restoreState (const void* data, int sizeInBytes);
 
     // The current parameter values as an engine control record. Audio thread
     // (every block) and message thread (response drawing).
@@ -159,6 +165,9 @@ public:
     // Applies a preset text as one undoable step "Load Preset"; false, with
     // nothing changed, when the text or any of its values is refused.
     bool importPreset (const juce::String& text, bool resetGainMatch);
+    // The same for a preset already read: outOfRange, with nothing changed,
+    // when a value lies outside its parameter's range or between its steps.
+    [[nodiscard]] qlx::PresetStatus importPreset (const qlx::PresetDocument& document, bool resetGainMatch);
     juce::String exportPreset (const juce::String& name, const juce::String& group) const;
 
     juce::UndoManager undoManager{ 30000, 30 };

@@ -21,8 +21,6 @@ void DovraneProcessor::loadStoredDefault()
     if (result.status != qlx::PresetStatus::ok)
         return;
 
-    // The re-written text holds exactly what was read, so the import sees the
-    // same values whatever layout the file had.
-    if (importPreset (qlx::writePreset (result.document), qlx::GesturePrefs::current().resetGainMatch))
+    if (importPreset (result.document, qlx::GesturePrefs::current().resetGainMatch) == qlx::PresetStatus::ok)
         presetName = result.document.name;
 }

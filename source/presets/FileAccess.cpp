@@ -1,6 +1,7 @@
 // Reading and replacing the plug-in's own files with the POSIX calls of the
 // systems it runs on (macOS and Linux).
 #include "presets/FileAccess.h"
+#include "presets/StatusWords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,15 @@ namespace
 // As many links as Linux follows in one path (MAXSYMLINKS); macOS follows 32.
 constexpr int kMaxLinkHops = 40;
 
+// The reasons in words, in the order of the enumeration.
+constexpr StatusWords<FileReadStatus> kFileReadWords[] = {
+    { FileReadStatus::ok, "read" },
+    { FileReadStatus::missing, "no such file" },
+    { FileReadStatus::notRegular, "not a regular file (a folder, a pipe, a device or a socket)" },
+    { FileReadStatus::tooLarge, "larger than the reader takes" },
+    { FileReadStatus::unreadable, "cannot be opened or read" },
+};
+
 // Closes a descriptor when it goes out of scope.
 struct Descriptor
 {
@@ -38,6 +48,13 @@ bool isRegularFile (const juce::File& file)
     {
     };
     return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
+juce::String describe (FileReadStatus status)
+{
+    static_assert (coversInOrder (kFileReadWords, FileReadStatus::unreadable),
+                   "every file read status has its words, in order");
+    return wordsFor (status, kFileReadWords);
 }
 
 FileReadStatus readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes)

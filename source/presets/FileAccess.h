@@ -16,6 +16,10 @@ enum class FileReadStatus
     unreadable, // exists but cannot be opened or read
 };
 
+// The reason in words, for messages: lower case, no full stop. A new status
+// goes last, with its words added to describe's table.
+juce::String describe (FileReadStatus status);
+
 // True when the path names a regular file (through links): not a folder, a
 // pipe, a device or a socket. Nothing is opened.
 bool isRegularFile (const juce::File& file);

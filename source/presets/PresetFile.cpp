@@ -2,6 +2,7 @@
 
 #include "presets/FileAccess.h"
 #include "presets/PresetNumbers.h"
+#include "presets/StatusWords.h"
 #include "presets/Utf8.h"
 
 #include <cmath>
@@ -20,6 +21,18 @@ namespace
 constexpr int kMaxNestingDepth = 32;
 constexpr int kMaxIntegerDigits = 18;
 constexpr int kMaxExponentDigits = 9;
+
+// The reasons in words, in the order of the enumeration.
+constexpr StatusWords<PresetStatus> kPresetStatusWords[] = {
+    { PresetStatus::ok, "a preset this build reads" },
+    { PresetStatus::empty, "missing or empty" },
+    { PresetStatus::tooLarge, "larger than any preset" },
+    { PresetStatus::malformed, "not well-formed, or not shaped like a preset" },
+    { PresetStatus::otherProduct, "a preset of another product" },
+    { PresetStatus::incompatible, "a preset of a version this build cannot read" },
+    { PresetStatus::nonFinite, "holds a value that is not a finite number" },
+    { PresetStatus::outOfRange, "holds a value outside its parameter's range or steps" },
+};
 
 bool isAsciiDigit (juce::juce_wchar c) noexcept
 {
@@ -182,6 +195,13 @@ bool isAcceptedIdentity (const juce::String& schema, const juce::String& routing
 {
     return schema == kSchema && routing == kRouting && (voicing == kVoicing || voicing == kPrototypeVoicing) &&
            variationBank == kVariationBank;
+}
+
+juce::String describe (PresetStatus status)
+{
+    static_assert (coversInOrder (kPresetStatusWords, PresetStatus::outOfRange),
+                   "every preset status has its words, in order");
+    return wordsFor (status, kPresetStatusWords);
 }
 
 juce::String writePreset (const PresetDocument& document)

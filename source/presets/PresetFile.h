@@ -38,7 +38,14 @@ enum class PresetStatus
     otherProduct = 4,
     incompatible = 5,
     nonFinite = 6,
+    // Found when a read preset is applied: a value outside its parameter's
+    // range or between its steps.
+    outOfRange = 7,
 };
+
+// The reason in words, for messages: lower case, no full stop. A new status
+// goes last, with its words added to describe's table.
+juce::String describe (PresetStatus status);
 
 // A parsed preset: plain parameter values (dB, Hz, percent, choice index),
 // indexed like kParameterIds. Only entries whose `present` flag is set mean

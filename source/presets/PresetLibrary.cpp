@@ -161,7 +161,7 @@ std::vector<BuiltInPreset> PresetLibrary::builtIn()
         if (result.status != PresetStatus::ok)
             continue;
 
-        presets.push_back ({ result.document.group, result.document.name, text });
+        presets.push_back ({ result.document.group, result.document.name, text, result.document });
     }
     return presets;
 }

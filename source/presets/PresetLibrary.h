@@ -1,17 +1,21 @@
 #pragma once
 
+#include "presets/PresetFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
 
 namespace qlx
 {
-// One compiled-in factory preset, with the text exactly as compiled in.
+// One compiled-in factory preset, with the text exactly as compiled in and
+// the document read from it.
 struct BuiltInPreset
 {
     juce::String group;
     juce::String name;
     juce::String text;
+    PresetDocument document;
 };
 
 // One row of the preset list.

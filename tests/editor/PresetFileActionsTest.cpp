@@ -11,8 +11,16 @@ using Message = menutest::FakeDesktop::Message;
 
 const Message kNotWrittenDefault{ Icon::warning, "Default Preset", "The preset could not be written." };
 const Message kNotWrittenSave{ Icon::warning, "Save Preset", "The preset could not be written." };
-const Message kNotPresetText{ Icon::warning, "Preset", "That text is not a Dovrane preset." };
-const Message kNotPresetFile{ Icon::warning, "Preset", "That file is not a valid Dovrane preset." };
+// A refused preset: what was refused on the first line, why on the second.
+Message notPresetText (const char* reason)
+{
+    return { Icon::warning, "Preset", std::string ("That text is not a Dovrane preset.\n") + reason };
+}
+
+Message notPresetFile (const char* reason)
+{
+    return { Icon::warning, "Preset", std::string ("That file is not a valid Dovrane preset.\n") + reason };
+}
 const Message kDefaultSet{ Icon::info, "Default Preset",
                            "A new instance can open this preset. An opened project still recalls its own state." };
 
@@ -229,14 +237,22 @@ TEST_F (PresetFileActions, PastingTextThatIsNotAPresetChangesNothing)
     choose ("Clean Reference");
     const auto before = state();
 
-    for (const char* text : { "", "hello", "{ \"product\": \"someone else\" }" })
+    // Each text with the reason the refusal gives.
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "Missing or empty." },
+        { "hello", "Not well-formed, or not shaped like a preset." },
+        { "{ \"product\": \"someone else\" }", "A preset of another product." },
+    };
+    std::vector<Message> expected;
+    for (const auto& [text, reason] : cases)
     {
         desktop.clipboard = text;
         choose ("Paste from Clipboard");
         EXPECT_EQ (state(), before) << text;
         EXPECT_EQ (shownName(), "Clean Reference");
+        expected.push_back (notPresetText (reason));
     }
-    EXPECT_EQ (desktop.messages, (std::vector<Message>{ kNotPresetText, kNotPresetText, kNotPresetText }));
+    EXPECT_EQ (desktop.messages, expected);
 }
 
 TEST_F (PresetFileActions, SaveAsNamesThePresetAfterTheFileAndAddsTheExtension)
@@ -305,6 +321,7 @@ TEST_F (PresetFileActions, OpenLoadsAPresetFileAndRefusesAnythingElse)
     const auto mine = writeUserPreset ("Mine", "Mine", 2.0);
     const auto junk = root.root().getChildFile ("User/Junk.qlxdovranepreset");
     junk.replaceWithText ("this is no preset");
+    const auto tooLoud = writeUserPreset ("Too Loud", "Too Loud", 99.0);
     openEditor();
 
     choose ("Open Preset...");
@@ -313,8 +330,13 @@ TEST_F (PresetFileActions, OpenLoadsAPresetFileAndRefusesAnythingElse)
     EXPECT_EQ (desktop.lastRequest->initial, root.root().getChildFile ("User"));
     const auto before = state();
     desktop.answer (junk);
-    EXPECT_EQ (desktop.messages, (std::vector<Message>{ kNotPresetFile }));
+    choose ("Open Preset...");
+    desktop.answer (tooLoud);
+    EXPECT_EQ (desktop.messages,
+               (std::vector<Message>{ notPresetFile ("Not well-formed, or not shaped like a preset."),
+                                      notPresetFile ("Holds a value outside its parameter's range or steps.") }));
     EXPECT_EQ (state(), before);
+    EXPECT_EQ (shownName(), "Initial");
 
     choose ("Open Preset...");
     desktop.answer (mine);

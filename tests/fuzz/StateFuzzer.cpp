@@ -1,7 +1,8 @@
-// libFuzzer target: state blocks handed to setStateInformation of one live
-// processor, as a host hands them back from a project. Inputs that start like
-// a framed block are passed as they are; anything else is framed as the XML
-// text of a block, so that the fuzzer works on the text itself. After each
+// libFuzzer target: state blocks handed to restoreState (which the host's
+// setStateInformation calls) of one live processor, as a host hands them back
+// from a project. Inputs that start like a framed block are passed as they
+// are; anything else is framed as the XML text of a block, so that the fuzzer
+// works on the text itself. After each
 // call the instance must be whole: a refused state must leave it as it was,
 // and an accepted one must save and restore to itself.
 //
@@ -137,12 +138,15 @@ struct Instance
         baseHoldings = Holdings::of (processor);
     }
 
-    void restoreBaseline() { processor.setStateInformation (baseline.getData(), (int) baseline.getSize()); }
+    void restoreBaseline()
+    {
+        require (processor.restoreState (baseline.getData(), (int) baseline.getSize()).accepted(),
+                 "the baseline state is refused");
+    }
 };
 
 Instance* instance = nullptr;
 
-constexpr float kRefusedMark = 1.0f;
 constexpr std::uint64_t kBytesCheckInterval = 64;
 
 void requireWholeInstance (DovraneProcessor& processor)
@@ -209,16 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto undoBefore = processor.undoManager.getUndoDescriptions();
     const auto redoBefore = processor.undoManager.getRedoDescriptions();
 
-    // The processor says nothing about a refusal. An accepted state always
-    // sets the VU calibration within -24 to -6, so a mark outside that range
-    // that survives the call tells a refused state from an accepted one.
-    const auto calibration = processor.vuCalibration.load();
-    processor.vuCalibration = kRefusedMark;
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-
-    if (processor.vuCalibration.load() == kRefusedMark)
+    const auto read = processor.restoreState (block.getData(), (int) block.getSize());
+    if (! read.accepted())
     {
-        processor.vuCalibration = calibration;
         auto expected = instance->baseHoldings;
         expected.undoSteps = undoBefore;
         expected.redoSteps = redoBefore;
@@ -234,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     requireWholeInstance (processor);
     const auto after = stateOf (processor);
-    processor.setStateInformation (after.getData(), (int) after.getSize());
+    require (processor.restoreState (after.getData(), (int) after.getSize()).accepted(), "a saved state is refused");
     require (stateOf (processor) == after, "an accepted state does not save and restore to itself");
     instance->restoreBaseline();
     auto expected = instance->baseHoldings;

@@ -181,9 +181,10 @@ TEST (StateRanges, EndsOfEveryRangeAreAccepted)
         restored.zoom = 50.0f;
         restored.vuCalibration = -12.0f;
         restored.activeSnapshot = 1;
-        restored.setStateInformation (block.getData(), (int) block.getSize());
+        const auto read = restored.restoreState (block.getData(), (int) block.getSize());
 
         const std::string what = std::string (c.attribute) + " " + c.text;
+        EXPECT_EQ (read.status, qlx::StateStatus::ok) << what << ": " << qlx::describe (read);
         const double zoom = std::string (c.attribute) == "zoom" ? c.value : 100.0;
         const double calibration = std::string (c.attribute) == "vuCalibration" ? c.value : -18.0;
         const int slot = std::string (c.attribute) == "snapshot" ? (int) c.value : 2;

@@ -290,103 +290,146 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
         return blockOfBytes (text);
     };
 
+    // The check that refuses each block, what it looked at and the slot.
     struct Case
     {
         const char* name;
         juce::MemoryBlock block;
+        qlx::StateStatus status;
+        const char* detail = "";
+        int slot = -1;
     };
     const Case cases[] = {
-        { "empty block", {} },
-        { "not XML", blockOfText ("not a state") },
-        { "XML without the binary framing", juce::MemoryBlock (donorXml->toString().toRawUTF8(), 200) },
-        { "truncated", juce::MemoryBlock (donorBlock.getData(), donorBlock.getSize() / 2) },
-        { "root tag", edited ([] (juce::XmlElement& x) { x.setTagName ("PARAMETERS"); }) },
-        { "root tag in other case", edited ([] (juce::XmlElement& x) { x.setTagName ("quorlaxdovrane"); }) },
-        { "product", attribute ("product", "com.quorlax.other") },
-        { "product missing", without ("product") },
-        { "schema", attribute ("schema", "2") },
-        { "schema as 1.0", attribute ("schema", "1.0") },
-        { "schema missing", without ("schema") },
-        { "routing", attribute ("routing", "V1") },
-        { "voicing", attribute ("voicing", "dovrane_rev5_v1") },
-        { "voicing in other case", attribute ("voicing", "Prototype_v1") },
-        { "variation bank", attribute ("variationBank", "v2") },
-        { "snapshot 2.5", attribute ("snapshot", "2.5") },
-        { "snapshot 5", attribute ("snapshot", "5") },
-        { "snapshot -1", attribute ("snapshot", "-1") },
-        { "snapshot empty", attribute ("snapshot", " ") },
-        { "snapshot text", attribute ("snapshot", "two") },
-        { "snapshot with trailing text", attribute ("snapshot", "2x") },
-        { "snapshot hex", attribute ("snapshot", "0x2") },
-        { "snapshot missing", without ("snapshot") },
-        { "displayOpen 2", attribute ("displayOpen", "2") },
-        { "displayOpen missing", without ("displayOpen") },
-        { "displayOpen as a word", attribute ("displayOpen", "yes") },
-        { "twinVuOpen -1", attribute ("twinVuOpen", "-1") },
-        { "twinVuOpen empty", attribute ("twinVuOpen", "") },
-        { "analysisSpectrum 0.5", attribute ("analysisSpectrum", "0.5") },
-        { "analysisSpectrum with trailing text", attribute ("analysisSpectrum", "1x") },
-        { "zoom 24.9", attribute ("zoom", "24.9") },
-        { "zoom 200.1", attribute ("zoom", "200.1") },
-        { "zoom not a number", attribute ("zoom", "nan") },
-        { "zoom infinite", attribute ("zoom", "inf") },
-        { "zoom with a huge exponent", attribute ("zoom", "1e9999999999") },
-        { "zoom overflowing to infinity", attribute ("zoom", "1e999") },
-        { "zoom missing", without ("zoom") },
-        { "vuCalibration -5", attribute ("vuCalibration", "-5") },
-        { "vuCalibration -24.1", attribute ("vuCalibration", "-24.1") },
-        { "vuCalibration with a unit", attribute ("vuCalibration", "-18 dB") },
+        { "empty block", {}, qlx::StateStatus::noData },
+        { "not XML", blockOfText ("not a state"), qlx::StateStatus::unsafeShape },
+        { "XML without the binary framing", juce::MemoryBlock (donorXml->toString().toRawUTF8(), 200),
+          qlx::StateStatus::notFramed },
+        { "truncated", juce::MemoryBlock (donorBlock.getData(), donorBlock.getSize() / 2),
+          qlx::StateStatus::unsafeShape },
+        { "root tag", edited ([] (juce::XmlElement& x) { x.setTagName ("PARAMETERS"); }), qlx::StateStatus::wrongRoot,
+          "PARAMETERS" },
+        { "root tag in other case", edited ([] (juce::XmlElement& x) { x.setTagName ("quorlaxdovrane"); }),
+          qlx::StateStatus::wrongRoot, "quorlaxdovrane" },
+        { "product", attribute ("product", "com.quorlax.other"), qlx::StateStatus::otherProduct, "com.quorlax.other" },
+        { "product missing", without ("product"), qlx::StateStatus::otherProduct },
+        { "schema", attribute ("schema", "2"), qlx::StateStatus::incompatible },
+        { "schema as 1.0", attribute ("schema", "1.0"), qlx::StateStatus::incompatible },
+        { "schema missing", without ("schema"), qlx::StateStatus::incompatible },
+        { "routing", attribute ("routing", "V1"), qlx::StateStatus::incompatible },
+        { "voicing", attribute ("voicing", "dovrane_rev5_v1"), qlx::StateStatus::incompatible },
+        { "voicing in other case", attribute ("voicing", "Prototype_v1"), qlx::StateStatus::incompatible },
+        { "variation bank", attribute ("variationBank", "v2"), qlx::StateStatus::incompatible },
+        { "snapshot 2.5", attribute ("snapshot", "2.5"), qlx::StateStatus::attributeOutOfRange, "snapshot" },
+        { "snapshot 5", attribute ("snapshot", "5"), qlx::StateStatus::attributeOutOfRange, "snapshot" },
+        { "snapshot -1", attribute ("snapshot", "-1"), qlx::StateStatus::attributeOutOfRange, "snapshot" },
+        { "snapshot empty", attribute ("snapshot", " "), qlx::StateStatus::attributeNotNumber, "snapshot" },
+        { "snapshot text", attribute ("snapshot", "two"), qlx::StateStatus::attributeNotNumber, "snapshot" },
+        { "snapshot with trailing text", attribute ("snapshot", "2x"), qlx::StateStatus::attributeNotNumber,
+          "snapshot" },
+        { "snapshot hex", attribute ("snapshot", "0x2"), qlx::StateStatus::attributeNotNumber, "snapshot" },
+        { "snapshot missing", without ("snapshot"), qlx::StateStatus::attributeMissing, "snapshot" },
+        { "displayOpen 2", attribute ("displayOpen", "2"), qlx::StateStatus::attributeOutOfRange, "displayOpen" },
+        { "displayOpen missing", without ("displayOpen"), qlx::StateStatus::attributeMissing, "displayOpen" },
+        { "displayOpen as a word", attribute ("displayOpen", "yes"), qlx::StateStatus::attributeNotNumber,
+          "displayOpen" },
+        { "twinVuOpen -1", attribute ("twinVuOpen", "-1"), qlx::StateStatus::attributeOutOfRange, "twinVuOpen" },
+        { "twinVuOpen empty", attribute ("twinVuOpen", ""), qlx::StateStatus::attributeNotNumber, "twinVuOpen" },
+        { "analysisSpectrum 0.5", attribute ("analysisSpectrum", "0.5"), qlx::StateStatus::attributeOutOfRange,
+          "analysisSpectrum" },
+        { "analysisSpectrum with trailing text", attribute ("analysisSpectrum", "1x"),
+          qlx::StateStatus::attributeNotNumber, "analysisSpectrum" },
+        { "zoom 24.9", attribute ("zoom", "24.9"), qlx::StateStatus::attributeOutOfRange, "zoom" },
+        { "zoom 200.1", attribute ("zoom", "200.1"), qlx::StateStatus::attributeOutOfRange, "zoom" },
+        { "zoom not a number", attribute ("zoom", "nan"), qlx::StateStatus::attributeNotNumber, "zoom" },
+        { "zoom infinite", attribute ("zoom", "inf"), qlx::StateStatus::attributeNotNumber, "zoom" },
+        { "zoom with a huge exponent", attribute ("zoom", "1e9999999999"), qlx::StateStatus::attributeNotNumber,
+          "zoom" },
+        { "zoom overflowing to infinity", attribute ("zoom", "1e999"), qlx::StateStatus::attributeNotFinite, "zoom" },
+        { "zoom missing", without ("zoom"), qlx::StateStatus::attributeMissing, "zoom" },
+        { "vuCalibration -5", attribute ("vuCalibration", "-5"), qlx::StateStatus::attributeOutOfRange,
+          "vuCalibration" },
+        { "vuCalibration -24.1", attribute ("vuCalibration", "-24.1"), qlx::StateStatus::attributeOutOfRange,
+          "vuCalibration" },
+        { "vuCalibration with a unit", attribute ("vuCalibration", "-18 dB"), qlx::StateStatus::attributeNotNumber,
+          "vuCalibration" },
         { "no parameter tree",
-          edited ([] (juce::XmlElement& x) { x.removeChildElement (x.getChildByName ("PARAMETERS"), true); }) },
+          edited ([] (juce::XmlElement& x) { x.removeChildElement (x.getChildByName ("PARAMETERS"), true); }),
+          qlx::StateStatus::parameterTreeMissing },
         { "46 parameters",
+          edited ([] (juce::XmlElement& x)
+                  { x.getChildByName ("PARAMETERS")->removeChildElement (parameterElement (x, "curve.tilt"), true); }),
+          qlx::StateStatus::parameterCount, "46" },
+        { "48 parameters",
           edited (
-              [] (juce::XmlElement& x)
-              { x.getChildByName ("PARAMETERS")->removeChildElement (parameterElement (x, "curve.tilt"), true); }) },
-        { "48 parameters", edited (
-                               [] (juce::XmlElement& x) {
-                                   x.getChildByName ("PARAMETERS")
-                                       ->addChildElement (new juce::XmlElement (*parameterElement (x, "low.amount")));
-                               }) },
-        { "parameter renamed", edited ([] (juce::XmlElement& x)
-                                       { parameterElement (x, "low.amount")->setAttribute ("id", "low.amount2"); }) },
+              [] (juce::XmlElement& x) {
+                  x.getChildByName ("PARAMETERS")
+                      ->addChildElement (new juce::XmlElement (*parameterElement (x, "low.amount")));
+              }),
+          qlx::StateStatus::parameterCount, "48" },
+        { "parameter renamed",
+          edited ([] (juce::XmlElement& x) { parameterElement (x, "low.amount")->setAttribute ("id", "low.amount2"); }),
+          qlx::StateStatus::parameterMissing, "low.amount" },
         { "parameter element of another type",
-          edited ([] (juce::XmlElement& x) { parameterElement (x, "low.amount")->setTagName ("PARAMETER"); }) },
+          edited ([] (juce::XmlElement& x) { parameterElement (x, "low.amount")->setTagName ("PARAMETER"); }),
+          qlx::StateStatus::parameterWrongType, "low.amount" },
         { "parameter without a value",
-          edited ([] (juce::XmlElement& x) { parameterElement (x, "low.amount")->removeAttribute ("value"); }) },
-        { "parameter value text", parameterValue ("low.amount", "half") },
-        { "parameter value not a number", parameterValue ("low.amount", "nan") },
-        { "choice value 1.1", parameterValue ("monitor.mode", "1.1") },
-        { "choice value 1.5", parameterValue ("monitor.mode", "1.5") },
-        { "integer value off its steps", parameterValue ("variation.channel", "3.5") },
-        { "value below a range starting at 0", parameterValue ("low.amount", "-0.000001") },
-        { "value above its range", parameterValue ("low.freq_hz", "250") },
-        { "value beyond any 32-bit float", parameterValue ("output.gain_db", "1e39") },
-        { "four snapshots",
-          edited ([] (juce::XmlElement& x) { x.removeChildElement (snapshotElement (x, 4), true); }) },
+          edited ([] (juce::XmlElement& x) { parameterElement (x, "low.amount")->removeAttribute ("value"); }),
+          qlx::StateStatus::parameterWithoutValue, "low.amount" },
+        { "parameter value text", parameterValue ("low.amount", "half"), qlx::StateStatus::parameterNotNumber,
+          "low.amount" },
+        { "parameter value not a number", parameterValue ("low.amount", "nan"), qlx::StateStatus::parameterNotNumber,
+          "low.amount" },
+        { "choice value 1.1", parameterValue ("monitor.mode", "1.1"), qlx::StateStatus::parameterOffStep,
+          "monitor.mode" },
+        { "choice value 1.5", parameterValue ("monitor.mode", "1.5"), qlx::StateStatus::parameterOffStep,
+          "monitor.mode" },
+        { "integer value off its steps", parameterValue ("variation.channel", "3.5"),
+          qlx::StateStatus::parameterOffStep, "variation.channel" },
+        { "value below a range starting at 0", parameterValue ("low.amount", "-0.000001"),
+          qlx::StateStatus::parameterOutOfRange, "low.amount" },
+        { "value above its range", parameterValue ("low.freq_hz", "250"), qlx::StateStatus::parameterOutOfRange,
+          "low.freq_hz" },
+        { "value beyond any 32-bit float", parameterValue ("output.gain_db", "1e39"),
+          qlx::StateStatus::parameterOutOfRange, "output.gain_db" },
+        { "four snapshots", edited ([] (juce::XmlElement& x) { x.removeChildElement (snapshotElement (x, 4), true); }),
+          qlx::StateStatus::snapshotCount, "4" },
         { "six snapshots",
-          edited ([] (juce::XmlElement& x) { x.addChildElement (new juce::XmlElement (*snapshotElement (x, 0))); }) },
-        { "snapshot value 1.0001", snapshotValue ("low.amount", "1.0001") },
-        { "snapshot value below 0", snapshotValue ("curve.tilt", "-0.0001") },
-        { "snapshot value text", snapshotValue ("curve.tilt", "tilted") },
+          edited ([] (juce::XmlElement& x) { x.addChildElement (new juce::XmlElement (*snapshotElement (x, 0))); }),
+          qlx::StateStatus::snapshotCount, "6" },
+        { "snapshot value 1.0001", snapshotValue ("low.amount", "1.0001"), qlx::StateStatus::snapshotValueOutOfRange,
+          "low.amount", 2 },
+        { "snapshot value below 0", snapshotValue ("curve.tilt", "-0.0001"), qlx::StateStatus::snapshotValueOutOfRange,
+          "curve.tilt", 2 },
+        { "snapshot value text", snapshotValue ("curve.tilt", "tilted"), qlx::StateStatus::snapshotValueNotNumber,
+          "curve.tilt", 2 },
         { "snapshot with 38 values",
-          edited ([] (juce::XmlElement& x) { snapshotElement (x, 2)->removeAttribute ("curve.tilt"); }) },
-        { "snapshot with 40 values", snapshotValue ("global.bypass", "0") },
+          edited ([] (juce::XmlElement& x) { snapshotElement (x, 2)->removeAttribute ("curve.tilt"); }),
+          qlx::StateStatus::snapshotMalformed, "", 2 },
+        { "snapshot with 40 values", snapshotValue ("global.bypass", "0"), qlx::StateStatus::snapshotMalformed, "", 2 },
         { "snapshot tag in other case",
-          edited ([] (juce::XmlElement& x) { snapshotElement (x, 4)->setTagName ("snapshot"); }) },
+          edited ([] (juce::XmlElement& x) { snapshotElement (x, 4)->setTagName ("snapshot"); }),
+          qlx::StateStatus::snapshotCount, "4" },
         { "parameter tree tag in other case",
-          edited ([] (juce::XmlElement& x) { x.getChildByName ("PARAMETERS")->setTagName ("Parameters"); }) },
+          edited ([] (juce::XmlElement& x) { x.getChildByName ("PARAMETERS")->setTagName ("Parameters"); }),
+          qlx::StateStatus::parameterTreeMissing },
         { "snapshot of another type",
-          edited ([] (juce::XmlElement& x) { snapshotElement (x, 4)->setTagName ("SnapshotE"); }) },
-        // Shapes no state of ours has, which the framework's XML reader would
+          edited ([] (juce::XmlElement& x) { snapshotElement (x, 4)->setTagName ("SnapshotE"); }),
+          qlx::StateStatus::snapshotCount, "4" },
         // recurse on without limit.
         { "entity declared in a document type",
-          textWith ("<!DOCTYPE QuorlaxDovrane [<!ENTITY a \"&a;&a;\">]>\n", "<Note text=\"&a;\"/>") },
-        { "malformed UTF-8 in an ignored child", bytesWith ("<Notes text=\"W\xc3\x28rm\"/>") },
-        { "overlong form in an ignored child", bytesWith ("<Notes text=\"W\xc1\xa1rm\"/>") },
-        { "surrogate in an ignored child", bytesWith ("<Notes text=\"W\xed\xa0\x80rm\"/>") },
-        { "text ending inside a UTF-8 sequence", blockOfBytes (donorXml->toString().toStdString() + "\xf0") },
+          textWith ("<!DOCTYPE QuorlaxDovrane [<!ENTITY a \"&a;&a;\">]>\n", "<Note text=\"&a;\"/>"),
+          qlx::StateStatus::unsafeShape },
+        { "malformed UTF-8 in an ignored child", bytesWith ("<Notes text=\"W\xc3\x28rm\"/>"),
+          qlx::StateStatus::malformedUtf8 },
+        { "overlong form in an ignored child", bytesWith ("<Notes text=\"W\xc1\xa1rm\"/>"),
+          qlx::StateStatus::malformedUtf8 },
+        { "surrogate in an ignored child", bytesWith ("<Notes text=\"W\xed\xa0\x80rm\"/>"),
+          qlx::StateStatus::malformedUtf8 },
+        { "text ending inside a UTF-8 sequence", blockOfBytes (donorXml->toString().toStdString() + "\xf0"),
+          qlx::StateStatus::malformedUtf8 },
         { "nesting deeper than any state",
-          textWith ({}, juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000)) },
+          textWith ({}, juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000)),
+          qlx::StateStatus::unsafeShape },
     };
 
     for (const auto& c : cases)
@@ -396,16 +439,19 @@ TEST_F (StateFixture, RefusedStatesLeaveTheInstanceExactlyAsItWas)
         const auto before = stateOf (processor);
         const auto undoDescription = processor.undoManager.getUndoDescription();
 
-        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        const auto read = processor.restoreState (c.block.getData(), (int) c.block.getSize());
 
+        EXPECT_EQ (read.status, c.status) << c.name << ": " << qlx::describe (read);
+        EXPECT_EQ (read.detail, c.detail) << c.name;
+        EXPECT_EQ (read.slot, c.slot) << c.name;
         EXPECT_EQ (stateOf (processor), before) << c.name;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), undoDescription) << c.name;
         EXPECT_EQ (processor.currentProgram, 1) << c.name;
         EXPECT_EQ (processor.presetName, "Before") << c.name;
     }
 
-    processor.setStateInformation (nullptr, 100);
-    processor.setStateInformation (donorBlock.getData(), -1);
+    EXPECT_EQ (processor.restoreState (nullptr, 100).status, qlx::StateStatus::noData);
+    EXPECT_EQ (processor.restoreState (donorBlock.getData(), -1).status, qlx::StateStatus::noData);
 }
 
 TEST_F (StateFixture, AcceptedVariantsOfAState)
@@ -443,7 +489,8 @@ TEST_F (StateFixture, AcceptedVariantsOfAState)
         juce::XmlElement copy (*donorXml);
         c.edit (copy);
         const auto block = blockOf (copy);
-        restored.setStateInformation (block.getData(), (int) block.getSize());
+        const auto read = restored.restoreState (block.getData(), (int) block.getSize());
+        EXPECT_EQ (read.status, qlx::StateStatus::ok) << c.name << ": " << qlx::describe (read);
 
         EXPECT_EQ (restored.activeSnapshot, 3) << c.name;
         EXPECT_EQ (restored.zoom.load(), 150.0f) << c.name;
@@ -634,25 +681,31 @@ TEST_F (PresetImportFixture, MissingTiltIsZeroAndGainMatchResetFollowsTheFlag)
 TEST_F (PresetImportFixture, RefusedPresetsChangeNothing)
 {
     const auto valid = presetWith ({ { "input.gain_db", 2.0 } });
+    // The check that refuses each text: the reader's, or the import's range check.
     struct Case
     {
         const char* name;
         juce::String text;
+        qlx::PresetStatus status;
     };
     const Case cases[] = {
-        { "empty", "" },
-        { "one space", " " },
-        { "over the size limit", valid.replace ("{", "{" + juce::String::repeatedString (" ", 262144)) },
-        { "array", "[" + valid + "]" },
-        { "missing product", valid.replace (R"("product": "com.quorlax.dovrane", )", "") },
-        { "schema 2", valid.replace (R"("schema": "1")", R"("schema": "2")") },
-        { "string value", valid.replace ("2.0", "\"2.0\"") },
-        { "null value", valid.replace ("2.0", "null") },
-        { "infinite value", valid.replace ("2.0", "1e999") },
-        { "value below its range", presetWith ({ { "input.gain_db", 2.0 }, { "low.freq_hz", 10.0 } }) },
-        { "value below a range starting at 0", presetWith ({ { "low.amount", -0.000001 } }) },
-        { "choice off its steps", presetWith ({ { "monitor.mode", 1.5 } }) },
-        { "beyond any 32-bit float", presetWith ({ { "output.gain_db", 1e300 } }) },
+        { "empty", "", qlx::PresetStatus::empty },
+        { "one space", " ", qlx::PresetStatus::malformed },
+        { "over the size limit", valid.replace ("{", "{" + juce::String::repeatedString (" ", 262144)),
+          qlx::PresetStatus::tooLarge },
+        { "array", "[" + valid + "]", qlx::PresetStatus::malformed },
+        { "missing product", valid.replace (R"("product": "com.quorlax.dovrane", )", ""),
+          qlx::PresetStatus::otherProduct },
+        { "schema 2", valid.replace (R"("schema": "1")", R"("schema": "2")"), qlx::PresetStatus::incompatible },
+        { "string value", valid.replace ("2.0", "\"2.0\""), qlx::PresetStatus::malformed },
+        { "null value", valid.replace ("2.0", "null"), qlx::PresetStatus::malformed },
+        { "infinite value", valid.replace ("2.0", "1e999"), qlx::PresetStatus::nonFinite },
+        { "value below its range", presetWith ({ { "input.gain_db", 2.0 }, { "low.freq_hz", 10.0 } }),
+          qlx::PresetStatus::outOfRange },
+        { "value below a range starting at 0", presetWith ({ { "low.amount", -0.000001 } }),
+          qlx::PresetStatus::outOfRange },
+        { "choice off its steps", presetWith ({ { "monitor.mode", 1.5 } }), qlx::PresetStatus::outOfRange },
+        { "beyond any 32-bit float", presetWith ({ { "output.gain_db", 1e300 } }), qlx::PresetStatus::outOfRange },
     };
 
     setPlain (processor, "input.gain_db", -7.0f);
@@ -666,6 +719,10 @@ TEST_F (PresetImportFixture, RefusedPresetsChangeNothing)
         const auto before = stateOf (processor);
         processor.renderer().fadeArmed = false;
         EXPECT_FALSE (processor.importPreset (c.text, false)) << c.name;
+        const auto read = qlx::readPreset (c.text);
+        const auto status =
+            read.status == qlx::PresetStatus::ok ? processor.importPreset (read.document, false) : read.status;
+        EXPECT_EQ (status, c.status) << c.name << ": " << qlx::describe (status);
         EXPECT_EQ (stateOf (processor), before) << c.name;
         EXPECT_FALSE (processor.renderer().fadeArmed.load()) << c.name;
         EXPECT_EQ (processor.undoManager.getUndoDescription(), "Edit") << c.name;

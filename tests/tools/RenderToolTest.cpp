@@ -18,12 +18,43 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
     file ("not-audio.wav").replaceWithText ("these are words, not samples");
     file ("not-a-preset.qlxdovranepreset").replaceWithText ("{ \"product\": 7 ");
     file ("not-a-state.state").replaceWithText ("<nothing/>");
+    file ("too-low.qlxdovranepreset")
+        .replaceWithText (R"({"product": "com.quorlax.dovrane", "schema": "1", "routing": "v1", )"
+                          R"("voicing": "dovrane_rev4_v1", "variationBank": "v1", "name": "Too Low", "group": "User", )"
+                          R"("parameters": {"low.freq_hz": 10.0}})");
     file ("taken.wav").replaceWithText ("an existing output stays as it is");
     file ("sub").createDirectory();
     ASSERT_EQ (::symlink (input.getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("loop.wav", file ("loop.wav").getFullPathName().toRawUTF8()), 0);
     file ("locked.wav").replaceWithText ("a read-only output stays as it is");
     ASSERT_EQ (::chmod (file ("locked.wav").getFullPathName().toRawUTF8(), 0444), 0);
+    ASSERT_EQ (run ({ "--save-state", file ("saved.state").getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file ("saved.state").loadFileAsData (saved));
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    // The saved state with one edit, written as the plug-in frames a state.
+    auto editedState = [&] (const char* name, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        juce::XmlElement copy (*savedXml);
+        edit (copy);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (copy, block);
+        EXPECT_TRUE (file (name).replaceWithData (block.getData(), block.getSize()));
+        return file (name).getFullPathName();
+    };
+    const auto zoomed = editedState ("zoomed.state", [] (juce::XmlElement& x) { x.setAttribute ("zoom", "300"); });
+    const auto lowered = editedState (
+        "lowered.state", [] (juce::XmlElement& x)
+        { x.getChildByName ("PARAMETERS")->getChildByAttribute ("id", "low.freq_hz")->setAttribute ("value", "10"); });
+    const auto overfull = editedState ("overfull.state",
+                                       [] (juce::XmlElement& x)
+                                       {
+                                           int seen = 0;
+                                           for (auto* child : x.getChildIterator())
+                                               if (child->hasTagName ("Snapshot") && seen++ == 2)
+                                                   child->setAttribute ("low.amount", "1.5");
+                                       });
 
     const auto in = input.getFullPathName();
     const auto out = file ("out.wav").getFullPathName();
@@ -53,11 +84,23 @@ TEST_F (RenderToolTest, RefusalsExplainThemselvesAndWriteNothing)
           "missing or empty" },
         { "broken preset file",
           { "--preset-file", file ("not-a-preset.qlxdovranepreset").getFullPathName(), in, out },
-          "not a preset" },
+          "not a preset this build accepts: not well-formed, or not shaped like a preset" },
+        { "preset file with a value out of range",
+          { "--preset-file", file ("too-low.qlxdovranepreset").getFullPathName(), in, out },
+          "not a preset this build accepts: holds a value outside its parameter's range or steps" },
         { "missing state file", { "--state", file ("gone.state").getFullPathName(), in, out }, "cannot read" },
         { "foreign state file",
           { "--state", file ("not-a-state.state").getFullPathName(), in, out },
-          "not a plug-in state" },
+          "not a plug-in state this build accepts: not framed as a state block" },
+        { "state with an attribute out of range",
+          { "--state", zoomed, in, out },
+          "not a plug-in state this build accepts: an attribute is not one of the values it may take: zoom" },
+        { "state with a parameter out of range",
+          { "--state", lowered, in, out },
+          "not a plug-in state this build accepts: a parameter value lies outside its range: low.freq_hz" },
+        { "state with a snapshot value out of range",
+          { "--state", overfull, in, out },
+          "not a plug-in state this build accepts: a snapshot value lies outside 0 to 1 in slot C: low.amount" },
         { "output is the input", { in, in, "--force" }, "over the input" },
         { "output is the input by another path",
           { in, file ("sub/../in.wav").getFullPathName(), "--force" },
@@ -381,7 +424,7 @@ TEST_F (RenderToolTest, InputsThatAreNotRegularFilesAreRefusedAtOnce)
           "cannot read the state file" },
         { "state larger than any state",
           { "--state", huge.getFullPathName(), "--save-state", out },
-          "not a plug-in state" },
+          "not a plug-in state this build accepts: larger than any state" },
         { "preset file from a pipe",
           { "--preset-file", pipe.getFullPathName(), input.getFullPathName(), out },
           "cannot read the preset file" },

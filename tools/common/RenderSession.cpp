@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "plugin/GesturePrefs.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/StateReader.h"
 #include "presets/FileAccess.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
@@ -17,9 +18,6 @@ namespace qlx::render
 {
 namespace
 {
-// The processor refuses a larger state block, so no more is read.
-constexpr std::size_t kMaxStateFileBytes = 1 << 20;
-
 juce::String quoted (const juce::String& text)
 {
     return "\"" + text + "\"";
@@ -115,21 +113,19 @@ juce::Result applyState (DovraneProcessor& processor, const juce::File& file)
 {
     // A regular file no larger than the processor takes; a pipe or a device
     // would keep the tool waiting or reading for ever.
+    const auto name = quoted (file.getFullPathName());
+    const auto refusal = name + " is not a plug-in state this build accepts: ";
     juce::MemoryBlock bytes;
-    const auto read = readRegularFile (file, kMaxStateFileBytes, bytes);
+    const auto read = readRegularFile (file, (std::size_t) kMaxStateBytes, bytes);
     if (read == FileReadStatus::tooLarge)
-        return juce::Result::fail (quoted (file.getFullPathName()) + " is not a plug-in state this build accepts");
-    if (read != FileReadStatus::ok || bytes.isEmpty())
-        return juce::Result::fail ("cannot read the state file " + quoted (file.getFullPathName()));
+        return juce::Result::fail (refusal + describe (StateStatus::tooLarge));
+    if (read != FileReadStatus::ok)
+        return juce::Result::fail ("cannot read the state file " + name + ": " + describe (read));
 
-    // The processor takes a state whole or not at all and says nothing either
-    // way. An accepted state always sets the VU calibration within -24 to -6,
-    // so a value outside that range left in place means it was refused.
-    constexpr float refusedMark = 1.0f;
-    processor.vuCalibration.store (refusedMark);
-    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
-    if (processor.vuCalibration.load() == refusedMark)
-        return juce::Result::fail (quoted (file.getFullPathName()) + " is not a plug-in state this build accepts");
+    // The processor takes a state whole or not at all.
+    const auto restored = processor.restoreState (bytes.getData(), (int) bytes.getSize());
+    if (! restored.accepted())
+        return juce::Result::fail (refusal + describe (restored));
     return juce::Result::ok();
 }
 
@@ -151,8 +147,9 @@ juce::Result applyFactoryPreset (DovraneProcessor& processor, const juce::String
         return juce::Result::fail ("more than one factory preset is called " + quoted (wanted) + "; name one of " +
                                    names.joinIntoString (", "));
     }
-    if (! processor.importPreset (matches.front().text, resetGainMatch))
-        return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused");
+    if (const auto status = processor.importPreset (matches.front().document, resetGainMatch);
+        status != PresetStatus::ok)
+        return juce::Result::fail ("the factory preset " + quoted (wanted) + " was refused: " + describe (status));
     // As the preset menu does: the name goes into a state saved afterwards.
     processor.rememberPreset (matches.front().name);
     return juce::Result::ok();
@@ -162,25 +159,12 @@ juce::Result applyPresetFile (DovraneProcessor& processor, const juce::File& fil
 {
     const auto name = quoted (file.getFullPathName());
     const auto read = readPresetFile (file);
-    switch (read.status)
-    {
-        case PresetStatus::ok:
-            break;
-        case PresetStatus::empty:
-            return juce::Result::fail ("cannot read the preset file " + name + ": missing or empty");
-        case PresetStatus::tooLarge:
-            return juce::Result::fail (name + " is too large for a preset file");
-        case PresetStatus::malformed:
-            return juce::Result::fail (name + " is not a preset file");
-        case PresetStatus::otherProduct:
-            return juce::Result::fail (name + " is a preset of another product");
-        case PresetStatus::incompatible:
-            return juce::Result::fail (name + " is a preset of a version this build cannot read");
-        case PresetStatus::nonFinite:
-            return juce::Result::fail (name + " holds a value that is not a finite number");
-    }
-    if (! processor.importPreset (writePreset (read.document), resetGainMatch))
-        return juce::Result::fail (name + " holds a value outside its parameter's range");
+    const auto status =
+        read.status == PresetStatus::ok ? processor.importPreset (read.document, resetGainMatch) : read.status;
+    if (status == PresetStatus::empty)
+        return juce::Result::fail ("cannot read the preset file " + name + ": " + describe (status));
+    if (status != PresetStatus::ok)
+        return juce::Result::fail (name + " is not a preset this build accepts: " + describe (status));
     processor.rememberPreset (read.document.name);
     return juce::Result::ok();
 }

@@ -235,6 +235,7 @@ void printTable (const Batch& batch)
               << "  latency  speed\n";
     for (const auto& file : batch)
     {
+        jassert (file->finished); // its worker no longer writes the result and report
         std::cout << file->input.getFileName().paddedRight (' ', nameWidth);
         if (file->result.failed())
         {
