@@ -5,6 +5,7 @@
 
 #include "engine/DoublePair.h"
 #include "engine/LoudnessMatch.h"
+#include "engine/UnchangedTally.h"
 #include "engine/VectorPath.h"
 #include "engine/WideStages.h"
 
@@ -74,6 +75,14 @@ struct NoVisit
     void operator() (DoublePair) const noexcept {}
 };
 
+// Tallies the meters of the frames weighed, which pass unchanged.
+struct TallyVisit
+{
+    wide::UnchangedTally* tally;
+
+    void operator() (DoublePair x) const noexcept { tallyFrame (*tally, x); }
+};
+
 // True where the dry and the processed side are weighed as the four lanes
 // of one vector.
 inline bool runsFourWide() noexcept
@@ -132,19 +141,22 @@ constexpr bool isChannels<ChannelsAt<Sample>> = true;
 // pairPower added frame after frame, the shelf and the high-pass as the four
 // lanes of one vector (the high-pass a frame behind): the same operations on
 // each value in the same order, so the same bits. The states go back into
-// the pair.
+// the pair. A tally, if given, takes the same frames' meters on the way.
 template <typename Sample>
 std::array<DoublePair, 2>
 weighOnePairFourWide ([[maybe_unused]] WeightingPair& pair, [[maybe_unused]] const ChannelsAt<Sample>& channels,
                       [[maybe_unused]] std::int32_t from, [[maybe_unused]] std::int32_t frames, DoublePair bucketSums,
-                      DoublePair sliceSums) noexcept
+                      DoublePair sliceSums, [[maybe_unused]] wide::UnchangedTally* tally) noexcept
 {
 #if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
     wide::OnePairWeightingPack pack;
     packLanes (pack.stages, pair.shelf, pair.highPass);
     storePair (pack.bucketSums, bucketSums);
     storePair (pack.sliceSums, sliceSums);
-    wide::weighOnePair (pack, channels.left + from, channels.right + from, frames);
+    if (tally != nullptr)
+        wide::weighOnePairTallied (pack, *tally, channels.left + from, channels.right + from, frames);
+    else
+        wide::weighOnePair (pack, channels.left + from, channels.right + from, frames);
     unpackLaneStates (pack.stages, pair.shelf, pair.highPass);
     return { loadPair (pack.bucketSums), loadPair (pack.sliceSums) };
 #else
@@ -187,10 +199,16 @@ void LoudnessMatch::feed (InputAt inputAt, const double* inputPairs, const doubl
                 if (inputPairs != nullptr && feeddetail::runsFourWide())
                     return feeddetail::weighFourWide (in, out, inputPairs + 2 * done, output + 2 * done, run,
                                                       finiteInput, bucketSums, sliceSums);
-            if constexpr (outputIsInput && finiteInput && ! check && std::is_same_v<Visit, feeddetail::NoVisit> &&
-                          feeddetail::isChannels<InputAt>)
+            if constexpr (outputIsInput && finiteInput && ! check && feeddetail::isChannels<InputAt> &&
+                          (std::is_same_v<Visit, feeddetail::NoVisit> ||
+                           std::is_same_v<Visit, feeddetail::TallyVisit>) )
                 if (feeddetail::runsFourWide())
-                    return feeddetail::weighOnePairFourWide (in, inputAt, done, run, bucketSums, sliceSums);
+                {
+                    wide::UnchangedTally* tally = nullptr;
+                    if constexpr (std::is_same_v<Visit, feeddetail::TallyVisit>)
+                        tally = runVisit.tally;
+                    return feeddetail::weighOnePairFourWide (in, inputAt, done, run, bucketSums, sliceSums, tally);
+                }
             for (std::int32_t i = done; i < done + run; ++i)
             {
                 const DoublePair sample = inputAt (i);

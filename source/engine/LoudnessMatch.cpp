@@ -327,6 +327,18 @@ void LoudnessMatch::pushUnprocessedFinite (const double* left, const double* rig
     pushChannels<true> (left, right, count, feeddetail::NoVisit{});
 }
 
+void LoudnessMatch::pushUnprocessedFinite (const float* left, const float* right, std::int32_t count,
+                                           wide::UnchangedTally& tally) noexcept
+{
+    pushChannels<true> (left, right, count, feeddetail::TallyVisit{ &tally });
+}
+
+void LoudnessMatch::pushUnprocessedFinite (const double* left, const double* right, std::int32_t count,
+                                           wide::UnchangedTally& tally) noexcept
+{
+    pushChannels<true> (left, right, count, feeddetail::TallyVisit{ &tally });
+}
+
 void LoudnessMatch::windowMeans (std::array<WindowMean, 2>& means) const noexcept
 {
     static constexpr std::array<double, 2> kSeconds{ 0.4, 3.0 };

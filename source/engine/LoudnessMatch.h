@@ -13,6 +13,10 @@ namespace qlx
 {
 
 struct LoudnessShared;
+namespace wide
+{
+struct UnchangedTally;
+}
 
 // Loudness of a dry input and of its processed output, side by side (ITU-R
 // BS.1770 K-weighting, EBU R 128 gating), so that gain match can make the
@@ -96,6 +100,13 @@ public:
     // without the clean-up of each sample.
     void pushUnprocessedFinite (const float* left, const float* right, std::int32_t count) noexcept;
     void pushUnprocessedFinite (const double* left, const double* right, std::int32_t count) noexcept;
+
+    // pushUnprocessedFinite that also tallies the frames' meters, for a
+    // caller whose frames pass unchanged (ParallelCore::finishDeferredMeters).
+    void pushUnprocessedFinite (const float* left, const float* right, std::int32_t count,
+                                wide::UnchangedTally& tally) noexcept;
+    void pushUnprocessedFinite (const double* left, const double* right, std::int32_t count,
+                                wide::UnchangedTally& tally) noexcept;
 
     // Audio thread, once per block: publishes momentary and short-term values.
     void publish() noexcept;

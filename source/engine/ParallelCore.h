@@ -8,6 +8,7 @@
 #include "engine/ShelfPaths.h"
 #include "engine/TransformerStage.h"
 #include "engine/VoicingStage.h"
+#include "engine/WideStages.h"
 
 #include <array>
 #include <complex>
@@ -86,6 +87,17 @@ public:
     // changes: the outgoing side of a hand-over.
     void processHeld (float* left, float* right, std::int32_t numSamples) noexcept;
     void processHeld (double* left, double* right, std::int32_t numSamples) noexcept;
+
+    // While deferral is on, a block that passes through unchanged leaves its
+    // meters waiting (metersDeferred), so that an owner that runs over the
+    // same frames anyway (the loudness feed) can tally them on the way:
+    // finishDeferredMeters publishes them from a tally of the block's frames,
+    // meterDeferred from the frames themselves, with the same bits either way.
+    void deferUnchangedMeters (bool defer) noexcept { deferMeters = defer; }
+    bool metersDeferred() const noexcept { return deferredFrames > 0; }
+    void finishDeferredMeters (wide::UnchangedTally tally) noexcept;
+    void meterDeferred (const float* left, const float* right) noexcept;
+    void meterDeferred (const double* left, const double* right) noexcept;
 
     // Tracks tonal changes for one block; a change that holds for 100 ms
     // counts as a loudness restart.
@@ -278,8 +290,18 @@ private:
     template <typename Sample>
     void processBlock (Sample* left, Sample* right, std::int32_t numSamples, const Controls& target) noexcept;
 
+    static_assert (kStretch == wide::kTallyStretch, "a tally's stretches are the core's");
+
+    bool deferMeters = false;
+    std::int32_t deferredFrames = 0; // of the block whose meters wait
+
     template <typename Sample>
-    bool neutralRun (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept;
+    void meterUnchanged (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept;
+    template <typename Sample>
+    void meterUnchangedStretches (const Sample* left, const Sample* right, std::int32_t frames,
+                                  BlockMeters& block) noexcept;
+    template <typename Sample>
+    void meterDeferredFrames (const Sample* left, const Sample* right) noexcept;
 
     template <typename Sample>
     void processSubBlock (Sample* left, Sample* right, std::int32_t count, const Controls& target, Tick& tick,

@@ -6,6 +6,7 @@
 // side as one DoublePair. Every value is computed by the same operations in
 // the same order as a sample-by-sample chain on plain doubles would.
 #include "engine/ParallelCoreStretch.h"
+#include "engine/UnchangedTally.h"
 #include "engine/WideStages.h"
 
 #include <algorithm>
@@ -188,6 +189,7 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
 {
     BlockMeters block;
     outputUnchanged = false;
+    deferredFrames = 0;
     if (numSamples < 1)
     {
         refreshMeters (0, block);
@@ -201,29 +203,86 @@ void ParallelCore::processBlock (Sample* left, Sample* right, std::int32_t numSa
     outputProcessed = true;
     outputUnchanged = true;
 
+    // A sub-block at neutral settings with every ramp at rest passes through
+    // unchanged, so only the meters have work to do; one with a sample that
+    // is not finite goes the full path. While deferring, the meters of the
+    // unchanged stretches at the block's start wait: until the whole block
+    // has passed through, or until a stretch that does not, which takes them
+    // first so that the sums keep their order.
     Tick tick;
+    bool deferring = deferMeters;
     for (std::int32_t k = 0; k < numSamples; k += kStretch)
     {
         const std::int32_t count = std::min (kStretch, numSamples - k);
         controlTick (target, count, tick);
-        if (tick.identity && neutralRun (left + k, right + k, count, block))
+        if (tick.identity && allFinite (left + k, right + k, count))
+        {
+            if (! deferring)
+                meterUnchanged (left + k, right + k, count, block);
             continue;
+        }
+        if (deferring)
+            meterUnchangedStretches (left, right, k, block);
+        deferring = false;
         outputUnchanged = false;
         processSubBlock (left + k, right + k, count, target, tick, block);
     }
 
-    refreshMeters (numSamples, block);
+    if (deferring)
+        deferredFrames = numSamples;
+    else
+        refreshMeters (numSamples, block);
 }
 
-// A sub-block at neutral settings with every ramp at rest: the output is the
-// input, so only the meters have work to do. Declines
-// (returns false) when a sample is not finite, leaving it to the full path.
 template <typename Sample>
-bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int32_t count, BlockMeters& block) noexcept
+void ParallelCore::meterUnchangedStretches (const Sample* left, const Sample* right, std::int32_t frames,
+                                            BlockMeters& block) noexcept
 {
-    if (! allFinite (left, right, count))
-        return false;
+    for (std::int32_t k = 0; k < frames; k += kStretch)
+        meterUnchanged (left + k, right + k, std::min (kStretch, frames - k), block);
+}
 
+template <typename Sample>
+void ParallelCore::meterDeferredFrames (const Sample* left, const Sample* right) noexcept
+{
+    if (deferredFrames < 1)
+        return;
+    BlockMeters block;
+    meterUnchangedStretches (left, right, deferredFrames, block);
+    refreshMeters (deferredFrames, block);
+    deferredFrames = 0;
+}
+
+void ParallelCore::meterDeferred (const float* left, const float* right) noexcept
+{
+    meterDeferredFrames (left, right);
+}
+
+void ParallelCore::meterDeferred (const double* left, const double* right) noexcept
+{
+    meterDeferredFrames (left, right);
+}
+
+void ParallelCore::finishDeferredMeters (wide::UnchangedTally tally) noexcept
+{
+    if (deferredFrames < 1)
+        return;
+    if (tally.filled > 0)
+        closeTallyStretch (tally);
+    BlockMeters block;
+    block.peaks = { tally.peaks[0], tally.peaks[1], tally.peaks[0], tally.peaks[1], tally.peaks[2], tally.peaks[3] };
+    block.sumLL = tally.block[0];
+    block.sumRR = tally.block[1];
+    block.sumLR = tally.block[2];
+    refreshMeters (deferredFrames, block);
+    deferredFrames = 0;
+}
+
+// The meters of frames that pass unchanged.
+template <typename Sample>
+void ParallelCore::meterUnchanged (const Sample* left, const Sample* right, std::int32_t count,
+                                   BlockMeters& block) noexcept
+{
     wide::UnchangedMetersPack m{};
 #if DOVRANE_WIDE_AVX2
     const bool fourWide = runFourWide();
@@ -250,7 +309,6 @@ bool ParallelCore::neutralRun (const Sample* left, const Sample* right, std::int
     block.sumLL += m.sumLL;
     block.sumLR += m.sumLR;
     block.sumRR += m.sumRR;
-    return true;
 }
 
 // Runs the chain over the sub-block. A sample that is not finite resets the

@@ -103,6 +103,28 @@ struct UnchangedMetersPack
     double sumLL, sumRR, sumLR;
 };
 
+// The same meters over a block cut into stretches of kTallyStretch frames,
+// as the core gathers them at neutral: within a stretch the sums run frame
+// after frame from 0, and each stretch's sums are added to the block's as
+// the stretch closes. `filled` counts the frames of the stretch being summed;
+// the peaks run over the whole block. Sums are (l^2, r^2, l r).
+constexpr std::int32_t kTallyStretch = 64;
+
+struct UnchangedTally
+{
+    float peaks[4]; // left, right, mid, side
+    double block[3];
+    double stretch[3];
+    std::int32_t filled;
+};
+
+// weighOnePair with the tally of the same frames taken in the slots the
+// weighting's recurrence leaves idle.
+void weighOnePairTallied (OnePairWeightingPack& pack, UnchangedTally& tally, const float* left, const float* right,
+                          std::int32_t frames) noexcept;
+void weighOnePairTallied (OnePairWeightingPack& pack, UnchangedTally& tally, const double* left, const double* right,
+                          std::int32_t frames) noexcept;
+
 void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept;
 void unchangedMeters (UnchangedMetersPack& pack, const double* left, const double* right, std::int32_t frames) noexcept;
 } // namespace qlx::wide

@@ -556,9 +556,70 @@ void meterUnchanged (wide::UnchangedMetersPack& pack, const Sample* left, const 
     pack.sumLR = _mm_cvtsd_f64 (sums.lr);
 }
 
-template <typename Sample>
-void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right,
-                  std::int32_t frames) noexcept
+// No meters beside the weighting.
+struct NoTally
+{
+    void frame (__m128d) noexcept {}
+};
+
+// The meters of unchanged frames, one (l, r) frame at a time, in registers
+// while a run lasts: the sums as UnchangedSums::addOne, each stretch's added
+// to the block's as it closes, the peaks as (left, right, side, mid).
+struct RunningTally
+{
+    wide::UnchangedTally& tally;
+    __m128d squares = _mm_set_pd (tally.stretch[1], tally.stretch[0]);
+    __m128d lr = _mm_set_sd (tally.stretch[2]);
+    __m128d blockSquares = _mm_set_pd (tally.block[1], tally.block[0]);
+    __m128d blockLr = _mm_set_sd (tally.block[2]);
+    __m128 peaks = _mm_set_ps (tally.peaks[2], tally.peaks[3], tally.peaks[1], tally.peaks[0]);
+    std::int32_t filled = tally.filled;
+
+    explicit RunningTally (wide::UnchangedTally& t) noexcept : tally (t) {}
+    RunningTally (const RunningTally&) = delete;
+    RunningTally& operator= (const RunningTally&) = delete;
+
+    ~RunningTally()
+    {
+        _mm_storel_pd (&tally.stretch[0], squares);
+        _mm_storeh_pd (&tally.stretch[1], squares);
+        _mm_storel_pd (&tally.stretch[2], lr);
+        _mm_storel_pd (&tally.block[0], blockSquares);
+        _mm_storeh_pd (&tally.block[1], blockSquares);
+        _mm_storel_pd (&tally.block[2], blockLr);
+        alignas (16) float p[4];
+        _mm_store_ps (p, peaks);
+        tally.peaks[0] = p[0];
+        tally.peaks[1] = p[1];
+        tally.peaks[2] = p[3];
+        tally.peaks[3] = p[2];
+        tally.filled = filled;
+    }
+
+    void frame (__m128d x) noexcept
+    {
+        if (filled == wide::kTallyStretch)
+        {
+            blockSquares = _mm_add_pd (blockSquares, squares);
+            blockLr = _mm_add_sd (blockLr, lr);
+            squares = _mm_setzero_pd();
+            lr = _mm_setzero_pd();
+            filled = 0;
+        }
+        const __m128d rr = _mm_unpackhi_pd (x, x);
+        squares = _mm_add_pd (squares, _mm_mul_pd (x, x));
+        lr = _mm_add_sd (lr, _mm_mul_sd (x, rr));
+        // (l - r, l + r) 0.5: side and mid as the pair path forms them.
+        const __m128d sideMid = _mm_mul_pd (_mm_addsub_pd (_mm_unpacklo_pd (x, x), rr), _mm_set1_pd (0.5));
+        const __m128 magnitudes = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm256_cvtpd_ps (_mm256_set_m128d (sideMid, x)));
+        peaks = _mm_max_ps (magnitudes, peaks);
+        ++filled;
+    }
+};
+
+template <typename Sample, typename Tally>
+void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right, std::int32_t frames,
+                  Tally& tally) noexcept
 {
     if (frames < 1)
         return;
@@ -568,8 +629,14 @@ void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sa
     const __m128d high = _mm_set1_pd (1.0e6);
     __m128d bucketSums = _mm_loadu_pd (pack.bucketSums);
     __m128d sliceSums = _mm_loadu_pd (pack.sliceSums);
-    // As the pair path: maxOf (low, minOf (x, high)).
-    auto limited = [&] (std::int32_t i) { return _mm_max_pd (_mm_min_pd (high, pairAt (left, right, i)), low); };
+    // As the pair path: maxOf (low, minOf (x, high)); the frame goes to the
+    // tally as it comes.
+    auto limited = [&] (std::int32_t i)
+    {
+        const __m128d x = pairAt (left, right, i);
+        tally.frame (x);
+        return _mm_max_pd (_mm_min_pd (high, x), low);
+    };
     // kL^2 + kR^2 in both places, as the pair path's pairPower.
     auto addPower = [&] (__m128d k)
     {
@@ -614,12 +681,28 @@ namespace wide
 {
 void weighOnePair (OnePairWeightingPack& pack, const float* left, const float* right, std::int32_t frames) noexcept
 {
-    weighSkewed (pack, left, right, frames);
+    NoTally none;
+    weighSkewed (pack, left, right, frames, none);
 }
 
 void weighOnePair (OnePairWeightingPack& pack, const double* left, const double* right, std::int32_t frames) noexcept
 {
-    weighSkewed (pack, left, right, frames);
+    NoTally none;
+    weighSkewed (pack, left, right, frames, none);
+}
+
+void weighOnePairTallied (OnePairWeightingPack& pack, UnchangedTally& tally, const float* left, const float* right,
+                          std::int32_t frames) noexcept
+{
+    RunningTally running (tally);
+    weighSkewed (pack, left, right, frames, running);
+}
+
+void weighOnePairTallied (OnePairWeightingPack& pack, UnchangedTally& tally, const double* left, const double* right,
+                          std::int32_t frames) noexcept
+{
+    RunningTally running (tally);
+    weighSkewed (pack, left, right, frames, running);
 }
 
 void unchangedMeters (UnchangedMetersPack& pack, const float* left, const float* right, std::int32_t frames) noexcept

@@ -342,9 +342,13 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
                                  const MeasureGains& before) noexcept
 {
     followLoudnessRestarts();
-    const qlx::QualityRender& heard = renderers[(size_t) playing];
+    qlx::QualityRender& heard = renderers[(size_t) playing];
+    qlx::ParallelCore& core = heard.primary;
     if (! heard.outputProcessed)
+    {
+        core.meterDeferred (left, right);
         return;
+    }
 
     const MeasureGains after = gainsOf (heard);
     const MeasureGains start = before.known ? before : after;
@@ -358,6 +362,15 @@ void RendererPair::measureChunk (const Sample* left, const Sample* right, int co
     const bool unscaled =
         start.input == 1.0 && after.input == 1.0 && start.unmeasured == 1.0 && after.unmeasured == 1.0;
     const bool passedThrough = ! crossfading && heard.outputUnchanged;
+    if (unscaled && passedThrough && core.metersDeferred())
+    {
+        // The core's meters of the same frames, tallied in the weighting's pass.
+        qlx::wide::UnchangedTally tally{};
+        loudness.pushUnprocessedFinite (left, right, count, tally);
+        core.finishDeferredMeters (tally);
+        return;
+    }
+    core.meterDeferred (left, right);
     if (unscaled &&
         (passedThrough || (equalSamples (left, dry[0].data(), count) && equalSamples (right, dry[1].data(), count))))
     {

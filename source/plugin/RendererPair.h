@@ -136,7 +136,10 @@ public:
         {
             const MeasureGains before = gainsOf (incoming);
             keepDry (left, right, numSamples);
+            // The loudness feed tallies the meters of a block that passes through.
+            incoming.deferUnchangedMeters = true;
             incoming.processReading (left, right, numSamples, readControls);
+            incoming.deferUnchangedMeters = false;
             measureChunk (left, right, numSamples, before);
             loudness.publish();
             mixedBlock = false;

@@ -289,7 +289,9 @@ void QualityRender::renderHostRate (Sample* left, Sample* right, int numSamples,
         // The core does its own bypass crossfade and the processor reads the
         // core's meters: nothing to add here.
         fading = false;
+        primary.deferUnchangedMeters (deferUnchangedMeters);
         primary.process (left, right, numSamples, target);
+        primary.deferUnchangedMeters (false);
         outputProcessed = primary.outputProcessed;
         outputUnchanged = primary.outputUnchanged;
         return;

@@ -91,6 +91,10 @@ public:
     // The last block's output was its input bit for bit (the primary's
     // outputUnchanged, at the host rate, with no hand-over mixed in).
     bool outputUnchanged = false;
+    // The primary may leave the meters of a block that passes through at the
+    // host rate, with no hand-over mixed in, waiting for its owner
+    // (ParallelCore::deferUnchangedMeters).
+    bool deferUnchangedMeters = false;
 
 private:
     template <typename Sample>

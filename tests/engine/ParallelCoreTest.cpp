@@ -1,5 +1,6 @@
 #include "engine/ParallelCore.h"
 #include "engine/CoreTestSignals.h"
+#include "engine/LoudnessMatch.h"
 #include "engine/VectorPath.h"
 
 #include <gtest/gtest.h>
@@ -532,38 +533,81 @@ void expectNeutralMetersFromTheSamples()
         return e;
     };
 
+    // Who takes the meters of a block that passed through: the core itself,
+    // the core later from the same frames, or the loudness feed's pass over
+    // them, whose readings stay those of a feed that tallies nothing.
+    enum class Metering
+    {
+        byTheCore,
+        deferredToTheFrames,
+        talliedByTheFeed
+    };
     const VectorPath widest = widestVectorPath();
     for (const VectorPath path : { VectorPath::plain, VectorPath::sse2, VectorPath::avx2 })
-    {
-        if (! useVectorPath (path))
-            continue;
-        SCOPED_TRACE (static_cast<int> (path));
-        auto core = makeCore();
-        std::mt19937 random (11);
-        std::uniform_real_distribution<double> noise (-0.7, 0.7);
-        std::vector<Sample> left (512), right (512);
-        for (const std::size_t n : { 1, 3, 4, 5, 63, 64, 65, 77, 130, 512 })
+        for (const Metering metering :
+             { Metering::byTheCore, Metering::deferredToTheFrames, Metering::talliedByTheFeed })
         {
-            SCOPED_TRACE (n);
-            for (std::size_t i = 0; i < n; ++i)
+            if (! useVectorPath (path))
+                continue;
+            SCOPED_TRACE (static_cast<int> (path));
+            SCOPED_TRACE (static_cast<int> (metering));
+            auto core = makeCore();
+            core->deferUnchangedMeters (metering != Metering::byTheCore);
+            auto tallying = std::make_unique<LoudnessMatch>();
+            auto plainFeed = std::make_unique<LoudnessMatch>();
+            tallying->prepare (48000.0);
+            plainFeed->prepare (48000.0);
+            std::mt19937 random (11);
+            std::uniform_real_distribution<double> noise (-0.7, 0.7);
+            std::vector<Sample> left (512), right (512);
+            for (const std::size_t n : { 1, 3, 4, 5, 63, 64, 65, 77, 130, 512 })
             {
-                left[i] = static_cast<Sample> (noise (random));
-                right[i] =
-                    static_cast<Sample> (i % 5 == 0 ? -left[i] : Sample (0.5) * static_cast<Sample> (noise (random)));
+                SCOPED_TRACE (n);
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    left[i] = static_cast<Sample> (noise (random));
+                    right[i] = static_cast<Sample> (i % 5 == 0 ? -left[i]
+                                                               : Sample (0.5) * static_cast<Sample> (noise (random)));
+                }
+                const Expected e = expectedOf (left, right, n);
+                const auto frames = static_cast<std::int32_t> (n);
+                core->process (left.data(), right.data(), frames, Controls{});
+                ASSERT_TRUE (core->outputUnchanged);
+                ASSERT_EQ (core->metersDeferred(), metering != Metering::byTheCore);
+                if (metering == Metering::deferredToTheFrames)
+                    core->meterDeferred (left.data(), right.data());
+                if (metering == Metering::talliedByTheFeed)
+                {
+                    qlx::wide::UnchangedTally tally{};
+                    tallying->pushUnprocessedFinite (left.data(), right.data(), frames, tally);
+                    // The sums themselves, with the stretch still open closed.
+                    EXPECT_EQ (tally.block[0] + tally.stretch[0], e.ll);
+                    EXPECT_EQ (tally.block[1] + tally.stretch[1], e.rr);
+                    EXPECT_EQ (tally.block[2] + tally.stretch[2], e.lr);
+                    core->finishDeferredMeters (tally);
+                    plainFeed->pushUnprocessedFinite (left.data(), right.data(), frames);
+                    tallying->publish();
+                    plainFeed->publish();
+                    const LoudnessMatch::Reading a = tallying->read(), b = plainFeed->read();
+                    EXPECT_EQ (a.seconds, b.seconds);
+                    EXPECT_EQ (a.momentaryIn, b.momentaryIn);
+                    EXPECT_EQ (a.momentaryOut, b.momentaryOut);
+                    EXPECT_EQ (a.shortTermIn, b.shortTermIn);
+                    EXPECT_EQ (a.shortTermOut, b.shortTermOut);
+                }
+                EXPECT_FALSE (core->metersDeferred());
+                const CoreMeters& m = core->meters;
+                const float peaks[] = { m.inputPeakLeft,   m.inputPeakRight, m.outputPeakLeft,
+                                        m.outputPeakRight, m.outputPeakMid,  m.outputPeakSide };
+                const float expectedPeaks[] = {
+                    e.peaks[0], e.peaks[1], e.peaks[0], e.peaks[1], e.peaks[2], e.peaks[3]
+                };
+                for (std::size_t k = 0; k < std::size (peaks); ++k)
+                    EXPECT_EQ (peaks[k], expectedPeaks[k]) << "peak " << k;
+                EXPECT_EQ (m.balance, static_cast<float> ((e.ll - e.rr) / (e.ll + e.rr)));
+                EXPECT_EQ (m.correlation, static_cast<float> (e.lr / std::sqrt (e.ll * e.rr)));
             }
-            const Expected e = expectedOf (left, right, n);
-            core->process (left.data(), right.data(), static_cast<std::int32_t> (n), Controls{});
-            ASSERT_TRUE (core->outputUnchanged);
-            const CoreMeters& m = core->meters;
-            const float peaks[] = { m.inputPeakLeft,   m.inputPeakRight, m.outputPeakLeft,
-                                    m.outputPeakRight, m.outputPeakMid,  m.outputPeakSide };
-            const float expectedPeaks[] = { e.peaks[0], e.peaks[1], e.peaks[0], e.peaks[1], e.peaks[2], e.peaks[3] };
-            for (std::size_t k = 0; k < std::size (peaks); ++k)
-                EXPECT_EQ (peaks[k], expectedPeaks[k]) << "peak " << k;
-            EXPECT_EQ (m.balance, static_cast<float> ((e.ll - e.rr) / (e.ll + e.rr)));
-            EXPECT_EQ (m.correlation, static_cast<float> (e.lr / std::sqrt (e.ll * e.rr)));
         }
-    }
     useVectorPath (widest);
 }
 
