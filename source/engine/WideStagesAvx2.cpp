@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include <cstring>
 #include <utility>
 
 namespace qlx
@@ -617,18 +618,61 @@ struct RunningTally
     }
 };
 
-template <typename Sample, typename Tally>
-void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right, std::int32_t frames,
-                  Tally& tally) noexcept
+// The (input, output) sums of the bucket and of the slice, each power added
+// to both places. Where both places of each sum hold the same bits (as they
+// do while the two sides weigh the same frames), one lane per sum carries
+// them: (bucket, slice) take the power, which is the same in both places, in
+// one add, and each result is the bits both places would have got.
+template <bool alike>
+struct PowerSums
 {
-    if (frames < 1)
-        return;
+    __m128d bucket;
+    __m128d slice;
+
+    explicit PowerSums (const wide::OnePairWeightingPack& pack) noexcept
+        : bucket (_mm_loadu_pd (pack.bucketSums)), slice (_mm_loadu_pd (pack.sliceSums))
+    {
+        if constexpr (alike)
+            bucket = _mm_unpacklo_pd (bucket, slice);
+    }
+
+    void add (__m128d power) noexcept
+    {
+        bucket = _mm_add_pd (bucket, power);
+        if constexpr (! alike)
+            slice = _mm_add_pd (slice, power);
+    }
+
+    void store (wide::OnePairWeightingPack& pack) const noexcept
+    {
+        if constexpr (alike)
+        {
+            _mm_storeu_pd (pack.bucketSums, _mm_unpacklo_pd (bucket, bucket));
+            _mm_storeu_pd (pack.sliceSums, _mm_unpackhi_pd (bucket, bucket));
+        }
+        else
+        {
+            _mm_storeu_pd (pack.bucketSums, bucket);
+            _mm_storeu_pd (pack.sliceSums, slice);
+        }
+    }
+};
+
+// Bit for bit: two NaNs or -0 and +0 are not the same sum.
+inline bool placesAlike (const double (&sums)[2]) noexcept
+{
+    return std::memcmp (&sums[0], &sums[1], sizeof sums[0]) == 0;
+}
+
+template <bool alike, typename Sample, typename Tally>
+void weighSkewedRun (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right, std::int32_t frames,
+                     Tally& tally) noexcept
+{
     auto value = [&] (int v) { return DoubleQuad{ _mm256_loadu_pd (pack.stages[v]) }; };
     QuadSection stages{ value (0), value (1), value (2), value (3), value (4), value (5), value (6) };
     const __m128d low = _mm_set1_pd (-1.0e6);
     const __m128d high = _mm_set1_pd (1.0e6);
-    __m128d bucketSums = _mm_loadu_pd (pack.bucketSums);
-    __m128d sliceSums = _mm_loadu_pd (pack.sliceSums);
+    PowerSums<alike> sums (pack);
     // As the pair path: maxOf (low, minOf (x, high)); the frame goes to the
     // tally as it comes.
     auto limited = [&] (std::int32_t i)
@@ -641,9 +685,7 @@ void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sa
     auto addPower = [&] (__m128d k)
     {
         const __m128d squares = _mm_mul_pd (k, k);
-        const __m128d power = _mm_add_pd (squares, _mm_shuffle_pd (squares, squares, 1));
-        bucketSums = _mm_add_pd (bucketSums, power);
-        sliceSums = _mm_add_pd (sliceSums, power);
+        sums.add (_mm_add_pd (squares, _mm_shuffle_pd (squares, squares, 1)));
     };
     // One step in which only the lanes of `kept`'s complement move on: the
     // others' states are put back.
@@ -672,8 +714,19 @@ void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sa
 
     _mm256_storeu_pd (pack.stages[5], stages.s1.v);
     _mm256_storeu_pd (pack.stages[6], stages.s2.v);
-    _mm_storeu_pd (pack.bucketSums, bucketSums);
-    _mm_storeu_pd (pack.sliceSums, sliceSums);
+    sums.store (pack);
+}
+
+template <typename Sample, typename Tally>
+void weighSkewed (wide::OnePairWeightingPack& pack, const Sample* left, const Sample* right, std::int32_t frames,
+                  Tally& tally) noexcept
+{
+    if (frames < 1)
+        return;
+    if (placesAlike (pack.bucketSums) && placesAlike (pack.sliceSums))
+        weighSkewedRun<true> (pack, left, right, frames, tally);
+    else
+        weighSkewedRun<false> (pack, left, right, frames, tally);
 }
 } // namespace
 
