@@ -1,9 +1,14 @@
+#include "engine/Biquad.h"
+#include "engine/DoublePair.h"
 #include "engine/LoudnessMatch.h"
 #include "engine/VectorPath.h"
+#include "engine/WideStages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -203,4 +208,84 @@ TEST (LoudnessMatchFeed, FiniteStretchesAddUpExactlyOnEveryPath)
         }
     qlx::useVectorPath (widest);
 }
+#if DOVRANE_WIDE_AVX2 && DOVRANE_PAIR_SSE2
+// The one-pair pass adds each frame's kL^2 + kR^2 to both places of the
+// bucket's and the slice's sums, whether the two places start with the same
+// bits (as they do while both sides weigh the same frames) or apart (after
+// the two sides' states have met again): each place exactly as sections run
+// one sample at a time here would leave it.
+TEST (LoudnessMatchFeed, OnePairPassAddsToBothPlacesOfEachSum)
+{
+    if (! qlx::fourWide())
+        GTEST_SKIP() << "no four-wide path on this processor";
+    struct Case
+    {
+        const char* what;
+        double bucket[2];
+        double slice[2];
+    };
+    const Case cases[] = {
+        { "from zero", { 0.0, 0.0 }, { 0.0, 0.0 } },         { "places alike", { 0.25, 0.25 }, { 0.125, 0.125 } },
+        { "bucket apart", { 0.25, 3.5 }, { 0.125, 0.125 } }, { "slice apart", { 0.25, 0.25 }, { 0.125, 1e-3 } },
+        { "both apart", { 7.0, 0.5 }, { 2.0, 0.0 } },        { "-0 and +0", { -0.0, 0.0 }, { 0.0, -0.0 } },
+    };
+    qlx::Biquad shelf, highPass; // stable sections with states already moving
+    shelf.b0 = 1.53;
+    shelf.b1 = -2.69;
+    shelf.b2 = 1.19;
+    shelf.a1 = -1.69;
+    shelf.a2 = 0.73;
+    shelf.s1 = 0.01;
+    shelf.s2 = -0.02;
+    highPass.b0 = 1.0;
+    highPass.b1 = -2.0;
+    highPass.b2 = 1.0;
+    highPass.a1 = -1.99;
+    highPass.a2 = 0.99;
+    highPass.s1 = -0.03;
+    highPass.s2 = 0.005;
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+    std::vector<float> left (100), right (100);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = noise (random);
+        right[i] = i % 9 == 0 ? 3e6f : noise (random); // beyond the clean-up's limit
+    }
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qlx::Biquad shelves[2] = { shelf, shelf }, highPasses[2] = { highPass, highPass };
+        double bucket[2] = { c.bucket[0], c.bucket[1] }, slice[2] = { c.slice[0], c.slice[1] };
+        for (std::size_t i = 0; i < left.size(); ++i)
+        {
+            const double x[2] = { left[i], right[i] };
+            double k[2];
+            for (std::size_t side = 0; side < 2; ++side)
+                k[side] = highPasses[side].process (shelves[side].process (std::clamp (x[side], -1.0e6, 1.0e6)));
+            const double power = k[0] * k[0] + k[1] * k[1];
+            for (std::size_t place = 0; place < 2; ++place)
+            {
+                bucket[place] += power;
+                slice[place] += power;
+            }
+        }
+
+        qlx::SectionPair shelfPair, highPassPair;
+        shelfPair.loadOne (shelf);
+        highPassPair.loadOne (highPass);
+        qlx::wide::OnePairWeightingPack pack{};
+        qlx::packLanes (pack.stages, shelfPair, highPassPair);
+        std::copy (c.bucket, c.bucket + 2, pack.bucketSums);
+        std::copy (c.slice, c.slice + 2, pack.sliceSums);
+        qlx::wide::weighOnePair (pack, left.data(), right.data(), (std::int32_t) left.size());
+        for (std::size_t place = 0; place < 2; ++place)
+        {
+            EXPECT_EQ (0, std::memcmp (&pack.bucketSums[place], &bucket[place], sizeof (double))) << place;
+            EXPECT_EQ (0, std::memcmp (&pack.sliceSums[place], &slice[place], sizeof (double))) << place;
+        }
+    }
+}
+#endif
 } // namespace
