@@ -199,16 +199,20 @@ void LoudnessMatch::feed (InputAt inputAt, const double* inputPairs, const doubl
                 if (inputPairs != nullptr && feeddetail::runsFourWide())
                     return feeddetail::weighFourWide (in, out, inputPairs + 2 * done, output + 2 * done, run,
                                                       finiteInput, bucketSums, sliceSums);
-            if constexpr (outputIsInput && finiteInput && ! check && feeddetail::isChannels<InputAt> &&
+            // The outer condition names only this function's own parameters,
+            // so that a compiler that resolves calls while substituting them
+            // (clang) drops the branch for inputs that are not channels.
+            if constexpr (outputIsInput && finiteInput && feeddetail::isChannels<InputAt> &&
                           (std::is_same_v<Visit, feeddetail::NoVisit> ||
                            std::is_same_v<Visit, feeddetail::TallyVisit>) )
-                if (feeddetail::runsFourWide())
-                {
-                    wide::UnchangedTally* tally = nullptr;
-                    if constexpr (std::is_same_v<Visit, feeddetail::TallyVisit>)
-                        tally = runVisit.tally;
-                    return feeddetail::weighOnePairFourWide (in, inputAt, done, run, bucketSums, sliceSums, tally);
-                }
+                if constexpr (! check)
+                    if (feeddetail::runsFourWide())
+                    {
+                        wide::UnchangedTally* tally = nullptr;
+                        if constexpr (std::is_same_v<Visit, feeddetail::TallyVisit>)
+                            tally = runVisit.tally;
+                        return feeddetail::weighOnePairFourWide (in, inputAt, done, run, bucketSums, sliceSums, tally);
+                    }
             for (std::int32_t i = done; i < done + run; ++i)
             {
                 const DoublePair sample = inputAt (i);

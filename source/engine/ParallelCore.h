@@ -191,16 +191,16 @@ private:
         void design (double focusPct, double rate) noexcept;
 
         // amount > 0: A = 3 u^2 of the drive amount u, inverse = 1 / A;
-        // holdCoeff the keepers' 30 ms one-pole coefficient.
-        void process (double* pairs, std::int32_t count, double amount, double inverse, double holdCoeff) noexcept;
+        // keeperCoeff the keepers' 30 ms one-pole coefficient.
+        void process (double* pairs, std::int32_t count, double amount, double inverse, double keeperCoeff) noexcept;
 
         StereoSection driveEmphasis{}, driveDeemphasis{}, driveSplit{};
         std::array<LevelHold, 2> driveHold{};
 
     private:
         void holdLevel (double* pairs, const double* curved, std::int32_t count, SectionPair& deemphasis,
-                        double holdCoeff) noexcept;
-        void wideHoldLevel (double* pairs, const double* curved, std::int32_t count, double holdCoeff) noexcept;
+                        double keeperCoeff) noexcept;
+        void wideHoldLevel (double* pairs, const double* curved, std::int32_t count, double keeperCoeff) noexcept;
 
         DesignKey<ShelfGainInputs> focusKey;
         DesignKey<RateInputs> splitKey;

@@ -62,7 +62,7 @@ void ParallelCore::DriveStage::design (double focusPct, double rate) noexcept
 }
 
 void ParallelCore::DriveStage::process (double* pairs, std::int32_t count, double amount, double inverse,
-                                        double holdCoeff) noexcept
+                                        double keeperCoeff) noexcept
 {
     alignas (16) double emphasised[kPairs];
     alignas (16) double split[kPairs];
@@ -106,16 +106,16 @@ void ParallelCore::DriveStage::process (double* pairs, std::int32_t count, doubl
     }
     if (runFourWide())
     {
-        wideHoldLevel (pairs, shaped, count, holdCoeff);
+        wideHoldLevel (pairs, shaped, count, keeperCoeff);
         return;
     }
-    holdLevel (pairs, shaped, count, deemphasis, holdCoeff);
+    holdLevel (pairs, shaped, count, deemphasis, keeperCoeff);
     deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
 }
 
 // The same, two frames at a time.
 void ParallelCore::DriveStage::wideHoldLevel (double* pairs, const double* curved, std::int32_t count,
-                                              double holdCoeff) noexcept
+                                              double keeperCoeff) noexcept
 {
 #if DOVRANE_WIDE_AVX2
     qlx::wide::DriveHoldPack pack{};
@@ -130,7 +130,7 @@ void ParallelCore::DriveStage::wideHoldLevel (double* pairs, const double* curve
         pack.powerOut[ch] = driveHold[ch].powerOut;
         pack.gain[ch] = driveHold[ch].gain;
     }
-    pack.coeff = holdCoeff;
+    pack.coeff = keeperCoeff;
     qlx::wide::driveHold (pack, pairs, curved, count);
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
@@ -143,7 +143,7 @@ void ParallelCore::DriveStage::wideHoldLevel (double* pairs, const double* curve
 #else
     SectionPair deemphasis;
     deemphasis.load (driveDeemphasis[0], driveDeemphasis[1]);
-    holdLevel (pairs, curved, count, deemphasis, holdCoeff);
+    holdLevel (pairs, curved, count, deemphasis, keeperCoeff);
     deemphasis.storeState (driveDeemphasis[0], driveDeemphasis[1]);
 #endif
 }
@@ -153,12 +153,12 @@ void ParallelCore::DriveStage::wideHoldLevel (double* pairs, const double* curve
 // de-emphasis and the powers are short recurrences that overlap here; the
 // ratio's root and quotient lie off them.
 void ParallelCore::DriveStage::holdLevel (double* pairs, const double* curved, std::int32_t count,
-                                          SectionPair& deemphasis, double holdCoeff) noexcept
+                                          SectionPair& deemphasis, double keeperCoeff) noexcept
 {
     DoublePair powerIn = pairOf (driveHold[0].powerIn, driveHold[1].powerIn);
     DoublePair powerOut = pairOf (driveHold[0].powerOut, driveHold[1].powerOut);
     DoublePair gain = pairOf (driveHold[0].gain, driveHold[1].gain);
-    const DoublePair coeff = splat (holdCoeff);
+    const DoublePair coeff = splat (keeperCoeff);
     const DoublePair one = splat (1.0);
     const DoublePair four = heldConstant (4.0);
     const DoublePair inFloor = heldConstant (1e-10);

@@ -19,7 +19,7 @@ void DovraneEditor::LetterMenu::mouseDown (const juce::MouseEvent& event)
         return;
 
     juce::PopupMenu menu;
-    menu.addItem (select, "Select");
+    menu.addItem (selectHere, "Select");
     menu.addItem (copyHere, "Copy active sound here");
     menu.addItem (copyToNew, "Copy to new");
     // A menu in a window of its own takes no look from the editor: given the
@@ -33,12 +33,12 @@ void DovraneEditor::LetterMenu::mouseDown (const juce::MouseEvent& event)
                         {
                             if (owner == nullptr)
                                 return;
-                            auto& processor = owner->processor;
+                            auto& snapshots = owner->processor;
                             if (result == copyToNew)
-                                processor.copyToNew();
+                                snapshots.copyToNew();
                             else if (result == copyHere)
-                                processor.copySnapshotTo (letter);
-                            else if (result == select)
-                                processor.selectSnapshot (letter);
+                                snapshots.copySnapshotTo (letter);
+                            else if (result == selectHere)
+                                snapshots.selectSnapshot (letter);
                         });
 }

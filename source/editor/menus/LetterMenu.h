@@ -15,7 +15,7 @@ public:
 
     enum Item
     {
-        select = 1,
+        selectHere = 1,
         copyHere = 2,
         copyToNew = 3,
     };
