@@ -50,14 +50,14 @@ int randomOtherChannel (int current)
 // the row says otherwise.
 struct KnobRow
 {
-    const qlx::ParameterSpec& spec;
+    const qlx::ParameterSpec& declared;
     const char* name = nullptr;
     const char* description = nullptr;
 
-    juce::String shownName() const { return name != nullptr ? name : spec.name; }
+    juce::String shownName() const { return name != nullptr ? name : declared.name; }
     juce::String shownDescription() const
     {
-        return description != nullptr ? juce::String (description) : qlx::rangeCaption (spec);
+        return description != nullptr ? juce::String (description) : qlx::rangeCaption (declared);
     }
 };
 
@@ -104,7 +104,7 @@ void DovraneEditor::Parts::setUpStripKnobs()
 {
     qlx::DragSlider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
-        knobs[i]->boundParameter = processor.parameters.getParameter (kStripKnobs[i].spec.id);
+        knobs[i]->boundParameter = processor.parameters.getParameter (kStripKnobs[i].declared.id);
     for (auto* knob : knobs)
         qlx::makeRotaryKnob (*knob, nullptr, true);
 }
@@ -113,7 +113,8 @@ void DovraneEditor::Parts::attach()
 {
     juce::Slider* knobs[] = { &variationKnob, &monoKnob, &widthKnob, &tiltKnob };
     for (size_t i = 0; i < 4; ++i)
-        attachments[i] = std::make_unique<SliderAttachment> (processor.parameters, kStripKnobs[i].spec.id, *knobs[i]);
+        attachments[i] =
+            std::make_unique<SliderAttachment> (processor.parameters, kStripKnobs[i].declared.id, *knobs[i]);
     attachments[4] = std::make_unique<SliderAttachment> (processor.parameters, qlx::kCorrectionSpec.id,
                                                          gainMatchPanel.correctionSlider);
 }

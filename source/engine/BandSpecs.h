@@ -90,14 +90,14 @@ struct BandSpecs
 constexpr BandSpecs bandSpecs (const BandFigures& f, const BandTexts& t) noexcept
 {
     return {
-        spec::number (t.amountId.c_str(), t.amountName.c_str(), 0.0, 1.0, 0.0, "amount",
-                      f.ripple ? TextRule::bandRipple : TextRule::bandGain),
-        spec::choice (t.boostId.c_str(), t.boostName.c_str(), choiceNames<kBoostNames>(), 1, TextRule::flagChoice),
-        spec::frequency (t.freqId.c_str(), t.freqName.c_str(), f.lowestHz, f.highestHz, f.defaultHz),
-        spec::number (t.bandwidthId.c_str(), t.bandwidthName.c_str(), kNarrowestBandwidth, f.widestBandwidth,
-                      f.defaultBandwidth, "", TextRule::plain),
-        spec::percent (t.msId.c_str(), t.msName.c_str(), -100.0, 100.0, 0.0),
-        spec::number (t.offsetId.c_str(), t.offsetName.c_str(), -2.0, 2.0, 0.0, "oct", TextRule::plain),
+        declared::number (t.amountId.c_str(), t.amountName.c_str(), 0.0, 1.0, 0.0, "amount",
+                          f.ripple ? TextRule::bandRipple : TextRule::bandGain),
+        declared::choice (t.boostId.c_str(), t.boostName.c_str(), choiceNames<kBoostNames>(), 1, TextRule::flagChoice),
+        declared::frequency (t.freqId.c_str(), t.freqName.c_str(), f.lowestHz, f.highestHz, f.defaultHz),
+        declared::number (t.bandwidthId.c_str(), t.bandwidthName.c_str(), kNarrowestBandwidth, f.widestBandwidth,
+                          f.defaultBandwidth, "", TextRule::plain),
+        declared::percent (t.msId.c_str(), t.msName.c_str(), -100.0, 100.0, 0.0),
+        declared::number (t.offsetId.c_str(), t.offsetName.c_str(), -2.0, 2.0, 0.0, "oct", TextRule::plain),
         f.hasBoost,
     };
 }

@@ -10,19 +10,20 @@ namespace qlx
 {
 inline constexpr std::array<const char*, 2> kSlopeNames{ "Smooth", "Steep" };
 
-inline constexpr ParameterSpec kInputGainSpec = spec::decibels ("input.gain_db", "INPUT", -24.0, 12.0, 0.0);
-inline constexpr ParameterSpec kTransformerSpec = spec::percent ("input.transformer_pct", "XFORMER", 0.0, 100.0, 0.0);
+inline constexpr ParameterSpec kInputGainSpec = declared::decibels ("input.gain_db", "INPUT", -24.0, 12.0, 0.0);
+inline constexpr ParameterSpec kTransformerSpec =
+    declared::percent ("input.transformer_pct", "XFORMER", 0.0, 100.0, 0.0);
 
-inline constexpr ParameterSpec kHighPassSpec = spec::position ("hpf.position", "HPF", 0.0, true);
+inline constexpr ParameterSpec kHighPassSpec = declared::position ("hpf.position", "HPF", 0.0, true);
 inline constexpr ParameterSpec kHighPassSteepSpec =
-    spec::choice ("hpf.steep", "HPF SLOPE", choiceNames<kSlopeNames>(), 0, TextRule::slopeChoice);
-inline constexpr ParameterSpec kLowPassSpec = spec::position ("lpf.position", "LPF", 1.0, false);
+    declared::choice ("hpf.steep", "HPF SLOPE", choiceNames<kSlopeNames>(), 0, TextRule::slopeChoice);
+inline constexpr ParameterSpec kLowPassSpec = declared::position ("lpf.position", "LPF", 1.0, false);
 inline constexpr ParameterSpec kLowPassSteepSpec =
-    spec::choice ("lpf.steep", "LPF SLOPE", choiceNames<kSlopeNames>(), 0, TextRule::slopeChoice);
+    declared::choice ("lpf.steep", "LPF SLOPE", choiceNames<kSlopeNames>(), 0, TextRule::slopeChoice);
 
-inline constexpr ParameterSpec kDriveSpec = spec::percent ("drive.amount_pct", "DRIVE", 0.0, 100.0, 25.0);
-inline constexpr ParameterSpec kFocusSpec = spec::percent ("drive.focus_pct", "FOCUS", -100.0, 100.0, 50.0);
-inline constexpr ParameterSpec kOutputGainSpec = spec::decibels ("output.gain_db", "OUTPUT", -24.0, 12.0, 0.0);
+inline constexpr ParameterSpec kDriveSpec = declared::percent ("drive.amount_pct", "DRIVE", 0.0, 100.0, 25.0);
+inline constexpr ParameterSpec kFocusSpec = declared::percent ("drive.focus_pct", "FOCUS", -100.0, 100.0, 50.0);
+inline constexpr ParameterSpec kOutputGainSpec = declared::decibels ("output.gain_db", "OUTPUT", -24.0, 12.0, 0.0);
 
 // The knobs of each column from top to bottom, and its filter's slope.
 inline constexpr std::array<const ParameterSpec*, 3> kInputColumnKnobs{ &kInputGainSpec, &kTransformerSpec,

@@ -9,9 +9,9 @@
 namespace qlx
 {
 inline constexpr ParameterSpec kCorrectionSpec =
-    spec::decibels ("gain_match.correction_db", "GAIN MATCH CORRECTION", -20.0, 20.0, 0.0);
-inline constexpr ParameterSpec kGainMatchModeSpec = spec::fixedSetting (
-    spec::choice ("gain_match.mode", "GAIN MATCH MEASUREMENT", choiceRowNames<kGainMatchModeTexts>(), 0));
+    declared::decibels ("gain_match.correction_db", "GAIN MATCH CORRECTION", -20.0, 20.0, 0.0);
+inline constexpr ParameterSpec kGainMatchModeSpec = declared::fixedSetting (
+    declared::choice ("gain_match.mode", "GAIN MATCH MEASUREMENT", choiceRowNames<kGainMatchModeTexts>(), 0));
 
 inline constexpr std::array<const ParameterSpec*, 2> kGainMatchSection{ &kCorrectionSpec, &kGainMatchModeSpec };
 } // namespace qlx

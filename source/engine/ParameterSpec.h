@@ -115,7 +115,7 @@ constexpr ChoiceNames choiceRowNames() noexcept
 }
 
 // The kinds of declaration the groups use.
-namespace spec
+namespace declared
 {
 constexpr ParameterSpec number (const char* id, const char* name, double minimum, double maximum, double defaultValue,
                                 const char* unit, TextRule text) noexcept
@@ -189,7 +189,7 @@ constexpr ParameterSpec fixedSetting (ParameterSpec s) noexcept
     s.automatable = false;
     return s;
 }
-} // namespace spec
+} // namespace declared
 
 // A run of declarations that hosts see side by side.
 struct SpecList

@@ -25,13 +25,13 @@ constexpr ChoiceNames offlineChoices() noexcept
 }
 
 inline constexpr ParameterSpec kFactorSpec =
-    spec::fixedSetting (spec::choice ("quality.factor", "OVERSAMPLING", kFactorChoices, 0));
+    declared::fixedSetting (declared::choice ("quality.factor", "OVERSAMPLING", kFactorChoices, 0));
 inline constexpr ParameterSpec kFilterSpec =
-    spec::fixedSetting (spec::choice ("quality.filter", "OVERSAMPLING FILTER", kFilterChoices, 0));
-inline constexpr ParameterSpec kOfflineFactorSpec = spec::fixedSetting (
-    spec::choice ("quality.offline_factor", "OFFLINE OVERSAMPLING", offlineChoices<kFactorChoices>(), 0));
-inline constexpr ParameterSpec kOfflineFilterSpec =
-    spec::fixedSetting (spec::choice ("quality.offline_filter", "OFFLINE FILTER", offlineChoices<kFilterChoices>(), 0));
+    declared::fixedSetting (declared::choice ("quality.filter", "OVERSAMPLING FILTER", kFilterChoices, 0));
+inline constexpr ParameterSpec kOfflineFactorSpec = declared::fixedSetting (
+    declared::choice ("quality.offline_factor", "OFFLINE OVERSAMPLING", offlineChoices<kFactorChoices>(), 0));
+inline constexpr ParameterSpec kOfflineFilterSpec = declared::fixedSetting (
+    declared::choice ("quality.offline_filter", "OFFLINE FILTER", offlineChoices<kFilterChoices>(), 0));
 
 inline constexpr std::array<const ParameterSpec*, 4> kQualitySection{ &kFactorSpec, &kFilterSpec, &kOfflineFactorSpec,
                                                                       &kOfflineFilterSpec };

@@ -11,12 +11,12 @@ namespace qlx
 inline constexpr std::array<const char*, 2> kPowerNames{ "On", "Off" };
 inline constexpr std::array<const char*, 2> kVuSourceNames{ "Input", "Output" };
 
-inline constexpr ParameterSpec kBypassSpec =
-    spec::setting (spec::choice ("global.bypass", "POWER", choiceNames<kPowerNames>(), 0, TextRule::flagChoice));
+inline constexpr ParameterSpec kBypassSpec = declared::setting (
+    declared::choice ("global.bypass", "POWER", choiceNames<kPowerNames>(), 0, TextRule::flagChoice));
 inline constexpr ParameterSpec kMonitorSpec =
-    spec::setting (spec::choice ("monitor.mode", "MONITOR", choiceNames<kMonitorModeNames>(), 0));
+    declared::setting (declared::choice ("monitor.mode", "MONITOR", choiceNames<kMonitorModeNames>(), 0));
 inline constexpr ParameterSpec kVuSourceSpec =
-    spec::setting (spec::choice ("meter.vu_source", "VU SOURCE", choiceNames<kVuSourceNames>(), 1));
+    declared::setting (declared::choice ("meter.vu_source", "VU SOURCE", choiceNames<kVuSourceNames>(), 1));
 
 inline constexpr std::array<const ParameterSpec*, 1> kPowerSection{ &kBypassSpec };
 inline constexpr std::array<const ParameterSpec*, 2> kListeningSection{ &kMonitorSpec, &kVuSourceSpec };

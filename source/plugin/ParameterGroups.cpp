@@ -5,10 +5,10 @@ namespace qlx
 namespace
 {
 template <typename Parameter>
-ParameterHandle<Parameter> find (juce::AudioProcessorValueTreeState& state, const ParameterSpec& spec)
+ParameterHandle<Parameter> find (juce::AudioProcessorValueTreeState& state, const ParameterSpec& declared)
 {
-    const int slot = parameterIndex (spec.id);
-    auto* parameter = dynamic_cast<Parameter*> (state.getParameter (spec.id));
+    const int slot = parameterIndex (declared.id);
+    auto* parameter = dynamic_cast<Parameter*> (state.getParameter (declared.id));
     jassert (slot >= 0 && parameter != nullptr);
     return { parameter, (std::size_t) juce::jmax (slot, 0) };
 }

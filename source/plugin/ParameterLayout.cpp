@@ -95,11 +95,11 @@ juce::NormalisableRange<float> logarithmic (float minimum, float maximum)
              [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
 }
 
-juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
+juce::NormalisableRange<float> rangeOf (const ParameterSpec& declared)
 {
-    const auto minimum = (float) spec.minimum;
-    const auto maximum = (float) spec.maximum;
-    return spec.scale == RangeScale::logarithmic ? logarithmic (minimum, maximum) : linear (minimum, maximum);
+    const auto minimum = (float) declared.minimum;
+    const auto maximum = (float) declared.maximum;
+    return declared.scale == RangeScale::logarithmic ? logarithmic (minimum, maximum) : linear (minimum, maximum);
 }
 
 using ValueToText = std::function<juce::String (float, int)>;
@@ -118,9 +118,9 @@ ValueToText bandGainText (const juce::String& suffix)
     return [suffix] (float value, int) { return juce::String (value * 12.0f, 2) + suffix; };
 }
 
-ValueToText valueToText (const ParameterSpec& spec)
+ValueToText valueToText (const ParameterSpec& declared)
 {
-    switch (spec.text)
+    switch (declared.text)
     {
         case TextRule::decibels:
             return decibelText;
@@ -143,12 +143,12 @@ ValueToText valueToText (const ParameterSpec& spec)
         case TextRule::wholeNumber:
             break;
     }
-    return plainText (spec.unit);
+    return plainText (declared.unit);
 }
 
-std::function<float (const juce::String&)> textToValue (const ParameterSpec& spec)
+std::function<float (const juce::String&)> textToValue (const ParameterSpec& declared)
 {
-    switch (spec.text)
+    switch (declared.text)
     {
         case TextRule::frequency:
             return frequencyFromText;
@@ -170,15 +170,15 @@ std::function<float (const juce::String&)> textToValue (const ParameterSpec& spe
     return leadingNumber;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeFloat (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeFloat (const ParameterSpec& declared)
 {
     const auto attributes = FloatAttributes()
-                                .withLabel (spec.unit)
-                                .withStringFromValueFunction (valueToText (spec))
-                                .withValueFromStringFunction (textToValue (spec))
-                                .withAutomatable (spec.automatable);
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ spec.id, spec.since }, spec.name,
-                                                        rangeOf (spec), (float) spec.defaultValue, attributes);
+                                .withLabel (declared.unit)
+                                .withStringFromValueFunction (valueToText (declared))
+                                .withValueFromStringFunction (textToValue (declared))
+                                .withAutomatable (declared.automatable);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ declared.id, declared.since }, declared.name,
+                                                        rangeOf (declared), (float) declared.defaultValue, attributes);
 }
 
 juce::StringArray choiceList (const ChoiceNames& choices)
@@ -189,34 +189,34 @@ juce::StringArray choiceList (const ChoiceNames& choices)
     return names;
 }
 
-ChoiceAttributes choiceAttributes (const ParameterSpec& spec)
+ChoiceAttributes choiceAttributes (const ParameterSpec& declared)
 {
-    const auto attributes = ChoiceAttributes().withAutomatable (spec.automatable);
-    if (spec.text == TextRule::flagChoice)
+    const auto attributes = ChoiceAttributes().withAutomatable (declared.automatable);
+    if (declared.text == TextRule::flagChoice)
     {
-        const char* zeroName = spec.choices.nameAt (0);
-        const char* oneName = spec.choices.nameAt (1);
+        const char* zeroName = declared.choices.nameAt (0);
+        const char* oneName = declared.choices.nameAt (1);
         return attributes.withValueFromStringFunction ([zeroName, oneName] (const juce::String& text)
                                                        { return flagChoiceFromText (text, zeroName, oneName); });
     }
-    if (spec.text == TextRule::slopeChoice)
+    if (declared.text == TextRule::slopeChoice)
         return attributes.withValueFromStringFunction ([] (const juce::String& text)
                                                        { return text.trim().equalsIgnoreCase ("Steep") ? 1 : 0; });
     return attributes;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& declared)
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ spec.id, spec.since }, spec.name,
-                                                         choiceList (spec.choices), (int) spec.defaultValue,
-                                                         choiceAttributes (spec));
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ declared.id, declared.since },
+                                                         declared.name, choiceList (declared.choices),
+                                                         (int) declared.defaultValue, choiceAttributes (declared));
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& declared)
 {
     return std::make_unique<juce::AudioParameterInt> (
-        juce::ParameterID{ spec.id, spec.since }, spec.name, (int) spec.minimum, (int) spec.maximum,
-        (int) spec.defaultValue, juce::AudioParameterIntAttributes().withAutomatable (spec.automatable));
+        juce::ParameterID{ declared.id, declared.since }, declared.name, (int) declared.minimum, (int) declared.maximum,
+        (int) declared.defaultValue, juce::AudioParameterIntAttributes().withAutomatable (declared.automatable));
 }
 } // namespace
 
@@ -237,25 +237,25 @@ float positionFromText (const juce::String& text, bool highPass)
     return (float) juce::jlimit (0.0, 1.0, position);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& declared)
 {
-    switch (spec.kind)
+    switch (declared.kind)
     {
         case ParameterKind::choice:
-            return makeChoice (spec);
+            return makeChoice (declared);
         case ParameterKind::integer:
-            return makeInteger (spec);
+            return makeInteger (declared);
         case ParameterKind::number:
             break;
     }
-    return makeFloat (spec);
+    return makeFloat (declared);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     Layout layout;
-    for (const auto* spec : kParameterSpecs)
-        layout.add (makeParameter (*spec));
+    for (const auto* declared : kParameterSpecs)
+        layout.add (makeParameter (*declared));
     return layout;
 }
 } // namespace qlx

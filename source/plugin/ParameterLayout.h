@@ -13,7 +13,7 @@ float positionFromText (const juce::String& text, bool highPass);
 
 // The parameter a declaration describes, with the text functions its rule
 // picks.
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec);
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& declared);
 
 // Every declared parameter in host order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -30,9 +30,9 @@ const BandSpec kBands[] = {
     { "high.", "HIGH", true },
 };
 
-std::unique_ptr<qlx::BandPanel> makeBand (DovraneProcessor& processor, const BandSpec& spec)
+std::unique_ptr<qlx::BandPanel> makeBand (DovraneProcessor& processor, const BandSpec& declared)
 {
-    return std::make_unique<qlx::BandPanel> (processor, (std::size_t) (&spec - kBands));
+    return std::make_unique<qlx::BandPanel> (processor, (std::size_t) (&declared - kBands));
 }
 
 class PanelsTest : public ::testing::Test
@@ -64,17 +64,17 @@ void expectBoundTo (qlx::DragSlider& control, juce::RangedAudioParameter& expect
 
 TEST_F (PanelsTest, BandControlsActOnTheirBandsParameters)
 {
-    for (const auto& spec : kBands)
+    for (const auto& declared : kBands)
     {
-        auto panel = makeBand (processor, spec);
-        const juce::String prefix = spec.prefix;
+        auto panel = makeBand (processor, declared);
+        const juce::String prefix = declared.prefix;
         expectBoundTo (panel->gain, parameter (prefix + "amount"));
         expectBoundTo (panel->frequency, parameter (prefix + "freq_hz"));
         expectBoundTo (panel->bandwidth, parameter (prefix + "bandwidth"));
         expectBoundTo (panel->midSide, parameter (prefix + "ms_pct"));
         expectBoundTo (panel->offset, parameter (prefix + "offset_oct"));
-        EXPECT_EQ (panel->boost.getParentComponent() != nullptr, spec.hasBoost);
-        EXPECT_EQ (panel->cut.getParentComponent() != nullptr, spec.hasBoost);
+        EXPECT_EQ (panel->boost.getParentComponent() != nullptr, declared.hasBoost);
+        EXPECT_EQ (panel->cut.getParentComponent() != nullptr, declared.hasBoost);
         EXPECT_TRUE ((bool) panel->offset.getProperties()[RackLookAndFeel::thumbwheel]);
         EXPECT_FALSE ((bool) panel->midSide.getProperties()[RackLookAndFeel::thumbwheel]);
     }
@@ -164,12 +164,12 @@ TEST_F (PanelsTest, GainReadoutFollowsTheBoostSwitch)
 {
     for (const auto& c : kReadouts)
     {
-        const auto& spec = kBands[c.band];
-        SCOPED_TRACE (spec.title);
-        auto panel = makeBand (processor, spec);
-        parameter (juce::String (spec.prefix) + "amount").setValueNotifyingHost (c.amount);
-        if (spec.hasBoost)
-            parameter (juce::String (spec.prefix) + "boost").setValueNotifyingHost (c.boostOn ? 1.0f : 0.0f);
+        const auto& declared = kBands[c.band];
+        SCOPED_TRACE (declared.title);
+        auto panel = makeBand (processor, declared);
+        parameter (juce::String (declared.prefix) + "amount").setValueNotifyingHost (c.amount);
+        if (declared.hasBoost)
+            parameter (juce::String (declared.prefix) + "boost").setValueNotifyingHost (c.boostOn ? 1.0f : 0.0f);
         EXPECT_EQ (panel->gainReadout(), c.readout);
         EXPECT_EQ (panel->gainScaleEnd(), c.scaleEnd);
     }

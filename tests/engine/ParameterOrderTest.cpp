@@ -12,7 +12,7 @@ namespace
 // release added one to the first group and a tonal-free one to the second.
 constexpr qlx::ParameterSpec released (const char* id, int since, bool tonal)
 {
-    auto s = qlx::spec::percent (id, id, 0.0, 100.0, 0.0);
+    auto s = qlx::declared::percent (id, id, 0.0, 100.0, 0.0);
     s.since = since;
     s.tonal = tonal;
     return s;
@@ -32,8 +32,8 @@ template <std::size_t count>
 std::vector<std::string> idsOf (const std::array<const qlx::ParameterSpec*, count>& specs)
 {
     std::vector<std::string> ids;
-    for (const auto* spec : specs)
-        ids.emplace_back (spec->id);
+    for (const auto* declared : specs)
+        ids.emplace_back (declared->id);
     return ids;
 }
 

@@ -44,14 +44,15 @@ juce::String rangeFigure (double value, bool signedRange)
 }
 } // namespace
 
-juce::String rangeCaption (const ParameterSpec& spec)
+juce::String rangeCaption (const ParameterSpec& declared)
 {
-    if (spec.text == TextRule::highPassPosition)
-        return "OFF to " + pitchMark ((float) highPassPositionHz (spec.maximum));
-    if (spec.text == TextRule::lowPassPosition)
+    if (declared.text == TextRule::highPassPosition)
+        return "OFF to " + pitchMark ((float) highPassPositionHz (declared.maximum));
+    if (declared.text == TextRule::lowPassPosition)
         return pitchMark ((float) lowPassPositionHz (kHighestEngagedLowPass)) + " to OFF";
 
-    const bool signedRange = spec.minimum < 0.0;
-    return rangeFigure (spec.minimum, signedRange) + " to " + rangeFigure (spec.maximum, signedRange) + " " + spec.unit;
+    const bool signedRange = declared.minimum < 0.0;
+    return rangeFigure (declared.minimum, signedRange) + " to " + rangeFigure (declared.maximum, signedRange) + " " +
+           declared.unit;
 }
 } // namespace qlx

@@ -17,5 +17,5 @@ juce::String pitchMark (float hz);
 
 // The range of a knob as its caption says it: "-24 to +12 dB", "0 to 100 %",
 // "OFF to 250 Hz", "20 kHz to OFF" (a low-pass turns off at its top end).
-juce::String rangeCaption (const ParameterSpec& spec);
+juce::String rangeCaption (const ParameterSpec& declared);
 } // namespace qlx
